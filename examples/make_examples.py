@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes the example files of this folder: one small file for every kind that Modpeek names,
+laid out after the published formats' headers (only the bytes the headers begin with matter)."""
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def padded(text: bytes, width: int) -> bytes:
+    return text[:width].ljust(width, b"\0")
+
+
+def impulse_module() -> bytes:
+    header = bytearray(192)
+    header[0:4] = b"IMPM"
+    header[4:30] = padded(b"Demo song", 26)
+    struct.pack_into("<HHHH", header, 32, 11, 2, 3, 4)  # orders, instruments, samples, patterns
+    struct.pack_into("<HH", header, 40, 0x0214, 0x0200)  # written by 2.14, plays on 2.00
+    header[48:53] = bytes([128, 48, 6, 125, 128])  # global and mix volume, speed, tempo, separation
+    header[64:80] = bytes([0, 32, 64, 100, 16, 200, 80, 63, 1, 121, 128, 160, 99, 101, 120, 33])
+    return bytes(header)
+
+
+def impulse_sample() -> bytes:
+    header = bytearray(80)
+    header[0:4] = b"IMPS"
+    header[4:16] = padded(b"KICK.ITS", 12)
+    header[17] = 64  # global volume
+    header[19] = 48  # default volume
+    header[20:46] = padded(b"Bass kick", 26)
+    header[76:80] = bytes([4, 8, 2, 2])  # vibrato speed, depth, rate, square wave
+    return bytes(header)
+
+
+def impulse_instrument() -> bytes:
+    header = bytearray(554)
+    header[0:4] = b"IMPI"
+    header[4:16] = padded(b"PIANO.ITI", 12)
+    header[17:19] = bytes([3, 1])  # note fade, duplicate check on notes
+    header[22:25] = bytes([224, 60, 128])  # pitch-pan separation -32, centre C-5, volume
+    header[32:58] = padded(b"Grand piano 1", 26)
+    return bytes(header)
+
+
+def scream_tracker() -> bytes:
+    header = bytearray(96)
+    header[0:28] = padded(b"Example song", 28)
+    header[28:30] = bytes([0x1A, 16])
+    header[44:48] = b"SCRM"
+    return bytes(header)
+
+
+def fast_tracker_module() -> bytes:
+    return padded(b"Extended Module: Example song", 60) + b"\x1aModpeek examples    "
+
+
+def fast_tracker_instrument() -> bytes:
+    return padded(b"Extended Instrument: Example", 64)
+
+
+def signed(signature: bytes, size: int = 64) -> bytes:
+    return padded(signature, size)
+
+
+EXAMPLES = {
+    "demo.it": impulse_module(),
+    "kick.its": impulse_sample(),
+    "piano.iti": impulse_instrument(),
+    "example.far": signed(b"FAR\xfe"),
+    "example.cmf": signed(b"CTMF"),
+    "example.dmf": signed(b"DDMF"),
+    "example.dtm": signed(b"DMDL"),
+    "example.wav": signed(b"RIFF" + struct.pack("<I", 36) + b"WAVEfmt "),
+    "example.au": signed(b".snd" + struct.pack(">I", 24)),
+    "example.mid": signed(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)),
+    "example.fnk": signed(b"Funk"),
+    "example.plm": signed(b"PLM\x60"),
+    "example.fsm": signed(b"FSM\xfe"),
+    "example.669": signed(b"if"),
+    "example-ext.669": signed(b"JN"),
+    "example.xm": fast_tracker_module(),
+    "example.xi": fast_tracker_instrument(),
+    "example.okt": signed(b"OKTASONG"),
+    "example.voc": signed(b"Creative Voice File\x1a"),
+    "example.liq": signed(b"Liquid Module:"),
+    "example.ult": signed(b"MAS_UTrack_V004"),
+    "example.s3m": scream_tracker(),
+    "notes.txt": b"Not a tracker file.\n",
+}
+
+if __name__ == "__main__":
+    for name, content in EXAMPLES.items():
+        (HERE / name).write_bytes(content)

@@ -1,0 +1,3 @@
+#include "driver/modpeek.h"
+
+int main(int argc, char** argv) { return modpeek::modpeekMain(argc, argv); }

@@ -1,0 +1,30 @@
+// The program's entry: the error trap, the argument, and the screen put before the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "identify/header_record.h"
+#include "screen/text_screen.h"
+
+namespace modpeek {
+
+enum ExitStatus {
+    kReported = 0,       // a report was shown
+    kFailed = 1,         // the error trap showed the usage screen
+    kNoArgument = 2,     // the usage screen for an empty argument
+    kInterrupted = 130,  // a keyboard break; the screen stands as it was
+};
+
+// The words after the program's name joined with one blank each, leading blanks removed;
+// nothing else changes, so a name may hold inner and trailing blanks.
+std::string commandArgument(int argc, const char* const* argv);
+
+// Paints the whole run on the screen: the usage screen or the report the file gets.
+ExitStatus runModpeek(TextScreen& screen, std::string_view argument, const HeaderCapture& capture);
+
+// main: runs on the real file system and writes the screen to standard output, for a terminal
+// or for a pipe.
+int modpeekMain(int argc, const char* const* argv);
+
+}  // namespace modpeek

@@ -1,0 +1,128 @@
+#include "identify/header_record.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string_view>
+
+#include "screen/app_error.h"
+
+namespace modpeek {
+namespace {
+
+// The error numbers of the file system's refusals.
+constexpr int kNoSuchFile = 53;
+constexpr int kNoSuchDirectory = 76;
+constexpr int kAccessRefused = 75;  // also: the name is a directory
+constexpr int kTooManyFiles = 67;
+constexpr int kDeviceName = 50;  // also: a slice past the record's end
+constexpr int kBadFileName = 64;
+constexpr int kDeviceFault = 57;  // anything else
+
+// Names the DOS console, printer and serial devices: never files to read.
+constexpr std::string_view kDeviceNames[] = {"KYBD:", "SCRN:", "NULL:", "LPT1:",
+                                             "LPT2:", "LPT3:", "COM1:", "COM2:"};
+
+bool namesDevice(std::string_view path) {
+    if (path.size() < 5) return false;
+    return std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames), [&](std::string_view device) {
+        return std::equal(device.begin(), device.end(), path.begin(), [](char d, char p) {
+            return d == std::toupper(static_cast<unsigned char>(p));
+        });
+    });
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A missing name is a missing file when the directory it should stand in exists, and a
+// missing directory otherwise.
+int missingNameError(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return kNoSuchFile;
+    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    return isDirectory(directory) ? kNoSuchFile : kNoSuchDirectory;
+}
+
+int openError(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT: return missingNameError(path);
+        case ENOTDIR: return kNoSuchDirectory;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return kAccessRefused;
+        case EMFILE:
+        case ENFILE: return kTooManyFiles;
+        case ENAMETOOLONG:
+        case ELOOP: return kBadFileName;
+        default: return kDeviceFault;
+    }
+}
+
+// Closes the descriptor on every way out of the capture.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { ::close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+HeaderRecord::HeaderRecord(const std::uint8_t* bytes, std::size_t count) {
+    count = std::min<std::size_t>(count, kSize);
+    std::copy_n(bytes, count, bytes_.begin());
+    if (count < kSize) bytes_[count] = kEndOfFile;
+}
+
+std::string HeaderRecord::textAt(int offset, int width) const {
+    return std::string(reinterpret_cast<const char*>(bytes_.data()) + offset,
+                       static_cast<std::size_t>(width));
+}
+
+std::vector<Slice> laySlices(std::span<const int> widths) {
+    std::vector<Slice> slices;
+    slices.reserve(widths.size());
+    int offset = 0;
+    for (int width : widths) {
+        if (offset + width > HeaderRecord::kSize) throw AppError(kDeviceName);
+        slices.push_back(Slice{offset, width});
+        offset += width;
+    }
+    return slices;
+}
+
+HeaderRecord captureHeader(const std::string& path) {
+    if (namesDevice(path)) throw AppError(kDeviceName);
+    // Non-blocking and without a controlling terminal, so that a FIFO or a terminal named on
+    // the command line is refused below instead of holding the viewer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw AppError(openError(errno, path));
+    const OpenFile file(fd);
+
+    struct stat status;
+    if (::fstat(file.fd(), &status) != 0) throw AppError(kDeviceFault);
+    if (S_ISDIR(status.st_mode)) throw AppError(kAccessRefused);
+    if (!S_ISREG(status.st_mode)) throw AppError(kDeviceName);
+
+    std::uint8_t bytes[HeaderRecord::kSize];
+    ssize_t count;
+    do {
+        count = ::read(file.fd(), bytes, sizeof bytes);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) throw AppError(errno == EISDIR ? kAccessRefused : kDeviceFault);
+    return HeaderRecord(bytes, static_cast<std::size_t>(count));
+}
+
+}  // namespace modpeek

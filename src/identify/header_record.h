@@ -1,0 +1,73 @@
+// The first 128 bytes of the examined file as one capture saw them, and the slices that the
+// reports lay on them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace modpeek {
+
+class HeaderRecord {
+public:
+    static constexpr int kSize = 128;
+    // After a file shorter than the record comes Ctrl+Z, the DOS end-of-file character.
+    static constexpr std::uint8_t kEndOfFile = 26;
+
+    HeaderRecord() = default;
+    // The bytes a file delivered (at most 128): Ctrl+Z follows a short file, zeros the rest, so
+    // the same short file always reads alike and no filler can complete a signature.
+    HeaderRecord(const std::uint8_t* bytes, std::size_t count);
+
+    // All `width` bytes from `offset`, zero bytes and Ctrl+Z included: no stop, no trimming.
+    std::string textAt(int offset, int width) const;
+    std::uint8_t byteAt(int offset) const { return bytes_[offset]; }
+
+private:
+    std::array<std::uint8_t, kSize> bytes_{};
+};
+
+struct Slice {
+    int offset;
+    int width;
+};
+
+// Lays slices of the given widths one after the other from offset 0. A slice that would reach
+// past the record's last byte raises AppError 50, and none after it is laid.
+std::vector<Slice> laySlices(std::span<const int> widths);
+
+// A slice read as text is all its bytes; read as a number, it is its first byte (so a two-byte
+// little-endian field counts by its low byte).
+inline std::string textOf(const HeaderRecord& record, const Slice& slice) {
+    return record.textAt(slice.offset, slice.width);
+}
+inline int numberOf(const HeaderRecord& record, const Slice& slice) {
+    return record.byteAt(slice.offset);
+}
+
+// A slice list laid on a capture, its fields named by their places in the list.
+class LaidHeader {
+public:
+    LaidHeader(const HeaderRecord& record, std::span<const int> widths)
+        : record_(record), slices_(laySlices(widths)) {}
+    std::string text(int field) const { return textOf(record_, slices_[field]); }
+    int number(int field) const { return numberOf(record_, slices_[field]); }
+
+private:
+    HeaderRecord record_;
+    std::vector<Slice> slices_;
+};
+
+// Opens the named file read-only, takes its first 128 bytes in one read and closes it again.
+// Device names and anything that is not a regular file are refused with AppError 50 before a
+// byte is read; the file system's refusals raise AppError with their own numbers.
+HeaderRecord captureHeader(const std::string& path);
+
+// How the identification and the reports capture the header: captureHeader, or a test's
+// stand-in that counts captures or changes the file between them.
+using HeaderCapture = std::function<HeaderRecord(const std::string& path)>;
+
+}  // namespace modpeek

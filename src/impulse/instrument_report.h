@@ -1,0 +1,12 @@
+// The report of an Impulse Tracker instrument file ("IMPI").
+#pragma once
+
+#include "identify/examined_file.h"
+#include "identify/header_record.h"
+#include "screen/text_screen.h"
+
+namespace modpeek {
+
+void showInstrumentReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture);
+
+}  // namespace modpeek

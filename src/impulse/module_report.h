@@ -1,0 +1,14 @@
+// The report of an Impulse Tracker module ("IMPM").
+#pragma once
+
+#include "identify/examined_file.h"
+#include "identify/header_record.h"
+#include "screen/text_screen.h"
+
+namespace modpeek {
+
+// Captures the header again and paints the box of counts, volumes and speeds, the panning of
+// the first sixteen channels in a frame below it, and the web-page line.
+void showModuleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture);
+
+}  // namespace modpeek

@@ -1,0 +1,44 @@
+#include "screen/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace modpeek {
+namespace {
+
+TEST(Cp437Test, GlyphsOfControlAndBoxCodes) {
+    const std::pair<int, const char*> cases[] = {
+        {0, " "}, {1, "☺"}, {7, "•"}, {13, "♪"}, {26, "→"}, {27, "←"}, {65, "A"},
+        {127, "⌂"}, {145, "æ"}, {179, "│"}, {218, "┌"}, {225, "ß"}, {238, "ε"}, {255, "\u00A0"}};
+    for (const auto& [code, glyph] : cases) {
+        std::string utf8;
+        appendGlyph(utf8, static_cast<std::uint8_t>(code));
+        EXPECT_EQ(utf8, glyph) << code;
+    }
+}
+
+TEST(Cp437Test, EveryUpperHalfGlyphDecodesBackToItsCode) {
+    for (int code = 128; code < 256; ++code) {
+        std::string utf8;
+        appendGlyph(utf8, static_cast<std::uint8_t>(code));
+        EXPECT_EQ(cp437FromUtf8(utf8), std::string(1, static_cast<char>(code))) << code;
+    }
+}
+
+TEST(Cp437Test, DecodingUtf8Names) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"song.it", "song.it"},
+        {"Caf\xC3\xA9.mod", "Caf\x82.mod"},               // é is code 130
+        {"\xE2\x82\xAC", "?"},                            // € has no code
+        {"\xF0\x9F\x8E\xB5x", "?x"},                      // a character beyond the BMP
+        {"a\xFF" "b", "a?b"},                             // not UTF-8 at all
+        {"\xC3", "?"},                                    // cut short
+        {"\xC0\xAF", "??"},                               // overlong form of "/"
+        {"\xED\xA0\x80", "???"},                          // a surrogate
+        {"\x1B[31m", "\x1B[31m"},                         // ASCII controls stay codes
+        {"\xE2\x98\xBA", "?"},                            // ☺ is a glyph, not a character
+    };
+    for (const auto& [utf8, codes] : cases) EXPECT_EQ(cp437FromUtf8(utf8), codes) << utf8;
+}
+
+}  // namespace
+}  // namespace modpeek
