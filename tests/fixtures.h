@@ -1,0 +1,56 @@
+// Files, headers and runs of the program, made by the tests themselves.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "identify/header_record.h"
+#include "screen/text_screen.h"
+
+namespace modpeek::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes a file of these bytes and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+// `size` zero bytes with the given bytes set: {offset, text} places text at offset.
+std::string headerBytes(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& fields);
+
+// A capture that reads these bytes for every name, as a file holding them would give.
+HeaderCapture captureOf(std::string bytes);
+
+// The screen a whole run paints for the argument, read the way the file system gives it.
+struct Run {
+    int status;
+    TextScreen screen;
+    std::string plain;  // the screen as the plain output writes it
+};
+Run runWith(const std::string& argument, const HeaderCapture& capture);
+
+// The plain output's lines.
+std::vector<std::string> linesOf(const std::string& plain);
+
+// The built executable, run with these arguments and environment additions, its standard
+// output a pipe. Gives up after `seconds` (status -1 then).
+struct Process {
+    int status;          // exit status, or -1 when it had to be killed
+    std::string output;  // what it wrote to standard output
+    double seconds;      // how long it ran
+};
+Process runExecutable(const std::vector<std::string>& arguments, const std::string& directory = ".",
+                      double timeoutSeconds = 5.0);
+
+}  // namespace modpeek::testing
