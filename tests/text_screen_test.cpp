@@ -268,9 +268,10 @@ TEST(TextScreenTest, MoveCursorAcceptsTheScreenAndRefusesTheRest) {
     screen.moveCursor(25, 80);
     EXPECT_EQ(cursorOf(screen), (Cursor{25, 80}));
     const std::pair<std::int16_t, std::int16_t> outside[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-1, -1}};
-    for (const auto& [row, column] : outside) {
+    for (const auto& cell : outside) {
         screen.moveCursor(7, 7);
-        EXPECT_EQ(errorNumberOf([&] { screen.moveCursor(row, column); }), 5) << row << "," << column;
+        EXPECT_EQ(errorNumberOf([&] { screen.moveCursor(cell.first, cell.second); }), 5)
+            << cell.first << "," << cell.second;
         EXPECT_EQ(cursorOf(screen), (Cursor{7, 7}));
     }
 }

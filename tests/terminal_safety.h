@@ -1,0 +1,16 @@
+// What may reach the user's terminal: the glyphs of the screen in valid UTF-8, line ends, one
+// bell, and the renderer's own cursor, erase, mode and colour sequences; nothing else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace modpeek::testing {
+
+// Empty when the terminal output is safe, else what is wrong with it and where.
+std::string terminalOutputFault(std::string_view out);
+
+// Empty when the plain output is valid UTF-8 with no control but the line feed.
+std::string plainOutputFault(std::string_view out);
+
+}  // namespace modpeek::testing
