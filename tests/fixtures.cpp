@@ -1,12 +1,15 @@
 #include "fixtures.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,49 +69,78 @@ std::vector<std::string> linesOf(const std::string& plain) {
     return lines;
 }
 
-Process runExecutable(const std::vector<std::string>& arguments, const std::string& directory,
-                      double timeoutSeconds) {
+namespace {
+
+[[noreturn]] void execInChild(const std::vector<std::string>& arguments, const ProcessOptions& options,
+                              int out, int err) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
+    for (const std::string& setting : options.environment) {
+        const std::size_t equals = setting.find('=');
+        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    if (options.asNobody) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+            ::setuid(nobody->pw_uid) != 0) {
+            ::_exit(126);
+        }
+    }
+    std::vector<std::string> command = options.prefix;
+    command.push_back(MODPEEK_EXECUTABLE);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+}  // namespace
+
+Process runExecutable(const std::vector<std::string>& arguments, const ProcessOptions& options) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The reader goes before the program starts, so that its first write finds no one.
+    if (options.readerGoneEarly) ::close(out[0]);
+    std::FILE* errors = std::tmpfile();
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        if (::chdir(directory.c_str()) != 0) ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(MODPEEK_EXECUTABLE)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(MODPEEK_EXECUTABLE, argv.data());
-        ::_exit(127);
-    }
+    if (pid == 0) execInChild(arguments, options, out[1], ::fileno(errors));
     ::close(out[1]);
-    Process process{-1, {}, 0};
+
+    Process process{-1, {}, {}, 0};
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
-    char buffer[4096];
-    for (;;) {
-        pollfd ready{out[0], POLLIN, 0};
-        const int left = static_cast<int>((timeoutSeconds - elapsed()) * 1000);
-        if (left <= 0 || ::poll(&ready, 1, left) <= 0) break;
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        process.output.append(buffer, static_cast<std::size_t>(n));
+    if (!options.readerGoneEarly) {
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{out[0], POLLIN, 0};
+            const int left = static_cast<int>((options.timeoutSeconds - elapsed()) * 1000);
+            if (left <= 0 || ::poll(&ready, 1, left) <= 0) break;
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            process.output.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
     }
-    ::close(out[0]);
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        // Still running when the output ended: give it the rest of its time, then stop it.
-        while (elapsed() < timeoutSeconds && ::waitpid(pid, &status, WNOHANG) == 0) ::usleep(1000);
-        if (elapsed() >= timeoutSeconds) {
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (elapsed() >= options.timeoutSeconds) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            process.seconds = elapsed();
-            return process;
+            status = -1;
+            break;
         }
+        ::usleep(1000);
     }
     process.seconds = elapsed();
-    process.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (status != -1 && WIFEXITED(status)) process.status = WEXITSTATUS(status);
+    std::rewind(errors);
+    for (int c; (c = std::fgetc(errors)) != EOF;) process.errors += static_cast<char>(c);
+    std::fclose(errors);
     return process;
 }
 

@@ -43,14 +43,23 @@ Run runWith(const std::string& argument, const HeaderCapture& capture);
 // The plain output's lines.
 std::vector<std::string> linesOf(const std::string& plain);
 
-// The built executable, run with these arguments and environment additions, its standard
-// output a pipe. Gives up after `seconds` (status -1 then).
+// How the built executable is run.
+struct ProcessOptions {
+    std::string directory = ".";
+    double timeoutSeconds = 5.0;
+    std::vector<std::string> environment = {};  // NAME=value additions
+    bool asNobody = false;           // drop to the user nobody first (the caller must be root)
+    bool readerGoneEarly = false;    // standard output is a pipe whose reader has already gone
+    std::vector<std::string> prefix = {};  // a command to run the executable under, such as strace
+};
+
 struct Process {
-    int status;          // exit status, or -1 when it had to be killed
+    int status;          // exit status, or -1 when it had to be killed or died of a signal
     std::string output;  // what it wrote to standard output
+    std::string errors;  // what it wrote to standard error
     double seconds;      // how long it ran
 };
-Process runExecutable(const std::vector<std::string>& arguments, const std::string& directory = ".",
-                      double timeoutSeconds = 5.0);
+
+Process runExecutable(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 
 }  // namespace modpeek::testing

@@ -34,7 +34,7 @@ TEST(ProgramTest, NoArgumentPrintsTheUsageScreenAndExits2) {
 TEST(ProgramTest, MidiFileGetsItsReport) {
     TempDir dir;
     dir.write("song.mid", "MThd");
-    const auto run = runExecutable({"song.mid"}, dir.path());
+    const auto run = runExecutable({"song.mid"}, {.directory = dir.path()});
     EXPECT_EQ(run.status, 0);
     const std::string edge = [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }();
     EXPECT_EQ(linesOf(run.output),
@@ -46,7 +46,7 @@ TEST(ProgramTest, MidiFileGetsItsReport) {
 TEST(ProgramTest, WordsOfTheCommandLineNameOneFile) {
     TempDir dir;
     dir.write("my song.txt", "hello");
-    const auto run = runExecutable({"  my", "song.txt"}, dir.path());
+    const auto run = runExecutable({"  my", "song.txt"}, {.directory = dir.path()});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(linesOf(run.output).size(), 6u);
     EXPECT_EQ(linesOf(run.output)[4], "File: my song.txt");
@@ -66,7 +66,7 @@ TEST_P(ProgramFailureTest, EndsOnTheUsageScreenWithStatus1AtOnce) {
     TempDir dir;
     ::mkdir((dir.path() + "/folder").c_str(), 0755);
     ::mkfifo((dir.path() + "/fifo").c_str(), 0644);
-    const auto run = runExecutable({GetParam().argument}, dir.path(), 3.0);
+    const auto run = runExecutable({GetParam().argument}, {.directory = dir.path(), .timeoutSeconds = 3.0});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(linesOf(run.output), kUsageScreen);
     EXPECT_LT(run.seconds, 1.0);

@@ -65,6 +65,16 @@ int openError(int error, const std::string& path) {
     }
 }
 
+// Non-blocking and without a controlling terminal, so that a FIFO or a terminal named on the
+// command line is refused after the open instead of holding the viewer. An archive's access
+// times stay as they were where the system allows it: O_NOATIME is only for the file's owner.
+int openForReading(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    return ::open(path.c_str(), kFlags);
+}
+
 // Closes the descriptor on every way out of the capture.
 class OpenFile {
 public:
@@ -105,9 +115,7 @@ std::vector<Slice> laySlices(std::span<const int> widths) {
 
 HeaderRecord captureHeader(const std::string& path) {
     if (namesDevice(path)) throw AppError(kDeviceName);
-    // Non-blocking and without a controlling terminal, so that a FIFO or a terminal named on
-    // the command line is refused below instead of holding the viewer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0) throw AppError(openError(errno, path));
     const OpenFile file(fd);
 

@@ -1,0 +1,177 @@
+// Files and names that fail in the ways a damaged disk, a full process or a hostile archive
+// fail: each ends on its documented screen and status, at once.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "driver/modpeek.h"
+#include "fixtures.h"
+#include "screen/app_error.h"
+
+namespace modpeek {
+namespace {
+
+using testing::linesOf;
+using testing::runExecutable;
+using testing::runWith;
+using testing::TempDir;
+
+const std::string kUsageTitle = "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαil: modpeek@example.org æ 27/01/1997";
+
+bool isUsageScreen(const std::string& output) {
+    const auto lines = linesOf(output);
+    return lines.size() == 5 && lines[0] == kUsageTitle && lines[4] == "Usαgε: Fi£ε∩αmε.εxt";
+}
+
+// The real capture, with something done to the file after capture number `after`.
+HeaderCapture captureThen(int after, std::function<void()> change) {
+    return [after, change, count = 0](const std::string& path) mutable {
+        HeaderRecord record = captureHeader(path);
+        if (++count == after) change();
+        return record;
+    };
+}
+
+TEST(FileChangeTest, AFileThatVanishesBeforeTheReportsCaptureEndsOnTheUsageScreen) {
+    TempDir dir;
+    const std::string path = dir.write("song.it", "IMPM");
+    const auto run = runWith(path, captureThen(1, [&] { ::unlink(path.c_str()); }));
+    EXPECT_EQ(run.status, kFailed);
+    EXPECT_TRUE(isUsageScreen(run.plain)) << run.plain;
+}
+
+TEST(FileChangeTest, AFileThatVanishesDuringIdentificationEndsOnTheUsageScreen) {
+    TempDir dir;
+    const std::string path = dir.write("notes.txt", "hello");
+    const auto run = runWith(path, captureThen(3, [&] { ::unlink(path.c_str()); }));
+    EXPECT_EQ(run.status, kFailed);
+    EXPECT_TRUE(isUsageScreen(run.plain));
+}
+
+TEST(FileChangeTest, TheLaterCaptureDecides) {
+    TempDir dir;
+    const std::string path = dir.write("song", "hello");
+    const auto changed = runWith(path, captureThen(1, [&] { dir.write("song", "PLM"); }));
+    EXPECT_EQ(changed.status, kReported);
+    EXPECT_EQ(linesOf(changed.plain).at(4).rfind("│ Format: Disorder Tracker II Module", 0), 0u);
+
+    // A module whose header is rewritten between identification and report shows the new one.
+    dir.write("song", "IMPM");
+    const std::string renamed = testing::headerBytes(80, {{0, "IMPM"}, {4, "Second"}});
+    const auto report = runWith(path, captureThen(1, [&] { dir.write("song", renamed); }));
+    EXPECT_EQ(linesOf(report.plain).at(4).rfind("│ Title: Second", 0), 0u);
+}
+
+TEST(FileLimitTest, NoDescriptorLeftRaises67) {
+    TempDir dir;
+    const std::string path = dir.write("song.it", "IMPM");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        try {
+            captureHeader(path);
+        } catch (const AppError& error) {
+            ::_exit(error.number());
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 67);
+}
+
+TEST(FileLimitTest, NoDescriptorLeftShowsTheUsageScreen) {
+    TempDir dir;
+    dir.write("song.it", "IMPM");
+    const auto run = runExecutable(
+        {"song.it"}, {.directory = dir.path(), .environment = {"LD_PRELOAD=" MODPEEK_NO_FILES_LEFT}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(isUsageScreen(run.output));
+    EXPECT_LT(run.seconds, 1.0);
+}
+
+struct NameCase {
+    const char* name;
+    std::string argument;
+    int status;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(HostileNameTest, EndsOnTheUsageScreenAtOnce) {
+    TempDir dir;
+    const auto run = runExecutable({GetParam().argument}, {.directory = dir.path()});
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_TRUE(isUsageScreen(run.output));
+    EXPECT_EQ(run.errors, "");
+    EXPECT_LT(run.seconds, 1.0);
+}
+
+std::string deepPath(std::size_t length) {
+    std::string path;
+    while (path.size() < length) path += "d/";
+    return path + "song.it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNameTest,
+    ::testing::Values(NameCase{"Name4096", std::string(4096, 'a'), 1},
+                      NameCase{"Name10000", std::string(10000, 'a'), 1},
+                      NameCase{"ComponentOver255", std::string(300, 'a') + ".it", 1},
+                      NameCase{"Path4096", deepPath(4096), 1},
+                      NameCase{"OnlyBlanks", "     ", 2},
+                      NameCase{"OnlyTabs", "\t\t", 1},
+                      NameCase{"BlanksAndTabs", "  \t ", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RightsTest, AFileThatMayNotBeReadEndsOnTheUsageScreen) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string path = dir.write("secret.it", "IMPM");
+    ::chmod(path.c_str(), 0200);
+    const bool root = ::geteuid() == 0;
+    if (root && ::getpwnam("nobody") == nullptr) GTEST_SKIP() << "running as root and there is no user nobody";
+    // Root reads anything, so the check runs as nobody there.
+    const auto run = runExecutable({path}, {.asNobody = root});
+    ASSERT_NE(run.status, 126) << "could not become nobody";
+    ASSERT_NE(run.status, 127) << "nobody cannot run " << MODPEEK_EXECUTABLE;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(isUsageScreen(run.output));
+}
+
+TEST(OutputTest, AReaderThatGoesEarlyEndsTheProgramQuietly) {
+    TempDir dir;
+    dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"song.it"}, std::vector<std::string>{}}) {
+        const auto run = runExecutable(arguments, {.directory = dir.path(), .readerGoneEarly = true});
+        EXPECT_EQ(run.status, arguments.empty() ? 2 : 0);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_LT(run.seconds, 1.0);
+    }
+}
+
+TEST(OutputTest, HeadOfTheOutputInAShellPipeline) {
+    TempDir dir;
+    dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
+    const std::string command = "cd '" + dir.path() + "' && '" MODPEEK_EXECUTABLE "' song.it 2>&1 | head -1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(output, "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997\n");
+}
+
+}  // namespace
+}  // namespace modpeek

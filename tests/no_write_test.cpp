@@ -1,0 +1,91 @@
+// The program never writes: under strace, every open of the examined file is read-only, no file
+// is made, changed, moved or removed, and the file's bytes and times stay as they were.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+using testing::headerBytes;
+using testing::runExecutable;
+using testing::TempDir;
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct Times {
+    timespec accessed, modified, changed;
+};
+
+Times timesOf(const std::string& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return Times{status.st_atim, status.st_mtim, status.st_ctim};
+}
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+class NoWriteTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed for this test";
+    TempDir dir;
+    const std::string path = dir.write("examined", GetParam());
+    // Old times, as an archive's files have: reading them must not bring the access time up.
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const Times before = timesOf(path);
+    const std::string log = dir.path() + "/strace.log";
+
+    const auto run = runExecutable(
+        {"examined"},
+        {.directory = dir.path(),
+         .prefix = {"strace", "-f", "-qq", "-o", log, "-e",
+                    "trace=%file,write,pwrite64,writev,pwritev,truncate,ftruncate,fchmod,fchown,fsync"}});
+    EXPECT_EQ(run.status, 0);
+
+    std::ifstream trace(log);
+    const std::regex openOfFile(R"(open(at|at2)?\(.*"examined")");
+    const std::regex changing(R"(\b(creat|truncate|ftruncate|rename\w*|unlink\w*|mkdir\w*|rmdir|link\w*|symlink\w*|chmod|fchmod\w*|chown|fchown\w*|lchown|utime\w*|mknod\w*)\()");
+    int opens = 0;
+    for (std::string line; std::getline(trace, line);) {
+        if (std::regex_search(line, openOfFile)) {
+            ++opens;
+            EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << line;
+            for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
+                EXPECT_EQ(line.find(flag), std::string::npos) << line;
+            }
+        }
+        EXPECT_FALSE(std::regex_search(line, changing)) << line;
+        if (line.find("write") != std::string::npos && line.find("write(") != std::string::npos) {
+            EXPECT_NE(line.find("write(1,"), std::string::npos) << "a write to something but standard output: " << line;
+        }
+    }
+    EXPECT_GE(opens, 1);
+    // Times first: reading the bytes here would bring the access time up itself.
+    const Times after = timesOf(path);
+    EXPECT_TRUE(after.accessed == before.accessed);
+    EXPECT_TRUE(after.modified == before.modified);
+    EXPECT_TRUE(after.changed == before.changed);
+    EXPECT_EQ(contentsOf(path), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoWriteTest,
+                         ::testing::Values(headerBytes(192, {{0, "IMPM"}, {4, "Song"}}),
+                                           headerBytes(80, {{0, "IMPS"}}), headerBytes(554, {{0, "IMPI"}}),
+                                           std::string("Extended Module: x"), std::string("hello")),
+                         [](const auto& info) { return "Kind" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace modpeek

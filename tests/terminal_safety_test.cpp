@@ -1,0 +1,69 @@
+// Whatever bytes a header or a name holds, the terminal gets glyphs, line ends, one bell at the
+// most and the renderer's own sequences; the plain output gets glyphs and line feeds.
+#include "terminal_safety.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "screen/render.h"
+
+namespace modpeek {
+namespace {
+
+using testing::headerBytes;
+using testing::runWith;
+
+void expectSafe(const TextScreen& screen, const std::string& what) {
+    EXPECT_EQ(testing::plainOutputFault(renderPlain(screen)), "") << what;
+    for (const TerminalSize size : {TerminalSize{25, 80}, TerminalSize{20, 60}, TerminalSize{40, 120}}) {
+        EXPECT_EQ(testing::terminalOutputFault(renderTerminal(screen, size)), "") << what;
+    }
+}
+
+// 26 bytes from `first` on, wrapping after 255.
+std::string bytesFrom(int first) {
+    std::string text;
+    for (int i = 0; i < 26; ++i) text += static_cast<char>((first + i) % 256);
+    return text;
+}
+
+TEST(TerminalSafetyTest, TheCheckerCatchesWhatIsNotOurs) {
+    EXPECT_EQ(testing::terminalOutputFault("\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[3;1Hok│\x1b[0;91;44m\x1b[?7h\r\n\a"), "");
+    EXPECT_NE(testing::terminalOutputFault("\x1b]0;title\a"), "");   // a window-title command
+    EXPECT_NE(testing::terminalOutputFault("\x1b[6n"), "");          // a cursor report request
+    EXPECT_NE(testing::terminalOutputFault("a\x9b" "2J"), "");       // a C1 introducer byte
+    EXPECT_NE(testing::terminalOutputFault("\xC2\x9B"), "");         // C1 in UTF-8
+    EXPECT_NE(testing::terminalOutputFault("\a\a"), "");
+    EXPECT_NE(testing::terminalOutputFault("\x08"), "");
+    EXPECT_NE(testing::plainOutputFault("\x1b[2J"), "");
+}
+
+TEST(TerminalSafetyTest, EveryByteInTheModuleTitleAndPanBytes) {
+    for (int first = 0; first < 256; first += 13) {
+        const std::string module =
+            headerBytes(128, {{0, "IMPM"}, {4, bytesFrom(first)}, {41, bytesFrom(first + 7).substr(0, 12)},
+                              {64, bytesFrom(first + 3).substr(0, 16)}});
+        expectSafe(runWith("song.it", testing::captureOf(module)).screen, "title from " + std::to_string(first));
+    }
+}
+
+TEST(TerminalSafetyTest, EveryByteInSampleAndInstrumentNamesAndCodes) {
+    for (int code = 0; code < 256; ++code) {
+        const std::string sample = headerBytes(128, {{0, "IMPS"}, {20, bytesFrom(code)}, {79, std::string(1, static_cast<char>(code))}});
+        expectSafe(runWith("kick.its", testing::captureOf(sample)).screen, "sample code " + std::to_string(code));
+        const std::string instrument = headerBytes(128, {{0, "IMPI"}, {17, std::string(2, static_cast<char>(code))}, {32, bytesFrom(code)}});
+        expectSafe(runWith("piano.iti", testing::captureOf(instrument)).screen, "instrument code " + std::to_string(code));
+    }
+}
+
+TEST(TerminalSafetyTest, EveryByteInTheFileName) {
+    for (int code = 1; code < 256; ++code) {
+        const std::string name = "a" + std::string(3, static_cast<char>(code)) + "\x1b[2J\xC2\x9B" "b";
+        for (const char* header : {"MThd", "Extended Module", "Extended Instrument", "IMPS", "hello"}) {
+            expectSafe(runWith(name, testing::captureOf(header)).screen, "name byte " + std::to_string(code));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace modpeek
