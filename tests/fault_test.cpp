@@ -74,14 +74,21 @@ TEST(FileLimitTest, NoDescriptorLeftRaises67) {
     const std::string path = dir.write("song.it", "IMPM");
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_NOFILE, &none);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        const rlim_t usual = limit.rlim_cur;
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        int number = 0;
         try {
             captureHeader(path);
         } catch (const AppError& error) {
-            ::_exit(error.number());
+            // Descriptors back first: a sanitizer checking the call below may need one.
+            limit.rlim_cur = usual;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            number = error.number();
         }
-        ::_exit(0);
+        ::_exit(number);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

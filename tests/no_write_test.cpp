@@ -36,12 +36,19 @@ Times timesOf(const std::string& path) {
 
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-class NoWriteTest : public ::testing::TestWithParam<std::string> {};
+struct Examined {
+    const char* kind;
+    std::string bytes;
+};
+
+void PrintTo(const Examined& e, std::ostream* out) { *out << e.kind; }
+
+class NoWriteTest : public ::testing::TestWithParam<Examined> {};
 
 TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
     ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed for this test";
     TempDir dir;
-    const std::string path = dir.write("examined", GetParam());
+    const std::string path = dir.write("examined", GetParam().bytes);
     // Old times, as an archive's files have: reading them must not bring the access time up.
     const timespec old[2] = {{978307200, 0}, {978307200, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
@@ -51,6 +58,8 @@ TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
     const auto run = runExecutable(
         {"examined"},
         {.directory = dir.path(),
+         // A sanitizer build's leak check cannot work under ptrace.
+         .environment = {"ASAN_OPTIONS=detect_leaks=0"},
          .prefix = {"strace", "-f", "-qq", "-o", log, "-e",
                     "trace=%file,write,pwrite64,writev,pwritev,truncate,ftruncate,fchmod,fchown,fsync"}});
     EXPECT_EQ(run.status, 0);
@@ -78,14 +87,16 @@ TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
     EXPECT_TRUE(after.accessed == before.accessed);
     EXPECT_TRUE(after.modified == before.modified);
     EXPECT_TRUE(after.changed == before.changed);
-    EXPECT_EQ(contentsOf(path), GetParam());
+    EXPECT_EQ(contentsOf(path), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NoWriteTest,
-                         ::testing::Values(headerBytes(192, {{0, "IMPM"}, {4, "Song"}}),
-                                           headerBytes(80, {{0, "IMPS"}}), headerBytes(554, {{0, "IMPI"}}),
-                                           std::string("Extended Module: x"), std::string("hello")),
-                         [](const auto& info) { return "Kind" + std::to_string(info.index); });
+                         ::testing::Values(Examined{"Module", headerBytes(192, {{0, "IMPM"}, {4, "Song"}})},
+                                           Examined{"Sample", headerBytes(80, {{0, "IMPS"}})},
+                                           Examined{"Instrument", headerBytes(554, {{0, "IMPI"}})},
+                                           Examined{"FastTracker", "Extended Module: x"},
+                                           Examined{"Unknown", "hello"}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 }  // namespace
 }  // namespace modpeek
