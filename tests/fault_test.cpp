@@ -99,8 +99,10 @@ TEST(FileLimitTest, NoDescriptorLeftRaises67) {
 TEST(FileLimitTest, NoDescriptorLeftShowsTheUsageScreen) {
     TempDir dir;
     dir.write("song.it", "IMPM");
-    const auto run = runExecutable(
-        {"song.it"}, {.directory = dir.path(), .environment = {"LD_PRELOAD=" MODPEEK_NO_FILES_LEFT}});
+    // A sanitizer build's leak check needs descriptors of its own at the exit.
+    const auto run = runExecutable({"song.it"}, {.directory = dir.path(),
+                                                 .environment = {"LD_PRELOAD=" MODPEEK_NO_FILES_LEFT,
+                                                                 "ASAN_OPTIONS=detect_leaks=0"}});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(isUsageScreen(run.output));
     EXPECT_LT(run.seconds, 1.0);
