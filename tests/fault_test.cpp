@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "driver/modpeek.h"
+#include "expected_screens.h"
 #include "fixtures.h"
 #include "screen/app_error.h"
 
@@ -23,12 +24,7 @@ using testing::runExecutable;
 using testing::runWith;
 using testing::TempDir;
 
-const std::string kUsageTitle = "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαil: modpeek@example.org æ 27/01/1997";
-
-bool isUsageScreen(const std::string& output) {
-    const auto lines = linesOf(output);
-    return lines.size() == 5 && lines[0] == kUsageTitle && lines[4] == "Usαgε: Fi£ε∩αmε.εxt";
-}
+bool isUsageScreen(const std::string& output) { return linesOf(output) == testing::kUsageScreen; }
 
 // The real capture, with something done to the file after capture number `after`.
 HeaderCapture captureThen(int after, std::function<void()> change) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+#include "expected_screens.h"
 #include "fixtures.h"
 #include "screen_text.h"
 
@@ -33,7 +34,7 @@ TEST(ModuleReportTest, PaintsTheWholeScreen) {
     const auto run = runWith("demo.it", captureOf(demoModule()));
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> expected = {
-        "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997",
+        testing::kReportTitle,
         "",
         "┌──────────────────────────────────────────────────────┐",
         "│ Format: Impulse Tracker 2                            │",
@@ -55,7 +56,7 @@ TEST(ModuleReportTest, PaintsTheWholeScreen) {
         "│ Ch09: 1             Ch10: Disabled      Ch11: Disabled      Ch12: Disabled   │",
         "│                                                             Ch16: 33         │",
         "└──────────────────────────────────────────────────────────────────────────────┘",
-        "Modpeek home page: https://example.org/modpeek",
+        testing::kWebPage,
     };
     EXPECT_EQ(linesOf(run.plain), expected);
     EXPECT_EQ(run.screen.cursorRow(), 24);
@@ -132,7 +133,7 @@ TEST(ModuleReportTest, AFileOfJustTheSignatureGetsTheWholeReport) {
     EXPECT_EQ(cellsText(run.screen, 5, 3, 9), "Title: \x1A" + std::string(1, '\0'));
     EXPECT_EQ(cellsText(run.screen, 7, 1, 22), "\xB3 Number of orders:-1 ");
     EXPECT_EQ(rowText(run.screen, 18), "\xB3 Ch01: Left          Ch02: Left          Ch03: Left          Ch04: Left       \xB3");
-    EXPECT_EQ(rowText(run.screen, 23), "Modpeek home page: https://example.org/modpeek");
+    EXPECT_EQ(rowText(run.screen, 23), testing::kWebPage);
 }
 
 struct PanCase {
@@ -178,14 +179,16 @@ TEST(PanningGridTest, ChannelsReadTheirOwnOffsets) {
     EXPECT_EQ(rowText(run.screen, 21), "\xB3" + std::string(61, ' ') + "Ch16: 16" + std::string(9, ' ') + "\xB3");
 }
 
+// A row of the 67-column boxes of the sample and instrument reports, closed by their side.
+const std::string side = "\xB3";
+std::string closed(const std::string& text) { return text + std::string(66 - text.size(), ' ') + side; }
+
 std::string kickSample() {
     return headerBytes(128, {{0, "IMPS"}, {17, bytes({64, 0, 48})}, {20, "Bass kick"}, {76, bytes({4, 8, 2, 2})}});
 }
 
 TEST(SampleReportTest, PaintsTheBoxTheFileNameAndTheWebPage) {
     const auto run = runWith("kick.its", captureOf(kickSample()));
-    const std::string side = "\xB3";
-    const auto closed = [&](const std::string& text) { return text + std::string(66 - text.size(), ' ') + side; };
     EXPECT_EQ(rowText(run.screen, 3), "\xDA" + std::string(65, '\xC4') + "\xBF");
     EXPECT_EQ(rowText(run.screen, 4), closed(side + " Format: Impulse Tracker Sample"));
     EXPECT_EQ(rowText(run.screen, 5), closed(side + " DosName: kick.its"));
@@ -197,7 +200,7 @@ TEST(SampleReportTest, PaintsTheBoxTheFileNameAndTheWebPage) {
     EXPECT_EQ(rowText(run.screen, 11), "\xC0" + std::string(65, '\xC4') + "\xD9");
     EXPECT_EQ(rowText(run.screen, 12), "");
     EXPECT_EQ(run.screen.cell(12, 1).code, ' ');
-    EXPECT_EQ(rowText(run.screen, 13), "Modpeek home page: https://example.org/modpeek");
+    EXPECT_EQ(rowText(run.screen, 13), testing::kWebPage);
     EXPECT_EQ(run.screen.cursorRow(), 14);
 }
 
@@ -232,7 +235,7 @@ TEST(SampleReportTest, FormFeedAsWaveformLeavesOnlyTheLastItems) {
     EXPECT_EQ(rowText(run.screen, 3), "");
     EXPECT_EQ(rowText(run.screen, 10), std::string(66, ' ') + "\xB3");
     EXPECT_EQ(rowText(run.screen, 11), "\xC0" + std::string(65, '\xC4') + "\xD9");
-    EXPECT_EQ(rowText(run.screen, 13), "Modpeek home page: https://example.org/modpeek");
+    EXPECT_EQ(rowText(run.screen, 13), testing::kWebPage);
 }
 
 TEST(SampleReportTest, CarriageReturnInTheNameEndsItsRow) {
@@ -260,8 +263,6 @@ std::string pianoInstrument() {
 
 TEST(InstrumentReportTest, PaintsTheBoxAndTheWebPage) {
     const auto run = runWith("piano.iti", captureOf(pianoInstrument()));
-    const std::string side = "\xB3";
-    const auto closed = [&](const std::string& text) { return text + std::string(66 - text.size(), ' ') + side; };
     EXPECT_EQ(rowText(run.screen, 3), "\xDA" + std::string(65, '\xC4') + "\xBF");
     EXPECT_EQ(rowText(run.screen, 4), closed(side + " Format: Impulse Tracker Instrument"));
     EXPECT_EQ(rowText(run.screen, 5), closed(side + " Instrument Name: Grand piano 1" + std::string(13, '\0')));
@@ -271,7 +272,7 @@ TEST(InstrumentReportTest, PaintsTheBoxAndTheWebPage) {
     EXPECT_EQ(rowText(run.screen, 9), closed(side + " Global Volumen: 128"));
     EXPECT_EQ(rowText(run.screen, 10), "\xC0" + std::string(65, '\xC4') + "\xD9");
     EXPECT_EQ(rowText(run.screen, 11), "");
-    EXPECT_EQ(rowText(run.screen, 12), "Modpeek home page: https://example.org/modpeek");
+    EXPECT_EQ(rowText(run.screen, 12), testing::kWebPage);
     EXPECT_EQ(run.screen.cursorRow(), 13);
 }
 
@@ -321,7 +322,7 @@ TEST(InstrumentReportTest, FormFeedAsActionClearsTheFrameAway) {
     EXPECT_EQ(rowText(run.screen, 10), "");  // the frame's bottom went with the clear
     EXPECT_EQ(rowText(run.screen, 7), std::string(29, ' ') + " Duplicate Check Type: Note");
     EXPECT_EQ(rowText(run.screen, 8).substr(0, 27), "\xB3 Pitch-Pan Separation: 224");
-    EXPECT_EQ(rowText(run.screen, 12), "Modpeek home page: https://example.org/modpeek");
+    EXPECT_EQ(rowText(run.screen, 12), testing::kWebPage);
 }
 
 TEST(InstrumentReportTest, ShortFileStillGetsEveryField) {

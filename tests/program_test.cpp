@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "driver/modpeek.h"
+#include "expected_screens.h"
 #include "fixtures.h"
 #include "screen/keyboard_break.h"
 #include "screen/render.h"
@@ -14,15 +15,8 @@ using testing::linesOf;
 using testing::runExecutable;
 using testing::TempDir;
 
-const std::vector<std::string> kUsageScreen = {
-    "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαil: modpeek@example.org æ 27/01/1997",
-    "",
-    "Modpeek home page: https://example.org/modpeek",
-    "",
-    "Usαgε: Fi£ε∩αmε.εxt",
-};
-
-const std::string kTitle = "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997";
+using testing::kReportTitle;
+using testing::kUsageScreen;
 
 TEST(ProgramTest, NoArgumentPrintsTheUsageScreenAndExits2) {
     const auto run = runExecutable({});
@@ -38,7 +32,7 @@ TEST(ProgramTest, MidiFileGetsItsReport) {
     EXPECT_EQ(run.status, 0);
     const std::string edge = [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }();
     EXPECT_EQ(linesOf(run.output),
-              (std::vector<std::string>{kTitle, "", "┌" + edge + "┐",
+              (std::vector<std::string>{kReportTitle, "", "┌" + edge + "┐",
                                         "│ File: song.mid" + std::string(63, ' ') + "│",
                                         "│ Format: Midi File" + std::string(60, ' ') + "│", "└" + edge + "┘"}));
 }

@@ -4,6 +4,7 @@
 
 #include "driver/modpeek.h"
 #include "driver/title.h"
+#include "expected_screens.h"
 #include "fixtures.h"
 #include "screen/app_error.h"
 #include "screen_text.h"
@@ -16,9 +17,8 @@ using testing::linesOf;
 using testing::rowText;
 using testing::runWith;
 
-const std::string kTitle = "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997";
-const std::string kUsageTitle = "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαil: modpeek@example.org æ 27/01/1997";
-const std::string kWebPage = "Modpeek home page: https://example.org/modpeek";
+using testing::kReportTitle;
+using testing::kWebPage;
 const std::string kTop = "┌" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┐";
 const std::string kBottom = "└" + kTop.substr(3, 78 * 3) + "┘";
 
@@ -41,7 +41,7 @@ TEST(TitleTest, ShowTitleLeavesTitleABlankAndTheCursorOnRow3) {
 TEST(UsageScreenTest, NoArgumentShowsTheUsageScreen) {
     const auto run = runWith("", captureOf("IMPM"));
     EXPECT_EQ(run.status, kNoArgument);
-    EXPECT_EQ(run.plain, kUsageTitle + "\n\n" + kWebPage + "\n\nUsαgε: Fi£ε∩αmε.εxt\n");
+    EXPECT_EQ(run.plain, testing::kUsageTitle + "\n\n" + kWebPage + "\n\n" + testing::kUsage + "\n");
     EXPECT_EQ(run.screen.cursorRow(), 6);
     EXPECT_EQ(run.screen.cursorColumn(), 1);
 }
@@ -73,7 +73,7 @@ TEST(GenericReportTest, NamesTheFormatInAFrame) {
     const auto run = runWith("song.mid", captureOf("MThd"));
     EXPECT_EQ(run.status, kReported);
     EXPECT_EQ(linesOf(run.plain),
-              (std::vector<std::string>{kTitle, "", kTop,
+              (std::vector<std::string>{kReportTitle, "", kTop,
                                         "│ File: song.mid" + std::string(63, ' ') + "│",
                                         "│ Format: Midi File" + std::string(60, ' ') + "│", kBottom}));
     EXPECT_EQ(run.screen.cursorRow(), 6);
@@ -93,7 +93,7 @@ TEST(GenericReportTest, NameIsShownAsTypedInItsCharacters) {
 TEST(UnknownReportTest, WebPageNameAndFormatUnderTheTitle) {
     const auto run = runWith("notes.txt", captureOf("hello"));
     EXPECT_EQ(run.status, kReported);
-    EXPECT_EQ(linesOf(run.plain), (std::vector<std::string>{kTitle, "", kWebPage, "", "File: notes.txt",
+    EXPECT_EQ(linesOf(run.plain), (std::vector<std::string>{kReportTitle, "", kWebPage, "", "File: notes.txt",
                                                             "Format: Unknown"}));
     EXPECT_EQ(run.screen.cursorRow(), 7);
 }

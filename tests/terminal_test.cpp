@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "expected_screens.h"
 #include "fixtures.h"
 
 namespace modpeek {
@@ -72,13 +73,6 @@ private:
     std::string tmux_;
 };
 
-const std::vector<std::string> kUsageScreen = {
-    "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαil: modpeek@example.org æ 27/01/1997",
-    "",
-    "Modpeek home page: https://example.org/modpeek",
-    "",
-    "Usαgε: Fi£ε∩αmε.εxt",
-};
 
 struct SizeCase {
     int columns, rows;
@@ -92,7 +86,7 @@ TEST_P(TerminalTest, UsageScreenFromTheTopLeftCornerCursorOnRow6) {
     ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed for this test";
     const auto [columns, rows] = GetParam();
     std::vector<std::string> expected;
-    for (const std::string& row : kUsageScreen) expected.push_back(clipped(row, static_cast<std::size_t>(columns)));
+    for (const std::string& row : testing::kUsageScreen) expected.push_back(clipped(row, static_cast<std::size_t>(columns)));
     TmuxPane pane(columns, rows, MODPEEK_EXECUTABLE);
     EXPECT_EQ(pane.rowsOnceShowing(expected.front()), expected);
     EXPECT_EQ(pane.cursor(), "5,0\n");  // zero-based: row 6, column 1
@@ -111,7 +105,7 @@ TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     dir.write(name, "MThd");
     TmuxPane pane(80, 25, "cd " + quoted(dir.path()) + " && " + MODPEEK_EXECUTABLE + " " + quoted(name));
     const std::vector<std::string> rows =
-        pane.rowsOnceShowing("Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997");
+        pane.rowsOnceShowing(testing::kReportTitle);
     ASSERT_GE(rows.size(), 6u);
     EXPECT_EQ(rows[3], "│ File: ←[2J←[10;10Hgotcha" + std::string(53, ' ') + "│");
     EXPECT_EQ(pane.cursor(), "6,0\n");  // under the frame's bottom edge
