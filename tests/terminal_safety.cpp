@@ -5,7 +5,8 @@ namespace {
 
 std::string at(const char* fault, std::size_t pos) { return std::string(fault) + " at byte " + std::to_string(pos); }
 
-// The length of a valid UTF-8 character at pos that is no C1 control, or 0.
+// The length of a valid UTF-8 character at pos that is no C1 control, or 0. Written apart from
+// the program's own decoder on purpose: the check must not share the faults it looks for.
 std::size_t printableCharacter(std::string_view out, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(out[pos + i]); };
     const unsigned char lead = byte(0);
