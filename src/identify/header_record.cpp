@@ -19,7 +19,8 @@ constexpr int kNoSuchFile = 53;
 constexpr int kNoSuchDirectory = 76;
 constexpr int kAccessRefused = 75;  // also: the name is a directory
 constexpr int kTooManyFiles = 67;
-constexpr int kDeviceName = 50;  // also: a slice past the record's end
+// A slice past the record's end; also every name that is not a regular file's, devices first.
+constexpr int kFieldOverflow = 50;
 constexpr int kBadFileName = 64;
 constexpr int kDeviceFault = 57;  // anything else
 
@@ -106,7 +107,7 @@ std::vector<Slice> laySlices(std::span<const int> widths) {
     slices.reserve(widths.size());
     int offset = 0;
     for (int width : widths) {
-        if (offset + width > HeaderRecord::kSize) throw AppError(kDeviceName);
+        if (offset + width > HeaderRecord::kSize) throw AppError(kFieldOverflow);
         slices.push_back(Slice{offset, width});
         offset += width;
     }
@@ -114,7 +115,7 @@ std::vector<Slice> laySlices(std::span<const int> widths) {
 }
 
 HeaderRecord captureHeader(const std::string& path) {
-    if (namesDevice(path)) throw AppError(kDeviceName);
+    if (namesDevice(path)) throw AppError(kFieldOverflow);
     const int fd = openForReading(path);
     if (fd < 0) throw AppError(openError(errno, path));
     const OpenFile file(fd);
@@ -122,7 +123,7 @@ HeaderRecord captureHeader(const std::string& path) {
     struct stat status;
     if (::fstat(file.fd(), &status) != 0) throw AppError(kDeviceFault);
     if (S_ISDIR(status.st_mode)) throw AppError(kAccessRefused);
-    if (!S_ISREG(status.st_mode)) throw AppError(kDeviceName);
+    if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow);
 
     std::uint8_t bytes[HeaderRecord::kSize];
     ssize_t count;
