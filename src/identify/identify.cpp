@@ -109,7 +109,7 @@ void identifyFormat(TextScreen& screen, const ExaminedFile& file, const HeaderCa
         case FastTrackerModule: showFastTrackerModuleReport(screen, file); break;
         case FastTrackerInstrument: showFastTrackerInstrumentReport(screen, file); break;
         case GenericReport: showGenericReport(screen, file, verdict.formatName); break;
-        case FastTrackerTest:
+        case FastTrackerTest:  // identify() settles the test itself and never returns it
         case UnknownReport: showUnknownReport(screen, file); break;
     }
 }

@@ -28,6 +28,11 @@ int lastShownColumn(const TextScreen& screen, int row, int columns, Shown shown)
     return 0;
 }
 
+// The last column up to `columns` that the terminal must draw, or 0.
+int lastDrawnColumn(const TextScreen& screen, int row, int columns) {
+    return lastShownColumn(screen, row, columns, [](const ScreenCell& cell) { return !isEmpty(cell); });
+}
+
 void appendPosition(std::string& out, int row, int column) {
     out += kEscape + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
@@ -51,9 +56,7 @@ void appendFinalCursor(std::string& out, const TextScreen& screen, TerminalSize 
     const int columns = std::min(size.columns, TextScreen::kColumns);
     int row = screen.cursorRow();
     int column = std::min(screen.cursorColumn(), columns);
-    const bool restShown = lastShownColumn(screen, row, columns, [](const ScreenCell& cell) {
-                               return !isEmpty(cell);
-                           }) >= column;
+    const bool restShown = lastDrawnColumn(screen, row, columns) >= column;
     if (row <= size.rows && restShown) row += 1, column = 1;
     if (row <= size.rows) {
         appendPosition(out, row, column);
@@ -95,9 +98,7 @@ std::string renderTerminal(const TextScreen& screen, TerminalSize size) {
     out += "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
     TextAttribute current;
     for (int row = 1; row <= rows; ++row) {
-        const int last = lastShownColumn(screen, row, columns, [](const ScreenCell& cell) {
-            return !isEmpty(cell);
-        });
+        const int last = lastDrawnColumn(screen, row, columns);
         if (last == 0) continue;
         appendPosition(out, row, 1);
         for (int column = 1; column <= last; ++column) {
