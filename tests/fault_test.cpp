@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,10 +97,19 @@ TEST(FileLimitTest, NoDescriptorLeftRaises67) {
 TEST(FileLimitTest, NoDescriptorLeftShowsTheUsageScreen) {
     TempDir dir;
     dir.write("song.it", "IMPM");
+    testing::ProcessOptions options{.directory = dir.path()};
+    if (testing::executableIsStatic()) {
+        // Nothing to load: the limit can hold from the first instruction.
+        options.descriptorLimit = 3;
+    } else {
+        // The limit comes once the libraries are loaded. The preload is named from the run's
+        // own folder, since LD_PRELOAD splits a path on blanks.
+        std::filesystem::copy_file(MODPEEK_NO_FILES_LEFT, dir.path() + "/no_files_left.so");
+        options.environment.push_back("LD_PRELOAD=./no_files_left.so");
+    }
     // A sanitizer build's leak check needs descriptors of its own at the exit.
-    const auto run = runExecutable({"song.it"}, {.directory = dir.path(),
-                                                 .environment = {"LD_PRELOAD=" MODPEEK_NO_FILES_LEFT,
-                                                                 "ASAN_OPTIONS=detect_leaks=0"}});
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    const auto run = runExecutable({"song.it"}, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(isUsageScreen(run.output));
     EXPECT_LT(run.seconds, 1.0);
@@ -108,18 +119,26 @@ struct NameCase {
     const char* name;
     std::string argument;
     int status;
+    std::string reason;  // the end of the line on standard error; none for status 2
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(HostileNameTest, EndsOnTheUsageScreenAtOnce) {
+TEST_P(HostileNameTest, EndsOnTheUsageScreenAtOnceSayingWhy) {
     TempDir dir;
-    const auto run = runExecutable({GetParam().argument}, {.directory = dir.path()});
-    EXPECT_EQ(run.status, GetParam().status);
+    const NameCase& c = GetParam();
+    const auto run = runExecutable({c.argument}, {.directory = dir.path()});
+    EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(isUsageScreen(run.output));
-    EXPECT_EQ(run.errors, "");
+    if (c.reason.empty()) {
+        EXPECT_EQ(run.errors, "");
+    } else {
+        EXPECT_EQ(run.errors.rfind("modpeek: ", 0), 0u) << run.errors;
+        EXPECT_TRUE(run.errors.ends_with(c.reason)) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+    }
     EXPECT_LT(run.seconds, 1.0);
 }
 
@@ -131,13 +150,14 @@ std::string deepPath(std::size_t length) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HostileNameTest,
-    ::testing::Values(NameCase{"Name4096", std::string(4096, 'a'), 1},
-                      NameCase{"Name10000", std::string(10000, 'a'), 1},
-                      NameCase{"ComponentOver255", std::string(300, 'a') + ".it", 1},
-                      NameCase{"Path4096", deepPath(4096), 1},
-                      NameCase{"OnlyBlanks", "     ", 2},
-                      NameCase{"OnlyTabs", "\t\t", 1},
-                      NameCase{"BlanksAndTabs", "  \t ", 1}),
+    ::testing::Values(NameCase{"Name4096", std::string(4096, 'a'), 1, ": File name too long\n"},
+                      NameCase{"Name10000", std::string(10000, 'a'), 1, ": File name too long\n"},
+                      NameCase{"ComponentOver255", std::string(300, 'a') + ".it", 1, ": File name too long\n"},
+                      NameCase{"Path4096", deepPath(4096), 1, ": File name too long\n"},
+                      NameCase{"OnlyBlanks", "     ", 2, ""},
+                      // The tabs of the name reach standard error as "?", never as controls.
+                      NameCase{"OnlyTabs", "\t\t", 1, "modpeek: ??: No such file or directory\n"},
+                      NameCase{"BlanksAndTabs", "  \t ", 1, "modpeek: ? : No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RightsTest, AFileThatMayNotBeReadEndsOnTheUsageScreen) {
@@ -150,9 +170,10 @@ TEST(RightsTest, AFileThatMayNotBeReadEndsOnTheUsageScreen) {
     // Root reads anything, so the check runs as nobody there.
     const auto run = runExecutable({path}, {.asNobody = root});
     ASSERT_NE(run.status, 126) << "could not become nobody";
-    ASSERT_NE(run.status, 127) << "nobody cannot run " << MODPEEK_EXECUTABLE;
+    ASSERT_NE(run.status, 127) << "nobody cannot run " << testing::executablePath();
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(isUsageScreen(run.output));
+    EXPECT_EQ(run.errors, "modpeek: " + path + ": Permission denied\n");
 }
 
 TEST(OutputTest, AReaderThatGoesEarlyEndsTheProgramQuietly) {
@@ -169,7 +190,8 @@ TEST(OutputTest, AReaderThatGoesEarlyEndsTheProgramQuietly) {
 TEST(OutputTest, HeadOfTheOutputInAShellPipeline) {
     TempDir dir;
     dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
-    const std::string command = "cd '" + dir.path() + "' && '" MODPEEK_EXECUTABLE "' song.it 2>&1 | head -1";
+    const std::string command = "cd " + testing::shellQuoted(dir.path()) + " && " +
+                                testing::shellQuoted(testing::executablePath()) + " song.it 2>&1 | head -1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

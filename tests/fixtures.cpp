@@ -1,10 +1,12 @@
 #include "fixtures.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "driver/modpeek.h"
@@ -54,7 +57,7 @@ HeaderCapture captureOf(std::string bytes) {
 
 Run runWith(const std::string& argument, const HeaderCapture& capture) {
     Run run{0, TextScreen{}, {}};
-    run.status = runModpeek(run.screen, argument, capture);
+    run.status = runModpeek(run.screen, argument, capture).status;
     run.plain = renderPlain(run.screen);
     return run;
 }
@@ -69,10 +72,51 @@ std::vector<std::string> linesOf(const std::string& plain) {
     return lines;
 }
 
+const std::string& executablePath() {
+    static const std::string path = [] {
+        const char* chosen = std::getenv("MODPEEK_TEST_EXECUTABLE");
+        return std::string(chosen != nullptr && *chosen != '\0' ? chosen : MODPEEK_EXECUTABLE);
+    }();
+    return path;
+}
+
+bool executableIsStatic() {
+    std::ifstream elf(executablePath(), std::ios::binary);
+    Elf64_Ehdr header{};
+    elf.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (int i = 0; elf && i < header.e_phnum; ++i) {
+        Elf64_Phdr program{};
+        elf.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof program));
+        elf.read(reinterpret_cast<char*>(&program), sizeof program);
+        if (elf && program.p_type == PT_INTERP) return false;
+    }
+    return static_cast<bool>(elf);
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 namespace {
 
-[[noreturn]] void execInChild(const std::vector<std::string>& arguments, const ProcessOptions& options,
-                              int out, int err) {
+// A copy of the program that another user can reach: the build folder may lie in a home that
+// others may not enter.
+std::string reachableCopy(const TempDir& dir) {
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const std::string copy = dir.path() + "/modpeek";
+    fs::copy_file(executablePath(), copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy;
+}
+
+[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments,
+                              const ProcessOptions& options, int out, int err) {
+    if (!options.outputFile.empty()) out = ::open(options.outputFile.c_str(), O_WRONLY);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
@@ -87,8 +131,12 @@ namespace {
             ::_exit(126);
         }
     }
+    if (options.descriptorLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.descriptorLimit), static_cast<rlim_t>(options.descriptorLimit)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::vector<std::string> command = options.prefix;
-    command.push_back(MODPEEK_EXECUTABLE);
+    command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
@@ -105,9 +153,12 @@ Process runExecutable(const std::vector<std::string>& arguments, const ProcessOp
     // The reader goes before the program starts, so that its first write finds no one.
     if (options.readerGoneEarly) ::close(out[0]);
     std::FILE* errors = std::tmpfile();
+    std::optional<TempDir> copyDir;
+    std::string program = executablePath();
+    if (options.asNobody) program = reachableCopy(copyDir.emplace());
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid == 0) execInChild(arguments, options, out[1], ::fileno(errors));
+    if (pid == 0) execInChild(program, arguments, options, out[1], ::fileno(errors));
     ::close(out[1]);
 
     Process process{-1, {}, {}, 0};

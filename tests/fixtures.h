@@ -43,13 +43,27 @@ Run runWith(const std::string& argument, const HeaderCapture& capture);
 // The plain output's lines.
 std::vector<std::string> linesOf(const std::string& plain);
 
+// The program under test: the build's own, or the one named by MODPEEK_TEST_EXECUTABLE, such
+// as the release build that ships.
+const std::string& executablePath();
+
+// Whether that program has no dynamic loader to start it, so nothing can be preloaded.
+bool executableIsStatic();
+
+// The text as one word for a POSIX shell, whatever characters it holds.
+std::string shellQuoted(const std::string& text);
+
 // How the built executable is run.
 struct ProcessOptions {
     std::string directory = ".";
     double timeoutSeconds = 5.0;
     std::vector<std::string> environment = {};  // NAME=value additions
-    bool asNobody = false;           // drop to the user nobody first (the caller must be root)
+    // Drop to the user nobody first (the caller must be root). The program runs from a copy in
+    // a folder that nobody may enter, wherever the build lives.
+    bool asNobody = false;
+    int descriptorLimit = 0;         // when set, the most files the program may have open
     bool readerGoneEarly = false;    // standard output is a pipe whose reader has already gone
+    std::string outputFile = {};     // standard output goes to this file instead, such as /dev/full
     std::vector<std::string> prefix = {};  // a command to run the executable under, such as strace
 };
 

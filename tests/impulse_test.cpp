@@ -75,7 +75,7 @@ void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 class ModuleFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(ModuleFieldTest, ShowsTheFieldsFirstByteUnchecked) {
+TEST_P(ModuleFieldTest, ShowsTheFieldUnchecked) {
     const FieldCase& c = GetParam();
     std::string module = demoModule();
     module.replace(c.offset, c.value.size(), c.value);
@@ -83,16 +83,26 @@ TEST_P(ModuleFieldTest, ShowsTheFieldsFirstByteUnchecked) {
     EXPECT_EQ(cellsText(run.screen, c.row, c.column, static_cast<int>(c.cells.size())), c.cells);
 }
 
+// The four counts are whole little-endian 16-bit fields; the order count is one less than its
+// field (the list's end marker), never below 0.
 INSTANTIATE_TEST_SUITE_P(
     Fields, ModuleFieldTest,
     ::testing::Values(
-        FieldCase{"NoOrdersShowMinusOne", 32, bytes({0, 0}), 7, 20, "-1 "},
+        FieldCase{"NoOrdersShowZero", 32, bytes({0, 0}), 7, 20, " 0 "},
         FieldCase{"OneOrderShowsZero", 32, bytes({1, 0}), 7, 20, " 0 "},
-        FieldCase{"Orders256ShowMinusOne", 32, bytes({0, 1}), 7, 20, "-1 "},
         FieldCase{"Orders255Show254", 32, bytes({255, 0}), 7, 20, " 254 "},
-        FieldCase{"Instruments300Show44", 34, bytes({44, 1}), 7, 52, " 44 \xB3"},
+        FieldCase{"Orders256Show255", 32, bytes({0, 1}), 7, 20, " 255 "},
+        FieldCase{"Orders1000Show999", 32, bytes({0xE8, 0x03}), 7, 20, " 999 "},
+        FieldCase{"Orders65535Show65534", 32, bytes({0xFF, 0xFF}), 7, 20, " 65534 "},
+        FieldCase{"Instruments300Show300", 34, bytes({44, 1}), 7, 52, " 300 "},
+        FieldCase{"Instruments999Show999", 34, bytes({0xE7, 0x03}), 7, 52, " 999 "},
+        FieldCase{"Samples4000Show4000", 36, bytes({0xA0, 0x0F}), 8, 21, " 4000 "},
+        FieldCase{"Samples300Show300", 36, bytes({44, 1}), 8, 21, " 300 "},
+        FieldCase{"Patterns240Show240", 38, bytes({240, 0}), 8, 49, " 240   \xB3"},
+        FieldCase{"Patterns256Show256", 38, bytes({0, 1}), 8, 49, " 256   \xB3"},
         // Five characters from column 52: the trailing blank covers the box's side.
         FieldCase{"HundredInstrumentsReachColumn56", 34, bytes({100, 0}), 7, 52, " 100 "},
+        FieldCase{"FewInstrumentsLeaveTheSide", 34, bytes({44, 0}), 7, 52, " 44 \xB3"},
         FieldCase{"GlobalVolumeOutOfRange", 48, bytes({200}), 10, 17, " 200 "},
         FieldCase{"MinorVersionNotShown", 40, bytes({0x99, 0x03}), 4, 26, " 3 "},
         FieldCase{"PatternsFromColumn49", 38, bytes({255}), 8, 49, " 255   \xB3"},
@@ -131,7 +141,7 @@ TEST(ModuleReportTest, AFileOfJustTheSignatureGetsTheWholeReport) {
     const auto run = runWith("tiny.it", captureOf("IMPM"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(cellsText(run.screen, 5, 3, 9), "Title: \x1A" + std::string(1, '\0'));
-    EXPECT_EQ(cellsText(run.screen, 7, 1, 22), "\xB3 Number of orders:-1 ");
+    EXPECT_EQ(cellsText(run.screen, 7, 1, 22), "\xB3 Number of orders: 0 ");
     EXPECT_EQ(rowText(run.screen, 18), "\xB3 Ch01: Left          Ch02: Left          Ch03: Left          Ch04: Left       \xB3");
     EXPECT_EQ(rowText(run.screen, 23), testing::kWebPage);
 }
@@ -268,7 +278,7 @@ TEST(InstrumentReportTest, PaintsTheBoxAndTheWebPage) {
     EXPECT_EQ(rowText(run.screen, 5), closed(side + " Instrument Name: Grand piano 1" + std::string(13, '\0')));
     EXPECT_EQ(rowText(run.screen, 6), "\xC3" + std::string(65, '\xC4') + "\xB4");
     EXPECT_EQ(rowText(run.screen, 7), closed(side + " New Note Action: Note fade  Duplicate Check Type: Note"));
-    EXPECT_EQ(rowText(run.screen, 8), closed(side + " Pitch-Pan Separation: 224   Pith-Pan Center: 60"));
+    EXPECT_EQ(rowText(run.screen, 8), closed(side + " Pitch-Pan Separation:-32    Pith-Pan Center: 60"));
     EXPECT_EQ(rowText(run.screen, 9), closed(side + " Global Volumen: 128"));
     EXPECT_EQ(rowText(run.screen, 10), "\xC0" + std::string(65, '\xC4') + "\xD9");
     EXPECT_EQ(rowText(run.screen, 11), "");
@@ -302,13 +312,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{3, 3, "Note fade  Duplicate Check Type: Instrument"},
                       ActionCase{4, 200, "\x04          Duplicate Check Type: \xC8"}));
 
-TEST(InstrumentReportTest, NumbersAreUnsignedBytes) {
-    for (const auto& [stored, shown] : {std::pair{224, " 224 "}, {32, " 32 "}, {255, " 255 "}}) {
+// The separation is a signed byte; the centre and the volume are shown as stored.
+TEST(InstrumentReportTest, SeparationIsSignedTheOtherNumbersUnsigned) {
+    const std::pair<int, const char*> separations[] = {
+        {0xE0, "-32 "}, {0xFF, "-1 "}, {0x00, " 0 "}, {0x20, " 32 "}, {0x80, "-128 "}, {0x7F, " 127 "}};
+    for (const auto& [stored, shown] : separations) {
         std::string instrument = pianoInstrument();
         instrument[22] = static_cast<char>(stored);
+        instrument[23] = static_cast<char>(200);
         instrument[24] = static_cast<char>(200);
         const auto run = runWith("piano.iti", captureOf(instrument));
-        EXPECT_EQ(cellsText(run.screen, 8, 24, static_cast<int>(std::strlen(shown))), shown);
+        EXPECT_EQ(cellsText(run.screen, 8, 24, static_cast<int>(std::strlen(shown))), shown) << stored;
+        EXPECT_EQ(cellsText(run.screen, 8, 47, 5), " 200 ");
         EXPECT_EQ(cellsText(run.screen, 9, 18, 5), " 200 ");
     }
 }
@@ -321,7 +336,7 @@ TEST(InstrumentReportTest, FormFeedAsActionClearsTheFrameAway) {
     EXPECT_EQ(rowText(run.screen, 3), "");
     EXPECT_EQ(rowText(run.screen, 10), "");  // the frame's bottom went with the clear
     EXPECT_EQ(rowText(run.screen, 7), std::string(29, ' ') + " Duplicate Check Type: Note");
-    EXPECT_EQ(rowText(run.screen, 8).substr(0, 27), "\xB3 Pitch-Pan Separation: 224");
+    EXPECT_EQ(rowText(run.screen, 8).substr(0, 27), "\xB3 Pitch-Pan Separation:-32 ");
     EXPECT_EQ(rowText(run.screen, 12), testing::kWebPage);
 }
 

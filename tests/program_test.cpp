@@ -50,38 +50,68 @@ TEST(ProgramTest, WordsOfTheCommandLineNameOneFile) {
 struct FailureCase {
     const char* name;
     std::string argument;
+    std::string errors;  // the whole of standard error; empty: only that it names the file
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ProgramFailureTest, EndsOnTheUsageScreenWithStatus1AtOnce) {
+TEST_P(ProgramFailureTest, EndsOnTheUsageScreenWithStatus1AtOnceSayingWhy) {
     TempDir dir;
     ::mkdir((dir.path() + "/folder").c_str(), 0755);
     ::mkfifo((dir.path() + "/fifo").c_str(), 0644);
-    const auto run = runExecutable({GetParam().argument}, {.directory = dir.path(), .timeoutSeconds = 3.0});
+    const FailureCase& c = GetParam();
+    const auto run = runExecutable({c.argument}, {.directory = dir.path(), .timeoutSeconds = 3.0});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(linesOf(run.output), kUsageScreen);
+    if (c.errors.empty()) {
+        EXPECT_EQ(run.errors.rfind("modpeek: " + c.argument + ": ", 0), 0u) << run.errors;
+    } else {
+        EXPECT_EQ(run.errors, c.errors);
+    }
     EXPECT_LT(run.seconds, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ProgramFailureTest,
-                         ::testing::Values(FailureCase{"MissingFile", "missing.it"},
-                                           FailureCase{"MissingDirectory", "nowhere/song.it"},
-                                           FailureCase{"Directory", "folder"},
-                                           FailureCase{"Fifo", "fifo"},
-                                           FailureCase{"DevNull", "/dev/null"},
-                                           FailureCase{"DevTty", "/dev/tty"},
-                                           FailureCase{"NulPrefix", "nul:song.it"},
-                                           FailureCase{"NullDevice", "NULL:song.it"},
-                                           FailureCase{"OnlyATab", "\t"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProgramFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingFile", "missing.it", "modpeek: missing.it: No such file or directory\n"},
+        FailureCase{"MissingDirectory", "nowhere/song.it",
+                    "modpeek: nowhere/song.it: No such file or directory\n"},
+        FailureCase{"Directory", "folder", "modpeek: folder: Is a directory\n"},
+        FailureCase{"Fifo", "fifo", "modpeek: fifo: not a regular file\n"},
+        FailureCase{"DevNull", "/dev/null", "modpeek: /dev/null: not a regular file\n"},
+        // Not a regular file, or no terminal to open at all: either way it is named.
+        FailureCase{"DevTty", "/dev/tty", ""},
+        FailureCase{"NulPrefix", "nul:song.it", "modpeek: nul:song.it: No such file or directory\n"},
+        FailureCase{"NullDevice", "NULL:song.it", "modpeek: NULL:song.it: names a device\n"},
+        FailureCase{"OnlyATab", "\t", "modpeek: ?: No such file or directory\n"},
+        FailureCase{"AnOptionIsAName", "--help", "modpeek: --help: No such file or directory\n"},
+        FailureCase{"EscapeInTheName", "\x1b[2Jx", "modpeek: ?[2Jx: No such file or directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramTest, TwoWordsNameOneMissingFile) {
+    TempDir dir;
+    const auto run = runExecutable({"a.it", "b.it"}, {.directory = dir.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "modpeek: a.it b.it: No such file or directory\n");
+}
+
+TEST(ProgramTest, AScreenThatCannotBeWrittenFails) {
+    TempDir dir;
+    dir.write("song.mid", "MThd");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"song.mid"}, std::vector<std::string>{}}) {
+        const auto run = runExecutable(arguments, {.directory = dir.path(), .outputFile = "/dev/full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "modpeek: cannot write the screen: No space left on device\n");
+    }
+}
 
 TEST(ProgramTest, KeyboardBreakLeavesTheScreenAsItStands) {
     TextScreen screen;
     requestKeyboardBreak();
-    const ExitStatus status = runModpeek(screen, "song.mid", testing::captureOf("MThd"));
+    const ExitStatus status = runModpeek(screen, "song.mid", testing::captureOf("MThd")).status;
     clearKeyboardBreak();
     EXPECT_EQ(status, kInterrupted);
     EXPECT_EQ(renderPlain(screen), "");  // cleared at the start, nothing printed after

@@ -15,12 +15,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string commandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -44,11 +38,12 @@ class TmuxPane {
 public:
     TmuxPane(int columns, int rows, const std::string& command) {
         dir_.write("tmux.conf", "set -g status off\n");
-        tmux_ = "LC_ALL=C.UTF-8 tmux -L modpeek-test-" + std::to_string(::getpid()) + " -f " +
-                quoted(dir_.path() + "/tmux.conf");
+        // The server's socket lives in the test's own folder and goes with it.
+        tmux_ = "LC_ALL=C.UTF-8 tmux -S " + testing::shellQuoted(dir_.path() + "/tmux.socket") + " -f " +
+                testing::shellQuoted(dir_.path() + "/tmux.conf");
         // The pane stays open after the program, so that its screen and cursor can be read.
         std::system((tmux_ + " new-session -d -s pane -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows) + " " + quoted(command + "; sleep 30"))
+                     std::to_string(rows) + " " + testing::shellQuoted(command + "; sleep 30"))
                         .c_str());
     }
     ~TmuxPane() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
@@ -87,7 +82,7 @@ TEST_P(TerminalTest, UsageScreenFromTheTopLeftCornerCursorOnRow6) {
     const auto [columns, rows] = GetParam();
     std::vector<std::string> expected;
     for (const std::string& row : testing::kUsageScreen) expected.push_back(clipped(row, static_cast<std::size_t>(columns)));
-    TmuxPane pane(columns, rows, MODPEEK_EXECUTABLE);
+    TmuxPane pane(columns, rows, testing::shellQuoted(testing::executablePath()));
     EXPECT_EQ(pane.rowsOnceShowing(expected.front()), expected);
     EXPECT_EQ(pane.cursor(), "5,0\n");  // zero-based: row 6, column 1
 }
@@ -98,12 +93,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTest,
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
+TEST(TerminalTest, AFailureOnATerminalShowsOnlyTheUsageScreen) {
+    TempDir dir;
+    // Standard error is the same terminal: the reason line must not appear there.
+    TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " +
+                              testing::shellQuoted(testing::executablePath()) + " no-such.it");
+    EXPECT_EQ(pane.rowsOnceShowing(testing::kUsageScreen.front()), testing::kUsageScreen);
+    EXPECT_EQ(pane.cursor(), "5,0\n");
+}
+
 TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     TempDir dir;
     // An escape sequence that would clear the screen and write elsewhere, as a file's name.
     const std::string name = "\x1b[2J\x1b[10;10Hgotcha";
     dir.write(name, "MThd");
-    TmuxPane pane(80, 25, "cd " + quoted(dir.path()) + " && " + MODPEEK_EXECUTABLE + " " + quoted(name));
+    TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " + testing::shellQuoted(testing::executablePath()) + " " + testing::shellQuoted(name));
     const std::vector<std::string> rows =
         pane.rowsOnceShowing(testing::kReportTitle);
     ASSERT_GE(rows.size(), 6u);

@@ -44,14 +44,22 @@ TerminalSize terminalSize() {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
-void writeAll(const std::string& text) {
+// Writes the whole text; the error that stopped it, or 0.
+int writeAll(int fd, std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed pipe or a full disk: there is no one left to tell
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         written += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+bool isControl(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
 }
 
 }  // namespace
@@ -66,32 +74,51 @@ std::string commandArgument(int argc, const char* const* argv) {
     return argument;
 }
 
-ExitStatus runModpeek(TextScreen& screen, std::string_view argument, const HeaderCapture& capture) {
+RunResult runModpeek(TextScreen& screen, std::string_view argument, const HeaderCapture& capture) {
     try {
         // The error trap: whatever fails, wherever, ends on the usage screen.
         try {
             screen.clearScreen();
             if (argument.empty()) {
                 showUsage(screen);
-                return kNoArgument;
+                return {kNoArgument, {}};
             }
             identifyFormat(screen, ExaminedFile(std::string(argument)), capture);
-            return kReported;
-        } catch (const AppError&) {
+            return {kReported, {}};
+        } catch (const AppError& error) {
             showUsage(screen);
-            return kFailed;
+            return {kFailed, error.reason()};
         }
     } catch (const KeyboardBreak&) {
-        return kInterrupted;
+        return {kInterrupted, {}};
     }
+}
+
+std::string failureLine(std::string_view argument, std::string_view failure) {
+    std::string line = "modpeek: ";
+    for (char c : argument) line += isControl(c) ? '?' : c;
+    line += ": ";
+    line += failure;
+    line += '\n';
+    return line;
 }
 
 int modpeekMain(int argc, const char* const* argv) {
     installSignalHandlers();
     TextScreen screen;
-    const ExitStatus status = runModpeek(screen, commandArgument(argc, argv), captureHeader);
-    writeAll(writesToTerminal() ? renderTerminal(screen, terminalSize()) : renderPlain(screen));
-    return status;
+    const std::string argument = commandArgument(argc, argv);
+    const RunResult run = runModpeek(screen, argument, captureHeader);
+    const bool terminal = writesToTerminal();
+    const int error = writeAll(STDOUT_FILENO, terminal ? renderTerminal(screen, terminalSize())
+                                                       : renderPlain(screen));
+    // Where a pipe hides the usage screen, the log learns why the file was not shown.
+    if (!terminal && !run.failure.empty()) writeAll(STDERR_FILENO, failureLine(argument, run.failure));
+    // A reader that went away is no failure of ours; anything else that lost the screen is.
+    if (error != 0 && error != EPIPE) {
+        writeAll(STDERR_FILENO, std::string("modpeek: cannot write the screen: ") + std::strerror(error) + '\n');
+        return kFailed;
+    }
+    return run.status;
 }
 
 }  // namespace modpeek

@@ -20,8 +20,20 @@ enum ExitStatus {
 // nothing else changes, so a name may hold inner and trailing blanks.
 std::string commandArgument(int argc, const char* const* argv);
 
+struct RunResult {
+    ExitStatus status;
+    // Why the named file could not be examined ("Permission denied"), when that is how the run
+    // ended; else empty.
+    std::string failure;
+};
+
 // Paints the whole run on the screen: the usage screen or the report the file gets.
-ExitStatus runModpeek(TextScreen& screen, std::string_view argument, const HeaderCapture& capture);
+RunResult runModpeek(TextScreen& screen, std::string_view argument, const HeaderCapture& capture);
+
+// The line that tells a script's log why the file could not be examined, such as
+// "modpeek: song.it: Permission denied\n". A control byte of the name shows as "?", so the
+// line cannot steer a terminal that standard error may be.
+std::string failureLine(std::string_view argument, std::string_view failure);
 
 // main: runs on the real file system and writes the screen to standard output, for a terminal
 // or for a pipe.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "screen/app_error.h"
@@ -23,6 +24,9 @@ constexpr int kTooManyFiles = 67;
 constexpr int kFieldOverflow = 50;
 constexpr int kBadFileName = 64;
 constexpr int kDeviceFault = 57;  // anything else
+
+constexpr const char* kNotARegularFile = "not a regular file";
+constexpr const char* kNamesADevice = "names a device";
 
 // Names the DOS console, printer and serial devices: never files to read.
 constexpr std::string_view kDeviceNames[] = {"KYBD:", "SCRN:", "NULL:", "LPT1:",
@@ -51,9 +55,9 @@ int missingNameError(const std::string& path) {
     return isDirectory(directory) ? kNoSuchFile : kNoSuchDirectory;
 }
 
-int openError(int error, const std::string& path) {
+int openError(int error, int directory, const char* name) {
     switch (error) {
-        case ENOENT: return missingNameError(path);
+        case ENOENT: return directory == AT_FDCWD ? missingNameError(name) : kNoSuchFile;
         case ENOTDIR: return kNoSuchDirectory;
         case EACCES:
         case EPERM:
@@ -69,11 +73,16 @@ int openError(int error, const std::string& path) {
 // Non-blocking and without a controlling terminal, so that a FIFO or a terminal named on the
 // command line is refused after the open instead of holding the viewer. An archive's access
 // times stay as they were where the system allows it: O_NOATIME is only for the file's owner.
-int openForReading(const std::string& path) {
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = ::open(path.c_str(), kFlags | O_NOATIME);
+int openForReading(int directory, const char* name, int openFlags) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | openFlags;
+    const int fd = ::openat(directory, name, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
-    return ::open(path.c_str(), kFlags);
+    return ::openat(directory, name, flags);
+}
+
+// A refusal, told with the system's own words where the system refused.
+[[noreturn]] void refuse(int number, int systemError) {
+    throw AppError(number, std::strerror(systemError));
 }
 
 // Closes the descriptor on every way out of the capture.
@@ -95,6 +104,7 @@ HeaderRecord::HeaderRecord(const std::uint8_t* bytes, std::size_t count) {
     count = std::min<std::size_t>(count, kSize);
     std::copy_n(bytes, count, bytes_.begin());
     if (count < kSize) bytes_[count] = kEndOfFile;
+    held_ = static_cast<int>(count);
 }
 
 std::string HeaderRecord::textAt(int offset, int width) const {
@@ -115,22 +125,29 @@ std::vector<Slice> laySlices(std::span<const int> widths) {
 }
 
 HeaderRecord captureHeader(const std::string& path) {
-    if (namesDevice(path)) throw AppError(kFieldOverflow);
-    const int fd = openForReading(path);
-    if (fd < 0) throw AppError(openError(errno, path));
+    if (namesDevice(path)) throw AppError(kFieldOverflow, kNamesADevice);
+    return captureHeaderAt(AT_FDCWD, path.c_str());
+}
+
+HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
+    const int fd = openForReading(directory, name, openFlags);
+    if (fd < 0) {
+        const int error = errno;
+        refuse(openError(error, directory, name), error);
+    }
     const OpenFile file(fd);
 
     struct stat status;
-    if (::fstat(file.fd(), &status) != 0) throw AppError(kDeviceFault);
-    if (S_ISDIR(status.st_mode)) throw AppError(kAccessRefused);
-    if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow);
+    if (::fstat(file.fd(), &status) != 0) refuse(kDeviceFault, errno);
+    if (S_ISDIR(status.st_mode)) refuse(kAccessRefused, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow, kNotARegularFile);
 
     std::uint8_t bytes[HeaderRecord::kSize];
     ssize_t count;
     do {
         count = ::read(file.fd(), bytes, sizeof bytes);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) throw AppError(errno == EISDIR ? kAccessRefused : kDeviceFault);
+    if (count < 0) refuse(errno == EISDIR ? kAccessRefused : kDeviceFault, errno);
     return HeaderRecord(bytes, static_cast<std::size_t>(count));
 }
 

@@ -25,9 +25,14 @@ public:
     // All `width` bytes from `offset`, zero bytes and Ctrl+Z included: no stop, no trimming.
     std::string textAt(int offset, int width) const;
     std::uint8_t byteAt(int offset) const { return bytes_[offset]; }
+    // A two-byte little-endian field as its whole value, 0 to 65535.
+    int wordAt(int offset) const { return bytes_[offset] + 256 * bytes_[offset + 1]; }
+    // How many of the bytes came from the file; the rest is the Ctrl+Z and the filler.
+    int heldBytes() const { return held_; }
 
 private:
     std::array<std::uint8_t, kSize> bytes_{};
+    int held_ = 0;
 };
 
 struct Slice {
@@ -55,6 +60,12 @@ public:
         : record_(record), slices_(laySlices(widths)) {}
     std::string text(int field) const { return textOf(record_, slices_[field]); }
     int number(int field) const { return numberOf(record_, slices_[field]); }
+    // The field's two bytes as one little-endian value.
+    int word(int field) const { return record_.wordAt(slices_[field].offset); }
+    // Whether the file itself held every byte up to the last one of the field.
+    bool holdsThrough(int field) const {
+        return slices_[field].offset + slices_[field].width <= record_.heldBytes();
+    }
 
 private:
     HeaderRecord record_;
@@ -65,6 +76,10 @@ private:
 // Device names and anything that is not a regular file are refused with AppError 50 before a
 // byte is read; the file system's refusals raise AppError with their own numbers.
 HeaderRecord captureHeader(const std::string& path);
+
+// The same capture of the entry `name` of the open folder `directory` (AT_FDCWD: the current
+// folder). `openFlags` are added to the open's own, such as O_NOFOLLOW for a folder's walk.
+HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags = 0);
 
 // How the identification and the reports capture the header: captureHeader, or a test's
 // stand-in that counts captures or changes the file between them.

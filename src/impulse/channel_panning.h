@@ -4,11 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "impulse/impulse_headers.h"
 #include "screen/text_screen.h"
 
 namespace modpeek {
-
-inline constexpr int kPannedChannels = 16;
 
 // Writes the cells on rows 18 to 21 from columns 3, 23, 43 and 63, channel 1 first.
 void showChannelPanning(TextScreen& screen, const std::array<std::uint8_t, kPannedChannels>& pan);

@@ -2,36 +2,11 @@
 
 #include "driver/title.h"
 #include "impulse/code_text.h"
+#include "impulse/impulse_headers.h"
 #include "screen/statement.h"
 
 namespace modpeek {
 namespace {
-
-enum SampleField {
-    kSignature,
-    kDosName,
-    kReserved,
-    kGlobalVolume,
-    kFlags,
-    kDefaultVolume,
-    kSampleName,
-    kConvertFlags,
-    kDefaultPan,
-    kLength,
-    kLoopBegin,
-    kLoopEnd,
-    kC5Speed,
-    kSustainLoopBegin,
-    kSustainLoopEnd,
-    kSampleOffset,
-    kVibratoSpeed,
-    kVibratoDepth,
-    kVibratoRate,
-    kVibratoWaveform,
-};
-
-constexpr int kSampleHeaderWidths[] = {4, 12, 1, 1, 1, 1, 26, 1, 1, 4,
-                                       4, 4,  4, 4, 4, 4, 1,  1, 1, 1};
 
 constexpr std::string_view kWaveforms[] = {"Sine wave", "Ramp down", "Square wave", "Random"};
 
@@ -43,8 +18,8 @@ constexpr int kBoxWidth = 67;
 // long enough to be moved by the fit rule is covered where the later rows lie over it.
 void showSampleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture) {
     using box::kSide;
-    const LaidHeader header(capture(file.path), kSampleHeaderWidths);
-    const std::string waveform = codeText(header.number(kVibratoWaveform), kWaveforms);
+    const SampleHeader header(capture(file.path));
+    const std::string waveform = codeText(header.vibratoWaveform(), kWaveforms);
     showTitle(screen);
     printAt(screen, 3, 1, boxEdge(box::kTopLeft, box::kTopRight, kBoxWidth));
     printAt(screen, 4, 1, "\xB3 Format: Impulse Tracker Sample");
@@ -52,17 +27,17 @@ void showSampleReport(TextScreen& screen, const ExaminedFile& file, const Header
     // The name as typed on the command line, not the DOS name stored in the header.
     printAt(screen, 5, 1, joined("\xB3 DosName: ", file.shown));
     printAt(screen, 5, 67, kSide);
-    printAt(screen, 6, 16, header.text(kSampleName));
+    printAt(screen, 6, 16, header.sampleName());
     printAt(screen, 6, 1, "\xB3 Description: ");
     printAt(screen, 6, 67, kSide);
     printAt(screen, 7, 1, boxEdge(box::kLeftTee, box::kRightTee, kBoxWidth));
-    printAt(screen, 8, 1, "\xB3 Global volume:", header.number(kGlobalVolume));
-    printAt(screen, 8, 30, " Default volume:", header.number(kDefaultVolume));
-    printAt(screen, 9, 1, "\xB3 Vibrato speed:", header.number(kVibratoSpeed));
+    printAt(screen, 8, 1, "\xB3 Global volume:", header.globalVolume());
+    printAt(screen, 8, 30, " Default volume:", header.defaultVolume());
+    printAt(screen, 9, 1, "\xB3 Vibrato speed:", header.vibratoSpeed());
     printAt(screen, 8, 67, kSide);
-    printAt(screen, 9, 30, " Vibrato depth:", header.number(kVibratoDepth));
+    printAt(screen, 9, 30, " Vibrato depth:", header.vibratoDepth());
     printAt(screen, 9, 67, kSide);
-    printAt(screen, 10, 1, "\xB3 Vibrato rate:", header.number(kVibratoRate));
+    printAt(screen, 10, 1, "\xB3 Vibrato rate:", header.vibratoRate());
     printAt(screen, 10, 30, joined(" Vibrato wave form type: ", waveform));
     printAt(screen, 10, 67, kSide);
     printAt(screen, 11, 1, boxEdge(box::kBottomLeft, box::kBottomRight, kBoxWidth));

@@ -16,7 +16,7 @@ void printLine(TextScreen& screen, std::string_view text) {
 
 void printLine(TextScreen& screen, std::string_view label, int number) {
     screen.printText(label);
-    screen.printNumber(static_cast<std::int16_t>(number));
+    screen.printNumber(number);
     screen.endLine();
 }
 

@@ -62,7 +62,7 @@ void TextScreen::printText(std::string_view text) {
     for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));
 }
 
-void TextScreen::printNumber(std::int16_t value) {
+void TextScreen::printNumber(std::int32_t value) {
     const std::string text = numberText(value);
     beginItem(text.size());
     for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));

@@ -34,7 +34,8 @@ public:
     void moveCursor(std::int16_t row, std::int16_t column);
     void setColour(std::int16_t foreground, std::int16_t background);
     void printText(std::string_view text);
-    void printNumber(std::int16_t value);
+    // Any value from -65535 to 65535: a whole 16-bit count, or a signed byte.
+    void printNumber(std::int32_t value);
     void endLine();
 
     // Rows and columns are 1-based, as everywhere on this screen.
