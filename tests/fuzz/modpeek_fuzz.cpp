@@ -59,7 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     modpeek::TextScreen screen;
-    modpeek::runModpeek(screen, argument, modpeek::captureHeader);
+    const modpeek::RunResult run = modpeek::runModpeek(screen, argument, modpeek::captureHeader);
+    if (!run.failure.empty()) {
+        // Standard error may be a terminal: one line, no control but its end.
+        const std::string line = modpeek::failureLine(argument, run.failure);
+        const bool controlled = std::any_of(line.begin(), line.end() - 1, [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (controlled || line.back() != '\n') check("control in the failure line", "error");
+    }
     check(modpeek::testing::plainOutputFault(modpeek::renderPlain(screen)), "plain");
     for (const modpeek::TerminalSize size : {modpeek::TerminalSize{25, 80}, modpeek::TerminalSize{20, 60},
                                              modpeek::TerminalSize{40, 120}, modpeek::TerminalSize{1, 1}}) {
