@@ -34,7 +34,8 @@ struct ProbeRule {
     char group;
     std::string_view signature;  // exactly as wide as the group's probe; letter case counts
     Outcome outcome;
-    std::string_view formatName = {};
+    std::string_view formatName;
+    std::string_view kind;
 };
 
 using enum Outcome;
@@ -42,31 +43,34 @@ using enum Outcome;
 // Tested in this order; the first equal signature decides. The rows stand grouped in the order
 // the groups are captured, A to D, then F: every probe at offset 0 comes before Scream Tracker's.
 constexpr ProbeRule kIdentificationTable[] = {
-    {'A', "IMPM", ModuleReport},
-    {'A', "IMPS", SampleReport},
-    {'A', "IMPI", InstrumentReport},
-    {'A', "FAR\xFE", GenericReport, "Farandole Composer Module"},
-    {'A', "CTMF", GenericReport, "CMF File"},
-    {'A', "DDMF", GenericReport, "Delusion Digital Music File"},
-    {'A', "DMDL", GenericReport, "Digitrakker II Module"},
-    {'A', "RIFF", GenericReport, "Microsoft Wav File"},
-    {'A', ".snd", GenericReport, "AU File"},
-    {'A', "MThd", GenericReport, "Midi File"},
-    {'A', "Funk", GenericReport, "Funk Tracker Module"},
-    {'B', "PLM", GenericReport, "Disorder Tracker II Module"},
-    {'B', "FSM", GenericReport, "FSM Module"},
-    {'C', "if", GenericReport, "669 Module"},
-    {'C', "JN", GenericReport, "669 Extended Module"},
-    {'D', "Extended", FastTrackerTest},
-    {'D', "OKTASONG", GenericReport, "Oktalyzer Module"},
-    {'D', "Creative", GenericReport, "Creative Voice File"},
-    {'D', "Liquid M", GenericReport, "Liquid Module"},
-    {'D', "MAS_UTra", GenericReport, "Ultra Tracker Module"},
-    {'F', "SCRM", GenericReport, "Scream Tracker III Module"},
+    {'A', "IMPM", ModuleReport, "Impulse Tracker", "impulse-tracker-module"},
+    {'A', "IMPS", SampleReport, "Impulse Tracker Sample", "impulse-tracker-sample"},
+    {'A', "IMPI", InstrumentReport, "Impulse Tracker Instrument", "impulse-tracker-instrument"},
+    {'A', "FAR\xFE", GenericReport, "Farandole Composer Module", "farandole-module"},
+    {'A', "CTMF", GenericReport, "CMF File", "creative-music-file"},
+    {'A', "DDMF", GenericReport, "Delusion Digital Music File", "delusion-digital-music-file"},
+    {'A', "DMDL", GenericReport, "Digitrakker II Module", "digitrakker-module"},
+    {'A', "RIFF", GenericReport, "Microsoft Wav File", "wave-file"},
+    {'A', ".snd", GenericReport, "AU File", "au-file"},
+    {'A', "MThd", GenericReport, "Midi File", "midi-file"},
+    {'A', "Funk", GenericReport, "Funk Tracker Module", "funk-tracker-module"},
+    {'B', "PLM", GenericReport, "Disorder Tracker II Module", "disorder-tracker-module"},
+    {'B', "FSM", GenericReport, "FSM Module", "fsm-module"},
+    {'C', "if", GenericReport, "669 Module", "composer-669-module"},
+    {'C', "JN", GenericReport, "669 Extended Module", "composer-669-extended-module"},
+    {'D', "Extended", FastTrackerTest, {}, {}},
+    {'D', "OKTASONG", GenericReport, "Oktalyzer Module", "oktalyzer-module"},
+    {'D', "Creative", GenericReport, "Creative Voice File", "creative-voice-file"},
+    {'D', "Liquid M", GenericReport, "Liquid Module", "liquid-module"},
+    {'D', "MAS_UTra", GenericReport, "Ultra Tracker Module", "ultra-tracker-module"},
+    {'F', "SCRM", GenericReport, "Scream Tracker III Module", "scream-tracker-3-module"},
 };
 
-// The Fast Tracker test of group E: one signature, and the module report for anything else.
-constexpr ProbeRule kFastTrackerInstrument = {'E', "Extended Instrume", FastTrackerInstrument};
+// The Fast Tracker test of group E: one signature, and the module for anything else.
+constexpr ProbeRule kFastTrackerInstrument = {'E', "Extended Instrume", FastTrackerInstrument,
+                                              "Fast Tracker Instrument", "fast-tracker-instrument"};
+constexpr Verdict kFastTrackerModule = {FastTrackerModule, "Fast Tracker module", "fast-tracker-module"};
+constexpr Verdict kUnknown = {UnknownReport, "Unknown", "unknown"};
 
 std::string captureProbe(char groupName, const ExaminedFile& file, const HeaderCapture& capture) {
     const CaptureGroup& group = *std::find_if(
@@ -78,8 +82,8 @@ std::string captureProbe(char groupName, const ExaminedFile& file, const HeaderC
 
 Verdict fastTrackerTest(const ExaminedFile& file, const HeaderCapture& capture) {
     const ProbeRule& rule = kFastTrackerInstrument;
-    const bool instrument = captureProbe(rule.group, file, capture) == rule.signature;
-    return Verdict{instrument ? FastTrackerInstrument : FastTrackerModule};
+    if (captureProbe(rule.group, file, capture) != rule.signature) return kFastTrackerModule;
+    return Verdict{rule.outcome, rule.formatName, rule.kind};
 }
 
 }  // namespace
@@ -95,9 +99,9 @@ Verdict identify(const ExaminedFile& file, const HeaderCapture& capture) {
         }
         if (probe != rule.signature) continue;
         if (rule.outcome == FastTrackerTest) return fastTrackerTest(file, capture);
-        return Verdict{rule.outcome, rule.formatName};
+        return Verdict{rule.outcome, rule.formatName, rule.kind};
     }
-    return Verdict{UnknownReport};
+    return kUnknown;
 }
 
 void identifyFormat(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture) {

@@ -22,7 +22,11 @@ enum class Outcome {
 
 struct Verdict {
     Outcome outcome;
-    std::string_view formatName = {};  // for the generic report only
+    // The text the report shows after "Format: " (for an Impulse Tracker module the tracker's
+    // version follows it).
+    std::string_view formatName = {};
+    // A stable identifier of the kind, lowercase letters, digits and hyphens.
+    std::string_view kind = {};
 };
 
 // Makes the captures of the identification table, in its order, and returns the outcome of the

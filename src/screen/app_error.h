@@ -2,18 +2,20 @@
 // driver's error trap catches it, and it answers every number alike with the usage screen.
 #pragma once
 
-#include <exception>
 #include <string>
+#include <utility>
 
 namespace modpeek {
 
-class AppError : public std::exception {
+// A plain value rather than a std::exception: nothing but the trap ever catches it, and the trap
+// must still work when the process has no descriptor left, where the sanitizer build's check
+// of a polymorphic object's type cannot run.
+class AppError {
 public:
     explicit AppError(int number, std::string reason = {}) : number_(number), reason_(std::move(reason)) {}
     int number() const noexcept { return number_; }
     // Why, in words, where a file could not be examined ("Permission denied"); else empty.
     const std::string& reason() const noexcept { return reason_; }
-    const char* what() const noexcept override { return "modpeek error"; }
 
 private:
     int number_;

@@ -1,0 +1,153 @@
+#include "scan/record.h"
+
+#include "identify/examined_file.h"
+#include "identify/identify.h"
+#include "impulse/impulse_headers.h"
+#include "screen/cp437.h"
+
+namespace modpeek {
+namespace {
+
+// A value of a header and the field whose last byte the file must hold for it.
+template <typename Header>
+struct Number {
+    const char* key;
+    int field;
+    int (Header::*value)() const;
+};
+
+template <typename Header>
+struct Name {
+    const char* key;
+    int field;
+    std::string (Header::*value)() const;
+};
+
+using M = ModuleHeader;
+using S = SampleHeader;
+using I = InstrumentHeader;
+
+// The tracker's version takes its two bytes from the minor and the major version's fields.
+constexpr Number<M> kModuleNumbers[] = {
+    {"orders", M::kOrderCount, &M::orderCount},
+    {"instruments", M::kInstrumentCount, &M::instrumentCount},
+    {"samples", M::kSampleCount, &M::sampleCount},
+    {"patterns", M::kPatternCount, &M::patternCount},
+    {"tracker_version", M::kMajorVersion, &M::trackerVersion},
+    {"compatible_version", M::kCompatibleVersion, &M::compatibleVersion},
+    {"global_volume", M::kGlobalVolume, &M::globalVolume},
+    {"mix_volume", M::kMixVolume, &M::mixVolume},
+    {"initial_speed", M::kInitialSpeed, &M::initialSpeed},
+    {"initial_tempo", M::kInitialTempo, &M::initialTempo},
+    {"panning_separation", M::kPanningSeparation, &M::panningSeparation},
+};
+
+constexpr Name<S> kSampleNames[] = {
+    {"name", S::kSampleName, &S::sampleName},
+    {"dos_name", S::kDosName, &S::dosName},
+};
+
+constexpr Number<S> kSampleNumbers[] = {
+    {"global_volume", S::kGlobalVolume, &S::globalVolume},
+    {"default_volume", S::kDefaultVolume, &S::defaultVolume},
+    {"vibrato_speed", S::kVibratoSpeed, &S::vibratoSpeed},
+    {"vibrato_depth", S::kVibratoDepth, &S::vibratoDepth},
+    {"vibrato_rate", S::kVibratoRate, &S::vibratoRate},
+    {"vibrato_waveform", S::kVibratoWaveform, &S::vibratoWaveform},
+};
+
+constexpr Name<I> kInstrumentNames[] = {
+    {"name", I::kInstrumentName, &I::instrumentName},
+};
+
+constexpr Number<I> kInstrumentNumbers[] = {
+    {"new_note_action", I::kNewNoteAction, &I::newNoteAction},
+    {"duplicate_check_type", I::kDuplicateCheckType, &I::duplicateCheckType},
+    {"pitch_pan_separation", I::kPitchPanSeparation, &I::pitchPanSeparation},
+    {"pitch_pan_center", I::kPitchPanCentre, &I::pitchPanCentre},
+    {"global_volume", I::kGlobalVolume, &I::globalVolume},
+};
+
+template <typename Header, std::size_t N>
+void addNames(Record& record, const Header& header, const Name<Header> (&names)[N]) {
+    for (const Name<Header>& name : names) {
+        record[name.key] = header.holdsThrough(name.field) ? Record(utf8Name((header.*name.value)())) : Record();
+    }
+}
+
+template <typename Header, std::size_t N>
+void addNumbers(Record& record, const Header& header, const Number<Header> (&numbers)[N]) {
+    for (const Number<Header>& number : numbers) {
+        record[number.key] = header.holdsThrough(number.field) ? Record((header.*number.value)()) : Record();
+    }
+}
+
+void addModule(Record& record, const ModuleHeader& header) {
+    record["title"] = header.holdsThrough(M::kSongName) ? Record(utf8Name(header.songName())) : Record();
+    addNumbers(record, header, kModuleNumbers);
+    Record pan = Record::array();
+    for (int channel = 1; channel <= kPannedChannels; ++channel) {
+        const int field = M::kFirstChannelPan + channel - 1;
+        pan.push_back(header.holdsThrough(field) ? Record(header.channelPan(channel)) : Record());
+    }
+    record["channel_pan"] = std::move(pan);
+}
+
+// The report's "Format: " text: a module's names the tracker's major version too, as the
+// screen's number text does, without its blanks.
+std::string formatText(const Verdict& verdict, const HeaderRecord& header) {
+    std::string text(verdict.formatName);
+    if (verdict.outcome == Outcome::ModuleReport) {
+        text += ' ' + std::to_string(ModuleHeader(header).majorVersion());
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string utf8Name(std::string_view cp437) {
+    std::string utf8;
+    for (char c : cp437.substr(0, cp437.find('\0'))) appendGlyph(utf8, static_cast<std::uint8_t>(c));
+    return utf8;
+}
+
+Record fileRecord(std::string_view path, const HeaderRecord& header) {
+    const HeaderCapture theCapture = [&header](const std::string&) { return header; };
+    const Verdict verdict = identify(ExaminedFile(std::string(path)), theCapture);
+    Record record;
+    record["path"] = path;
+    record["format"] = formatText(verdict, header);
+    record["kind"] = verdict.kind;
+    switch (verdict.outcome) {
+        case Outcome::ModuleReport: addModule(record, ModuleHeader(header)); break;
+        case Outcome::SampleReport: {
+            const SampleHeader sample(header);
+            addNames(record, sample, kSampleNames);
+            addNumbers(record, sample, kSampleNumbers);
+            break;
+        }
+        case Outcome::InstrumentReport: {
+            const InstrumentHeader instrument(header);
+            addNames(record, instrument, kInstrumentNames);
+            addNumbers(record, instrument, kInstrumentNumbers);
+            break;
+        }
+        default: break;
+    }
+    return record;
+}
+
+Record errorRecord(std::string_view path, std::string_view reason) {
+    Record record;
+    record["path"] = path;
+    record["error"] = reason;
+    return record;
+}
+
+std::string recordLine(const Record& record) {
+    std::string line = record.dump(-1, ' ', false, Record::error_handler_t::replace);
+    line += '\n';
+    return line;
+}
+
+}  // namespace modpeek

@@ -1,0 +1,40 @@
+// modpeek-scan: every file under the named paths examined once, as records in walk order or as
+// a summary for people.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/walk.h"
+
+namespace modpeek {
+
+struct ScanOptions {
+    std::vector<std::string> paths;
+    int jobs = 1;          // how many threads examine files
+    bool summary = false;  // a table of formats instead of records
+};
+
+enum ScanStatus {
+    kScanComplete = 0,  // every record is a file's
+    kScanErrors = 1,    // some path could not be examined, or the output could not be written
+    kScanUsage = 2,     // a bad command line
+};
+
+// What the scan learned of one entry of the walk.
+struct ScanResult {
+    std::string line;    // its JSON Lines record
+    std::string format;  // the report's format text; empty for an error record
+};
+
+// Examines one entry of the walk: one open, one read of at most 128 bytes.
+ScanResult examineEntry(const WalkEntry& entry);
+
+// Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
+// to `errors` only when it is a terminal.
+ScanStatus runScan(const ScanOptions& options, int output, int errors);
+
+// The machine's cores that this process may use.
+int availableCores();
+
+}  // namespace modpeek

@@ -1,0 +1,54 @@
+// The walk of a collection: the named paths in the order given, each folder's entries in the
+// byte order of their names, depth first, so that the same tree always walks alike.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace modpeek {
+
+// An open folder, closed when the last entry that needs it is done.
+class Folder {
+public:
+    explicit Folder(int fd) : fd_(fd) {}
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// One thing the walk reached: a regular file to examine, or a failure to record.
+struct WalkEntry {
+    std::string path;                      // the named path joined to entry names by "/"
+    std::shared_ptr<const Folder> folder;  // the file's folder; null for a named path
+    std::string name;                      // the file within `folder`, or the named path
+    std::string failure;                   // why the path could not be examined; else empty
+};
+
+class CollectionWalk {
+public:
+    explicit CollectionWalk(std::vector<std::string> paths);
+    ~CollectionWalk();
+    CollectionWalk(const CollectionWalk&) = delete;
+    CollectionWalk& operator=(const CollectionWalk&) = delete;
+
+    // The next entry in walk order; false once the walk is over.
+    bool next(WalkEntry& entry);
+
+private:
+    struct Level;
+    bool startNamedPath(WalkEntry& entry);
+    bool enterFolder(int fd, std::string path, WalkEntry& entry);
+
+    std::vector<std::string> paths_;
+    std::size_t nextPath_ = 0;
+    std::vector<Level> levels_;  // the folders from a named one down to the current one
+};
+
+}  // namespace modpeek
