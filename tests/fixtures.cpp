@@ -72,11 +72,22 @@ std::vector<std::string> linesOf(const std::string& plain) {
     return lines;
 }
 
+namespace {
+
+std::string chosenOr(const char* variable, const char* built) {
+    const char* chosen = std::getenv(variable);
+    return chosen != nullptr && *chosen != '\0' ? chosen : built;
+}
+
+}  // namespace
+
 const std::string& executablePath() {
-    static const std::string path = [] {
-        const char* chosen = std::getenv("MODPEEK_TEST_EXECUTABLE");
-        return std::string(chosen != nullptr && *chosen != '\0' ? chosen : MODPEEK_EXECUTABLE);
-    }();
+    static const std::string path = chosenOr("MODPEEK_TEST_EXECUTABLE", MODPEEK_EXECUTABLE);
+    return path;
+}
+
+const std::string& scanExecutablePath() {
+    static const std::string path = chosenOr("MODPEEK_TEST_SCAN_EXECUTABLE", MODPEEK_SCAN_EXECUTABLE);
     return path;
 }
 
@@ -103,12 +114,12 @@ namespace {
 
 // A copy of the program that another user can reach: the build folder may lie in a home that
 // others may not enter.
-std::string reachableCopy(const TempDir& dir) {
+std::string reachableCopy(const TempDir& dir, const std::string& program) {
     namespace fs = std::filesystem;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
-    const std::string copy = dir.path() + "/modpeek";
-    fs::copy_file(executablePath(), copy);
+    const std::string copy = dir.path() + "/" + fs::path(program).filename().string();
+    fs::copy_file(program, copy);
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     return copy;
@@ -154,8 +165,8 @@ Process runExecutable(const std::vector<std::string>& arguments, const ProcessOp
     if (options.readerGoneEarly) ::close(out[0]);
     std::FILE* errors = std::tmpfile();
     std::optional<TempDir> copyDir;
-    std::string program = executablePath();
-    if (options.asNobody) program = reachableCopy(copyDir.emplace());
+    std::string program = options.program.empty() ? executablePath() : options.program;
+    if (options.asNobody) program = reachableCopy(copyDir.emplace(), program);
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) execInChild(program, arguments, options, out[1], ::fileno(errors));

@@ -47,6 +47,9 @@ std::vector<std::string> linesOf(const std::string& plain);
 // as the release build that ships.
 const std::string& executablePath();
 
+// The collection scan under test: the build's own, or MODPEEK_TEST_SCAN_EXECUTABLE.
+const std::string& scanExecutablePath();
+
 // Whether that program has no dynamic loader to start it, so nothing can be preloaded.
 bool executableIsStatic();
 
@@ -55,6 +58,7 @@ std::string shellQuoted(const std::string& text);
 
 // How the built executable is run.
 struct ProcessOptions {
+    std::string program = {};  // the executable to run; empty: the viewer under test
     std::string directory = ".";
     double timeoutSeconds = 5.0;
     std::vector<std::string> environment = {};  // NAME=value additions

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "fixtures.h"
 
 namespace modpeek {
@@ -16,6 +19,7 @@ struct RowCase {
     std::size_t offset;
     Outcome outcome;
     std::string_view formatName;
+    std::string_view kind;
 };
 
 void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
@@ -25,29 +29,29 @@ Verdict verdictOf(const std::string& bytes) {
 }
 
 const RowCase kRows[] = {
-    {"ImpulseModule", "IMPM", 0, Outcome::ModuleReport, {}},
-    {"ImpulseSample", "IMPS", 0, Outcome::SampleReport, {}},
-    {"ImpulseInstrument", "IMPI", 0, Outcome::InstrumentReport, {}},
-    {"Farandole", "FAR\xFE", 0, Outcome::GenericReport, "Farandole Composer Module"},
-    {"Cmf", "CTMF", 0, Outcome::GenericReport, "CMF File"},
-    {"Delusion", "DDMF", 0, Outcome::GenericReport, "Delusion Digital Music File"},
-    {"Digitrakker", "DMDL", 0, Outcome::GenericReport, "Digitrakker II Module"},
-    {"Wave", "RIFF", 0, Outcome::GenericReport, "Microsoft Wav File"},
-    {"Au", ".snd", 0, Outcome::GenericReport, "AU File"},
-    {"Midi", "MThd", 0, Outcome::GenericReport, "Midi File"},
-    {"Funk", "Funk", 0, Outcome::GenericReport, "Funk Tracker Module"},
-    {"Disorder", "PLM", 0, Outcome::GenericReport, "Disorder Tracker II Module"},
-    {"Fsm", "FSM", 0, Outcome::GenericReport, "FSM Module"},
-    {"Composer669", "if", 0, Outcome::GenericReport, "669 Module"},
-    {"Extended669", "JN", 0, Outcome::GenericReport, "669 Extended Module"},
-    {"Oktalyzer", "OKTASONG", 0, Outcome::GenericReport, "Oktalyzer Module"},
-    {"CreativeVoice", "Creative", 0, Outcome::GenericReport, "Creative Voice File"},
-    {"Liquid", "Liquid M", 0, Outcome::GenericReport, "Liquid Module"},
-    {"UltraTracker", "MAS_UTra", 0, Outcome::GenericReport, "Ultra Tracker Module"},
-    {"ScreamTracker", "SCRM", 44, Outcome::GenericReport, "Scream Tracker III Module"},
+    {"ImpulseModule", "IMPM", 0, Outcome::ModuleReport, "Impulse Tracker", "impulse-tracker-module"},
+    {"ImpulseSample", "IMPS", 0, Outcome::SampleReport, "Impulse Tracker Sample", "impulse-tracker-sample"},
+    {"ImpulseInstrument", "IMPI", 0, Outcome::InstrumentReport, "Impulse Tracker Instrument", "impulse-tracker-instrument"},
+    {"Farandole", "FAR\xFE", 0, Outcome::GenericReport, "Farandole Composer Module", "farandole-module"},
+    {"Cmf", "CTMF", 0, Outcome::GenericReport, "CMF File", "creative-music-file"},
+    {"Delusion", "DDMF", 0, Outcome::GenericReport, "Delusion Digital Music File", "delusion-digital-music-file"},
+    {"Digitrakker", "DMDL", 0, Outcome::GenericReport, "Digitrakker II Module", "digitrakker-module"},
+    {"Wave", "RIFF", 0, Outcome::GenericReport, "Microsoft Wav File", "wave-file"},
+    {"Au", ".snd", 0, Outcome::GenericReport, "AU File", "au-file"},
+    {"Midi", "MThd", 0, Outcome::GenericReport, "Midi File", "midi-file"},
+    {"Funk", "Funk", 0, Outcome::GenericReport, "Funk Tracker Module", "funk-tracker-module"},
+    {"Disorder", "PLM", 0, Outcome::GenericReport, "Disorder Tracker II Module", "disorder-tracker-module"},
+    {"Fsm", "FSM", 0, Outcome::GenericReport, "FSM Module", "fsm-module"},
+    {"Composer669", "if", 0, Outcome::GenericReport, "669 Module", "composer-669-module"},
+    {"Extended669", "JN", 0, Outcome::GenericReport, "669 Extended Module", "composer-669-extended-module"},
+    {"Oktalyzer", "OKTASONG", 0, Outcome::GenericReport, "Oktalyzer Module", "oktalyzer-module"},
+    {"CreativeVoice", "Creative", 0, Outcome::GenericReport, "Creative Voice File", "creative-voice-file"},
+    {"Liquid", "Liquid M", 0, Outcome::GenericReport, "Liquid Module", "liquid-module"},
+    {"UltraTracker", "MAS_UTra", 0, Outcome::GenericReport, "Ultra Tracker Module", "ultra-tracker-module"},
+    {"ScreamTracker", "SCRM", 44, Outcome::GenericReport, "Scream Tracker III Module", "scream-tracker-3-module"},
     // The Fast Tracker rows stay last: their near misses are cases of their own.
-    {"FastTrackerModule", "Extended Module: ", 0, Outcome::FastTrackerModule, {}},
-    {"FastTrackerInstrument", "Extended Instrume", 0, Outcome::FastTrackerInstrument, {}},
+    {"FastTrackerModule", "Extended Module: ", 0, Outcome::FastTrackerModule, "Fast Tracker module", "fast-tracker-module"},
+    {"FastTrackerInstrument", "Extended Instrume", 0, Outcome::FastTrackerInstrument, "Fast Tracker Instrument", "fast-tracker-instrument"},
 };
 
 class IdentificationRowTest : public ::testing::TestWithParam<RowCase> {};
@@ -58,7 +62,18 @@ TEST_P(IdentificationRowTest, SignatureMatchesWhereverTheFileEnds) {
         const Verdict verdict = verdictOf(headerBytes(size, {{row.offset, row.signature}}));
         EXPECT_EQ(verdict.outcome, row.outcome) << "size " << size;
         EXPECT_EQ(verdict.formatName, row.formatName) << "size " << size;
+        EXPECT_EQ(verdict.kind, row.kind) << "size " << size;
     }
+}
+
+TEST(IdentificationTest, EveryKindHasItsOwnStableIdentifier) {
+    std::set<std::string_view> kinds{verdictOf("hello").kind};
+    EXPECT_EQ(verdictOf("hello").kind, "unknown");
+    for (const RowCase& row : kRows) {
+        EXPECT_TRUE(kinds.insert(row.kind).second) << row.kind << " names two kinds";
+        EXPECT_TRUE(std::regex_match(std::string(row.kind), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << row.kind;
+    }
+    EXPECT_EQ(kinds.size(), 22u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IdentificationRowTest, ::testing::ValuesIn(kRows),
@@ -114,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrecedenceTest,
     ::testing::Values(
         PrecedenceCase{"ModuleBeforeScreamTracker", headerBytes(96, {{0, "IMPM"}, {44, "SCRM"}}),
-                       Outcome::ModuleReport, {}},
+                       Outcome::ModuleReport, "Impulse Tracker"},
         PrecedenceCase{"SongNameIf", headerBytes(96, {{0, "if you"}, {44, "SCRM"}}),
                        Outcome::GenericReport, "669 Module"},
         PrecedenceCase{"SongNamePlm", headerBytes(96, {{0, "PLMx"}, {44, "SCRM"}}),
@@ -122,23 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"SongNameFunk", headerBytes(96, {{0, "Funky"}, {44, "SCRM"}}),
                        Outcome::GenericReport, "Funk Tracker Module"},
         PrecedenceCase{"TwoBytesIf", "if", Outcome::GenericReport, "669 Module"},
-        PrecedenceCase{"FourBytesImps", "IMPS", Outcome::SampleReport, {}},
-        PrecedenceCase{"SmallImpm", headerBytes(64, {{0, "impm"}}), Outcome::UnknownReport, {}},
-        PrecedenceCase{"CapitalIf", headerBytes(64, {{0, "If"}}), Outcome::UnknownReport, {}},
-        PrecedenceCase{"SmallJn", headerBytes(64, {{0, "jn"}}), Outcome::UnknownReport, {}},
-        PrecedenceCase{"FarWithoutFE", headerBytes(64, {{0, "FAR\xFF"}}), Outcome::UnknownReport, {}},
+        PrecedenceCase{"FourBytesImps", "IMPS", Outcome::SampleReport, "Impulse Tracker Sample"},
+        PrecedenceCase{"SmallImpm", headerBytes(64, {{0, "impm"}}), Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"CapitalIf", headerBytes(64, {{0, "If"}}), Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"SmallJn", headerBytes(64, {{0, "jn"}}), Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"FarWithoutFE", headerBytes(64, {{0, "FAR\xFF"}}), Outcome::UnknownReport, "Unknown"},
         PrecedenceCase{"ExtendedAnything", headerBytes(64, {{0, "Extended play"}}),
-                       Outcome::FastTrackerModule, {}},
+                       Outcome::FastTrackerModule, "Fast Tracker module"},
         PrecedenceCase{"ExtendedInstrumeOffByOne", headerBytes(64, {{0, "Extended Instrumf"}}),
-                       Outcome::FastTrackerModule, {}},
-        PrecedenceCase{"ExtendedInstrumCutShort", "Extended Instrum", Outcome::FastTrackerModule, {}},
+                       Outcome::FastTrackerModule, "Fast Tracker module"},
+        PrecedenceCase{"ExtendedInstrumCutShort", "Extended Instrum", Outcome::FastTrackerModule, "Fast Tracker module"},
         PrecedenceCase{"SmallExtended", headerBytes(64, {{0, "extended Instrume"}}),
-                       Outcome::UnknownReport, {}},
-        PrecedenceCase{"ExtendeCutShort", "Extende", Outcome::UnknownReport, {}},
-        PrecedenceCase{"Empty", "", Outcome::UnknownReport, {}},
-        PrecedenceCase{"OneByte", "S", Outcome::UnknownReport, {}},
-        PrecedenceCase{"ScrmAtOffset0", headerBytes(64, {{0, "SCRM"}}), Outcome::UnknownReport, {}},
-        PrecedenceCase{"ScrmCutAt47", headerBytes(44, {}) + "SCR", Outcome::UnknownReport, {}},
+                       Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"ExtendeCutShort", "Extende", Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"Empty", "", Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"OneByte", "S", Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"ScrmAtOffset0", headerBytes(64, {{0, "SCRM"}}), Outcome::UnknownReport, "Unknown"},
+        PrecedenceCase{"ScrmCutAt47", headerBytes(44, {}) + "SCR", Outcome::UnknownReport, "Unknown"},
         PrecedenceCase{"ScrmEndsAt48", headerBytes(44, {}) + "SCRM", Outcome::GenericReport,
                        "Scream Tracker III Module"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,272 @@
+// modpeek-scan run as a user runs it: the same bytes whatever the number of jobs, the statuses,
+// the summary, and every record agreeing with the screen that modpeek shows for its file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::headerBytes;
+using testing::linesOf;
+using testing::runExecutable;
+using testing::TempDir;
+
+testing::Process scan(const std::vector<std::string>& arguments, testing::ProcessOptions options = {}) {
+    options.program = testing::scanExecutablePath();
+    options.timeoutSeconds = 30;
+    return runExecutable(arguments, options);
+}
+
+std::vector<ordered_json> recordsOf(const std::string& output) {
+    std::vector<ordered_json> records;
+    for (const std::string& line : linesOf(output)) records.push_back(ordered_json::parse(line));
+    return records;
+}
+
+std::string byteString(std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) text += static_cast<char>(value);
+    return text;
+}
+
+// A tree with many folders and files, hostile names among them, and things to pass over.
+void plantTree(const TempDir& dir) {
+    for (int folder = 0; folder < 12; ++folder) {
+        const std::string name = "folder" + std::to_string(folder);
+        ::mkdir((dir.path() + "/" + name).c_str(), 0755);
+        for (int file = 0; file < 50; ++file) {
+            const std::string bytes = file % 3 == 0   ? headerBytes(128, {{0, "IMPM"}, {4, "Song " + std::to_string(file)}})
+                                      : file % 3 == 1 ? std::string("MThd")
+                                                      : std::string("plain text");
+            dir.write(name + "/" + std::to_string(file), bytes);
+        }
+    }
+    for (const char* name : {"new\nline.it", "quote\".it", "back\\slash.it", "bad\xFF\xFEutf8.it"}) {
+        dir.write(name, "IMPS");
+    }
+    ::mkfifo((dir.path() + "/fifo").c_str(), 0644);
+    ::symlink(".", (dir.path() + "/loop").c_str());
+}
+
+TEST(ScanProgramTest, JobsChangeNothingInTheOutput) {
+    TempDir dir;
+    plantTree(dir);
+    const auto one = scan({"--jobs", "1", dir.path()});
+    const auto eight = scan({"-j", "8", dir.path()});
+    const auto every = scan({dir.path()});
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(eight.status, 0) << eight.errors;
+    EXPECT_EQ(one.errors, "");
+    EXPECT_EQ(eight.output, one.output);
+    EXPECT_EQ(every.output, one.output);
+    const std::vector<ordered_json> records = recordsOf(one.output);
+    ASSERT_EQ(records.size(), 12u * 50 + 4);
+    EXPECT_EQ(records.front()["path"], dir.path() + "/back\\slash.it");
+    EXPECT_EQ(records[1]["path"], dir.path() + "/bad\xEF\xBF\xBD\xEF\xBF\xBDutf8.it");
+    EXPECT_EQ(records[2]["path"], dir.path() + "/folder0/0");
+    EXPECT_EQ(records.back()["path"], dir.path() + "/quote\".it");
+    EXPECT_EQ(records[records.size() - 2]["path"], dir.path() + "/new\nline.it");
+}
+
+TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    ::mkdir((dir.path() + "/closed").c_str(), 0755);
+    dir.write("closed/hidden.it", "IMPM");
+    dir.write("secret.it", "IMPM");
+    dir.write("later.mid", "MThd");
+    ::chmod((dir.path() + "/secret.it").c_str(), 0200);
+    ::chmod((dir.path() + "/closed").c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    // Root reads anything, so there the scan runs as nobody.
+    const auto run = scan({dir.path()}, {.asNobody = root});
+    ::chmod((dir.path() + "/closed").c_str(), 0755);
+    ASSERT_NE(run.status, 126) << "could not become nobody";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(linesOf(run.output),
+              (std::vector<std::string>{
+                  R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
+                  R"({"path":")" + dir.path() + R"(/later.mid","format":"Midi File","kind":"midi-file"})",
+                  R"({"path":")" + dir.path() + R"(/secret.it","error":"Permission denied"})"}));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class ScanUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ScanUsageTest, SaysWhatIsWrongAndTheUsageWithStatus2) {
+    const auto run = scan(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    const std::vector<std::string> lines = linesOf(run.errors);
+    ASSERT_GE(lines.size(), 2u) << run.errors;
+    EXPECT_EQ(lines[0].rfind("modpeek-scan: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "Usage: modpeek-scan [OPTIONS] PATH...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanUsageTest,
+                         ::testing::Values(UsageCase{"NoPath", {}}, UsageCase{"UnknownOption", {"--bogus", "."}},
+                                           UsageCase{"NoJobs", {"--jobs", "0", "."}},
+                                           UsageCase{"JobsNotANumber", {"-j", "many", "."}},
+                                           UsageCase{"JobsWithoutValue", {".", "--jobs"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanProgramTest, HelpAndVersion) {
+    const auto help = scan({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--summary"), std::string::npos);
+    EXPECT_NE(help.output.find("--jobs"), std::string::npos);
+    const auto version = scan({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "modpeek-scan 0.2\n");
+}
+
+TEST(ScanProgramTest, SummaryCountsFormatsMostCommonFirst) {
+    TempDir dir;
+    plantTree(dir);
+    const auto run = scan({"--summary", dir.path(), dir.path() + "/missing"});
+    EXPECT_EQ(run.status, 1);
+    // Alike counts stand in the order of their names.
+    EXPECT_EQ(linesOf(run.output), (std::vector<std::string>{"Impulse Tracker 0             204",
+                                                             "Midi File                     204",
+                                                             "Unknown                       192",
+                                                             "Impulse Tracker Sample          4",
+                                                             "Total                         604",
+                                                             "Errors                          1"}));
+}
+
+TEST(ScanProgramTest, AReaderThatGoesEarlyEndsTheScanQuietly) {
+    TempDir dir;
+    plantTree(dir);
+    const auto run = scan({dir.path()}, {.readerGoneEarly = true});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(ScanProgramTest, OutputThatCannotBeWrittenFails) {
+    const auto run = scan({MODPEEK_EXAMPLES}, {.outputFile = "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "modpeek-scan: cannot write the output: No space left on device\n");
+}
+
+// The screen's number after a label, or "" where the label is not shown.
+std::string numberAfter(const std::string& screen, const std::string& label) {
+    std::smatch match;
+    if (!std::regex_search(screen, match, std::regex(label + ":\\s*(-?[0-9]+)"))) return "";
+    return match[1];
+}
+
+// The text after "Format: " on the screen, without the box's side and the blanks before it.
+std::string formatLine(const std::string& screen) {
+    std::smatch match;
+    if (!std::regex_search(screen, match, std::regex("Format: ([^\n]*?)[ ]*(│)?\n"))) return "";
+    return match[1];
+}
+
+void expectNumbers(const std::string& screen, const ordered_json& record,
+                   const std::vector<std::pair<std::string, std::string>>& labels) {
+    for (const auto& [label, key] : labels) {
+        EXPECT_EQ(numberAfter(screen, label), std::to_string(record[key].get<int>())) << key << " of " << record["path"];
+    }
+}
+
+// The report's text for a code with a fixed list of meanings, where the code is one of them.
+void expectCodeText(const std::string& screen, const std::string& label, int code,
+                    const std::vector<std::string>& meanings) {
+    if (code < static_cast<int>(meanings.size())) {
+        EXPECT_NE(screen.find(label + meanings[static_cast<std::size_t>(code)]), std::string::npos) << label << code;
+    }
+}
+
+// Every file of the examples and the suite's own header fixtures, scanned at once and then
+// shown one by one: the record's format and values are the screen's.
+TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
+    TempDir dir;
+    std::filesystem::copy(MODPEEK_EXAMPLES, dir.path() + "/examples");
+    const std::pair<const char*, std::string> fixtures[] = {
+        {"counts.it", headerBytes(192, {{0, "IMPM"}, {4, "Counts \x82t\xE9"},
+                                        {32, byteString({0xE8, 0x03, 0xE7, 0x03, 0xA0, 0x0F, 0xF0, 0, 0x14, 0x02})},
+                                        {48, byteString({200, 48, 31, 255, 0})}})},
+        {"orders0.it", headerBytes(80, {{0, "IMPM"}, {4, "None"}, {41, byteString({1})}})},
+        {"orders256.it", headerBytes(80, {{0, "IMPM"}, {32, byteString({0, 1, 44, 1, 44, 1, 0, 1})}})},
+        {"short.it", headerBytes(50, {{0, "IMPM"}, {4, "Short"}, {32, byteString({5, 0, 1, 0, 2, 0, 3, 0, 0, 3})}})},
+        {"waves.its", headerBytes(80, {{0, "IMPS"}, {4, "W.ITS"}, {17, byteString({9, 0, 8})}, {20, "Waves"},
+                                       {76, byteString({1, 2, 3, 0})}})},
+        {"odd-wave.its", headerBytes(80, {{0, "IMPS"}, {20, "Odd"}, {76, byteString({1, 2, 3, 3})}})},
+        {"minus32.iti", headerBytes(80, {{0, "IMPI"}, {17, byteString({0, 3})}, {22, byteString({0xE0, 60, 128})}, {32, "Minus"}})},
+        {"minus1.iti", headerBytes(80, {{0, "IMPI"}, {17, byteString({1, 2})}, {22, byteString({0xFF, 0, 1})}, {32, "One"}})},
+        {"plus32.iti", headerBytes(80, {{0, "IMPI"}, {17, byteString({2, 0})}, {22, byteString({0x20, 119, 64})}, {32, "Plus"}})},
+        {"zero.iti", headerBytes(80, {{0, "IMPI"}, {22, byteString({0x00})}})},
+        {"ft.xi", "Extended Instrument: piano"},
+        {"ft.xm", "Extended Module: song"},
+        {"scream.s3m", headerBytes(64, {{44, "SCRM"}})},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : fixtures) dir.write(name, bytes);
+
+    const auto run = scan({dir.path()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<ordered_json> records = recordsOf(run.output);
+    ASSERT_EQ(records.size(), std::size(fixtures) + std::distance(std::filesystem::directory_iterator(MODPEEK_EXAMPLES),
+                                                                  std::filesystem::directory_iterator()));
+    for (const ordered_json& record : records) {
+        const std::string screen = runExecutable({record["path"].get<std::string>()}).output;
+        EXPECT_EQ(record["format"], formatLine(screen)) << record["path"];
+        const std::string kind = record["kind"];
+        if (kind == "impulse-tracker-module") {
+            if (!record["title"].is_null()) {
+                EXPECT_NE(screen.find("Title: " + record["title"].get<std::string>()), std::string::npos) << record["path"];
+            }
+            std::vector<std::pair<std::string, std::string>> labels = {
+                {"Number of orders", "orders"}, {"Number of instruments", "instruments"},
+                {"Number of samples", "samples"}, {"Number of patterns", "patterns"},
+                {"Global volume", "global_volume"}, {"Mix Volume", "mix_volume"},
+                {"Initial Speed", "initial_speed"}, {"Initial Tempo", "initial_tempo"},
+                {"Panning Separation between channels", "panning_separation"}};
+            std::erase_if(labels, [&](const auto& label) { return record[label.second].is_null(); });
+            expectNumbers(screen, record, labels);
+            for (std::size_t channel = 0; channel < 16; ++channel) {
+                const ordered_json& pan = record["channel_pan"][channel];
+                const std::string cell = (channel < 9 ? "Ch0" : "Ch1") + std::to_string((channel + 1) % 10);
+                if (pan.is_number() && pan.get<int>() > 0 && pan.get<int>() < 64 && pan.get<int>() != 32) {
+                    EXPECT_EQ(numberAfter(screen, cell), std::to_string(pan.get<int>())) << cell << record["path"];
+                }
+            }
+        } else if (kind == "impulse-tracker-sample") {
+            if (!record["name"].is_null()) {
+                EXPECT_NE(screen.find("Description: " + record["name"].get<std::string>()), std::string::npos);
+            }
+            expectNumbers(screen, record, {{"Global volume", "global_volume"}, {"Default volume", "default_volume"},
+                                           {"Vibrato speed", "vibrato_speed"}, {"Vibrato depth", "vibrato_depth"},
+                                           {"Vibrato rate", "vibrato_rate"}});
+            expectCodeText(screen, "Vibrato wave form type: ", record["vibrato_waveform"],
+                           {"Sine wave", "Ramp down", "Square wave", "Random"});
+        } else if (kind == "impulse-tracker-instrument") {
+            EXPECT_NE(screen.find("Instrument Name: " + record["name"].get<std::string>()), std::string::npos);
+            expectNumbers(screen, record, {{"Pitch-Pan Separation", "pitch_pan_separation"},
+                                           {"Pith-Pan Center", "pitch_pan_center"}, {"Global Volumen", "global_volume"}});
+            expectCodeText(screen, "New Note Action: ", record["new_note_action"], {"Cut", "Continue", "Note Off", "Note fade"});
+            expectCodeText(screen, "Duplicate Check Type: ", record["duplicate_check_type"],
+                           {"Off", "Note", "Sample", "Instrument"});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace modpeek

@@ -1,0 +1,135 @@
+// The collection's records: the values of the reports, nulls where a short file ends, names
+// decoded from code page 437, and lines that stay one valid JSON object whatever the bytes.
+#include "scan/record.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+using testing::headerBytes;
+
+std::string byteString(std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) text += static_cast<char>(value);
+    return text;
+}
+
+Record recordOf(const std::string& bytes, std::string_view path = "file") {
+    return fileRecord(path, HeaderRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string countsModule() {
+    // Orders 1000, instruments 999, samples 4000, patterns 240; tracker 2.14, compatible 2.00.
+    return headerBytes(192, {{0, "IMPM"},
+                             {4, "Counts"},
+                             {32, byteString({0xE8, 0x03, 0xE7, 0x03, 0xA0, 0x0F, 0xF0, 0x00, 0x14, 0x02, 0x00, 0x02})},
+                             {48, byteString({128, 48, 6, 125, 64})},
+                             {64, std::string(16, '\x20')}});
+}
+
+TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
+    const Record record = recordOf(countsModule(), "song.it");
+    const Record expected = Record::parse(R"({"path":"song.it","format":"Impulse Tracker 2",
+        "kind":"impulse-tracker-module","title":"Counts","orders":999,"instruments":999,
+        "samples":4000,"patterns":240,"tracker_version":532,"compatible_version":512,
+        "global_volume":128,"mix_volume":48,"initial_speed":6,"initial_tempo":125,
+        "panning_separation":64,"channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32]})");
+    EXPECT_EQ(record, expected);
+    EXPECT_EQ(recordLine(record), recordLine(expected));  // the keys in this order, too
+}
+
+TEST(ScanRecordTest, OrdersNeverFallBelowNone) {
+    for (const auto& [field, orders] : {std::pair{0, 0}, {1, 0}, {2, 1}, {256, 255}, {65535, 65534}}) {
+        std::string module = countsModule();
+        module[32] = static_cast<char>(field % 256);
+        module[33] = static_cast<char>(field / 256);
+        EXPECT_EQ(recordOf(module)["orders"], orders) << field;
+    }
+}
+
+// A field counts only when the file holds it to its last byte: the Ctrl+Z and filler after a
+// short file are never values.
+TEST(ScanRecordTest, FieldsPastTheEndOfAShortFileAreNull) {
+    const std::string module = countsModule();
+    const Record at34 = recordOf(module.substr(0, 34));
+    EXPECT_EQ(at34["title"], "Counts");
+    EXPECT_EQ(at34["orders"], 999);
+    EXPECT_TRUE(at34["instruments"].is_null());
+    EXPECT_TRUE(at34["tracker_version"].is_null());
+    EXPECT_TRUE(at34["channel_pan"][0].is_null());
+    EXPECT_EQ(at34["format"], "Impulse Tracker 0");  // as the screen shows the filler's byte
+
+    const Record at41 = recordOf(module.substr(0, 41));
+    EXPECT_TRUE(at41["tracker_version"].is_null());  // one of its two bytes is missing
+    const Record at65 = recordOf(module.substr(0, 65));
+    EXPECT_EQ(at65["channel_pan"][0], 32);
+    EXPECT_TRUE(at65["channel_pan"][1].is_null());
+    EXPECT_EQ(at65["channel_pan"].size(), 16u);
+
+    const Record bare = recordOf("IMPM");
+    EXPECT_TRUE(bare["title"].is_null());
+    EXPECT_EQ(recordLine(bare).find("\\u001a"), std::string::npos);
+
+    const Record sample = recordOf(headerBytes(40, {{0, "IMPS"}, {4, "KICK.ITS"}, {20, "Kick"}}));
+    EXPECT_EQ(sample["dos_name"], "KICK.ITS");
+    EXPECT_TRUE(sample["name"].is_null());  // 26 bytes from offset 20 need 46
+    EXPECT_TRUE(sample["vibrato_speed"].is_null());
+}
+
+TEST(ScanRecordTest, SampleAndInstrumentValuesAsTheReportsReadThem) {
+    const Record sample = recordOf(headerBytes(128, {{0, "IMPS"}, {4, "KICK.ITS"}, {17, byteString({64, 0, 48})},
+                                                     {20, "Bass kick"}, {76, byteString({4, 8, 2, 7})}}));
+    EXPECT_EQ(sample, Record::parse(R"({"path":"file","format":"Impulse Tracker Sample",
+        "kind":"impulse-tracker-sample","name":"Bass kick","dos_name":"KICK.ITS","global_volume":64,
+        "default_volume":48,"vibrato_speed":4,"vibrato_depth":8,"vibrato_rate":2,"vibrato_waveform":7})"));
+
+    for (const auto& [stored, separation] : {std::pair{0xE0, -32}, {0xFF, -1}, {0x00, 0}, {0x20, 32}, {0x80, -128}}) {
+        const Record instrument = recordOf(headerBytes(554, {{0, "IMPI"}, {17, byteString({3, 1})},
+                                                             {22, byteString({stored, 60, 128})}, {32, "Piano"}}));
+        EXPECT_EQ(instrument, Record::parse(R"({"path":"file","format":"Impulse Tracker Instrument",
+            "kind":"impulse-tracker-instrument","name":"Piano","new_note_action":3,"duplicate_check_type":1,
+            "pitch_pan_separation":)" + std::to_string(separation) + R"(,"pitch_pan_center":60,"global_volume":128})"));
+    }
+}
+
+TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
+    EXPECT_EQ(utf8Name(std::string("Caf\x82 \x01\x0D\x1B\xDB\0after", 16)), "Café ☺♪←█");
+    EXPECT_EQ(utf8Name(std::string("\0abc", 4)), "");
+    EXPECT_EQ(utf8Name("no zero at all"), "no zero at all");
+    const Record module = recordOf(headerBytes(128, {{0, "IMPM"}, {4, "\"quoted\\\" \x0A line"}}));
+    EXPECT_EQ(module["title"], "\"quoted\\\" ◙ line");
+}
+
+TEST(ScanRecordTest, OtherKindsHaveFormatAndKindOnly) {
+    const Record midi = recordOf("MThd", "a.mid");
+    EXPECT_EQ(recordLine(midi), R"({"path":"a.mid","format":"Midi File","kind":"midi-file"})" "\n");
+    EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
+              R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module"})" "\n");
+    EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown"})" "\n");
+}
+
+TEST(ScanRecordTest, EveryPathBecomesOneLineOfValidJson) {
+    const std::pair<std::string, std::string> paths[] = {
+        {"new\nline", R"("new\nline")"},
+        {"quote\"back\\slash", R"("quote\"back\\slash")"},
+        {"tab\tesc\x1b", R"("tab\tesc\u001b")"},
+        {"bad \xFF\xFE utf8", "\"bad \xEF\xBF\xBD\xEF\xBF\xBD utf8\""},
+        {"cut \xC3", "\"cut \xEF\xBF\xBD\""},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+    };
+    for (const auto& [path, json] : paths) {
+        for (const Record& record : {recordOf("MThd", path), errorRecord(path, "Permission denied")}) {
+            const std::string line = recordLine(record);
+            EXPECT_EQ(line.find('\n'), line.size() - 1) << path;
+            EXPECT_EQ(line.rfind("{\"path\":" + json + ",", 0), 0u) << line;
+            EXPECT_TRUE(Record::accept(line)) << line;
+        }
+    }
+    EXPECT_EQ(recordLine(errorRecord("x", "Permission denied")), R"({"path":"x","error":"Permission denied"})" "\n");
+}
+
+}  // namespace
+}  // namespace modpeek

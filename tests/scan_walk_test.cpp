@@ -1,0 +1,112 @@
+// The collection's walk: byte order, depth first, links and special files passed over inside a
+// folder, named paths followed, and trees that would crash or loop a careless walk.
+#include "scan/walk.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "scan/scan.h"
+
+namespace modpeek {
+namespace {
+
+using testing::TempDir;
+
+// Each entry as "path" or "path: failure".
+std::vector<std::string> walked(std::vector<std::string> paths) {
+    CollectionWalk walk(std::move(paths));
+    std::vector<std::string> seen;
+    for (WalkEntry entry; walk.next(entry);) {
+        seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
+    }
+    return seen;
+}
+
+void makeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
+
+TEST(ScanWalkTest, ByteOrderDepthFirstPathsInTheOrderGiven) {
+    TempDir dir;
+    const std::string& root = dir.path();
+    for (const char* folder : {"/tree", "/tree/a", "/tree/a/deeper", "/tree/B", "/other"}) makeFolder(root + folder);
+    for (const char* file : {"/tree/b", "/tree/a/z", "/tree/a/deeper/x", "/tree/a0", "/tree/\xC3\xA9", "/tree/B/y",
+                             "/tree/_", "/other/o", "/single"}) {
+        dir.write(file + 1, "x");
+    }
+    EXPECT_EQ(walked({root + "/tree/", root + "/single", root + "/other"}),
+              (std::vector<std::string>{
+                  root + "/tree/B/y", root + "/tree/_", root + "/tree/a/deeper/x", root + "/tree/a/z",
+                  root + "/tree/a0", root + "/tree/b", root + "/tree/\xC3\xA9", root + "/single", root + "/other/o"}));
+}
+
+TEST(ScanWalkTest, LinksPipesAndSocketsInsideAFolderAreNeverOpened) {
+    TempDir dir;
+    const std::string tree = dir.path() + "/tree";
+    makeFolder(tree);
+    dir.write("tree/song.it", "IMPM");
+    ASSERT_EQ(::mkfifo((tree + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("song.it", (tree + "/link").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (tree + "/loop").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (tree + "/up").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = tree + "/socket";
+    if (socketPath.size() < sizeof address.sun_path) {
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    // A FIFO opened for reading would hold the walk: it must end, and at once.
+    EXPECT_EQ(walked({tree}), std::vector<std::string>{tree + "/song.it"});
+    ::close(sock);
+}
+
+TEST(ScanWalkTest, NamedPathsAreFollowedAndMustBeFilesOrFolders) {
+    TempDir dir;
+    makeFolder(dir.path() + "/tree");
+    dir.write("tree/song.it", "IMPM");
+    ASSERT_EQ(::symlink("tree", (dir.path() + "/to-tree").c_str()), 0);
+    ASSERT_EQ(::symlink("tree/song.it", (dir.path() + "/to-song").c_str()), 0);
+    ASSERT_EQ(::symlink("self", (dir.path() + "/self").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0644), 0);
+    const std::string& d = dir.path();
+    EXPECT_EQ(walked({d + "/to-tree", d + "/to-song", d + "/missing", d + "/fifo", d + "/self", "/dev/null"}),
+              (std::vector<std::string>{d + "/to-tree/song.it", d + "/to-song",
+                                        d + "/missing: No such file or directory", d + "/fifo: not a regular file",
+                                        d + "/self: Too many levels of symbolic links",
+                                        "/dev/null: not a regular file"}));
+}
+
+// Two thousand levels: a path far past PATH_MAX, which only opens relative to its folder.
+TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottom) {
+    TempDir dir;
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string level = "level-of-a-deep-tree";
+    for (int depth = 0; depth < 2000; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.it", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, "IMPM", 4), 4);
+    ::close(file);
+    ::close(fd);
+
+    CollectionWalk walk({dir.path()});
+    WalkEntry entry;
+    ASSERT_TRUE(walk.next(entry));
+    EXPECT_EQ(entry.failure, "");
+    EXPECT_EQ(entry.path.size(), dir.path().size() + 2000 * (level.size() + 1) + std::string("/bottom.it").size());
+    EXPECT_EQ(examineEntry(entry).format, "Impulse Tracker 0");
+    EXPECT_FALSE(walk.next(entry));
+    // TempDir cannot remove a tree this deep by path; this can.
+    EXPECT_EQ(std::system(("rm -rf " + testing::shellQuoted(dir.path() + "/" + level)).c_str()), 0);
+}
+
+}  // namespace
+}  // namespace modpeek
