@@ -73,7 +73,7 @@ TEST(IdentificationTest, EveryKindHasItsOwnStableIdentifier) {
         EXPECT_TRUE(kinds.insert(row.kind).second) << row.kind << " names two kinds";
         EXPECT_TRUE(std::regex_match(std::string(row.kind), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << row.kind;
     }
-    EXPECT_EQ(kinds.size(), 22u);
+    EXPECT_EQ(kinds.size(), 23u);  // twenty-two kinds and the unknown
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IdentificationRowTest, ::testing::ValuesIn(kRows),
