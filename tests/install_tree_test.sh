@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed tree and the Debian package: the program and its manual page where a system
-# looks for them, and the installed program working.
+# The installed tree and the Debian package: the programs and their manual pages where a system
+# looks for them, the installed programs working, and a package that lintian accepts.
 set -euo pipefail
 build=$1
 source=$2
@@ -9,19 +9,36 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "install tree: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-[ -x "$work/prefix/bin/modpeek" ] || fail "no bin/modpeek"
-[ -f "$work/prefix/share/man/man1/modpeek.1" ] || fail "no share/man/man1/modpeek.1"
+for program in modpeek modpeek-scan; do
+  [ -x "$work/prefix/bin/$program" ] || fail "no bin/$program"
+  [ -f "$work/prefix/share/man/man1/$program.1.gz" ] || fail "no share/man/man1/$program.1.gz"
+done
+[ -f "$work/prefix/share/doc/modpeek/copyright" ] || fail "no share/doc/modpeek/copyright"
 "$work/prefix/bin/modpeek" "$source/examples/demo.it" | grep -q "Format: Impulse Tracker 2" ||
   fail "the installed modpeek does not report the example module"
-page=$(MANWIDTH=80 man -l "$work/prefix/share/man/man1/modpeek.1" 2>&1)
-for heading in NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES; do
-  grep -q "^$heading" <<<"$page" || fail "the manual page has no $heading"
-done
+"$work/prefix/bin/modpeek-scan" "$source/examples/demo.it" | grep -q '"format":"Impulse Tracker 2"' ||
+  fail "the installed modpeek-scan does not catalogue the example module"
+check_page() {
+  local page
+  page=$(MANWIDTH=80 man -l "$1" 2>&1)
+  shift
+  for heading in "$@"; do
+    grep -q "^$heading" <<<"$page" || fail "the manual page $1 has no $heading"
+  done
+}
+check_page "$work/prefix/share/man/man1/modpeek.1.gz" NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES
+check_page "$work/prefix/share/man/man1/modpeek-scan.1.gz" NAME SYNOPSIS OPTIONS RECORDS KINDS "EXIT STATUS" EXAMPLES
 
 cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >/dev/null
 deb=$(ls "$work"/package/modpeek_*_*.deb) || fail "cpack made no .deb"
 contents=$(dpkg-deb -c "$deb")
-grep -q '\./usr/bin/modpeek$' <<<"$contents" || fail "the package holds no /usr/bin/modpeek"
-grep -q '\./usr/share/man/man1/modpeek.1$' <<<"$contents" || fail "the package holds no manual page"
+for path in usr/bin/modpeek usr/bin/modpeek-scan usr/share/man/man1/modpeek.1.gz \
+    usr/share/man/man1/modpeek-scan.1.gz usr/share/doc/modpeek/copyright usr/share/doc/modpeek/changelog.gz; do
+  grep -q "\./$path\$" <<<"$contents" || fail "the package holds no /$path"
+done
 [ "$(dpkg-deb -f "$deb" Package)" = modpeek ] || fail "the package is not called modpeek"
+command -v lintian >/dev/null || fail "lintian is needed for this test (.ci/run installs it)"
+# lintian says nothing of its own use as root but that it is not recommended.
+complaints=$(lintian --pedantic "$deb" 2>&1 | grep -E '^(E|W):' || true)
+[ -z "$complaints" ] || fail "lintian complains:"$'\n'"$complaints"
 echo "install tree and package as expected"

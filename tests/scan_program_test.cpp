@@ -54,8 +54,8 @@ void plantTree(const TempDir& dir) {
     for (const char* name : {"new\nline.it", "quote\".it", "back\\slash.it", "bad\xFF\xFEutf8.it"}) {
         dir.write(name, "IMPS");
     }
-    ::mkfifo((dir.path() + "/fifo").c_str(), 0644);
-    ::symlink(".", (dir.path() + "/loop").c_str());
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(".", (dir.path() + "/loop").c_str()), 0);
 }
 
 TEST(ScanProgramTest, JobsChangeNothingInTheOutput) {

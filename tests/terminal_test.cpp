@@ -42,11 +42,13 @@ public:
         tmux_ = "LC_ALL=C.UTF-8 tmux -S " + testing::shellQuoted(dir_.path() + "/tmux.socket") + " -f " +
                 testing::shellQuoted(dir_.path() + "/tmux.conf");
         // The pane stays open after the program, so that its screen and cursor can be read.
-        std::system((tmux_ + " new-session -d -s pane -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows) + " " + testing::shellQuoted(command + "; sleep 30"))
-                        .c_str());
+        const int started = std::system((tmux_ + " new-session -d -s pane -x " + std::to_string(columns) + " -y " +
+                                         std::to_string(rows) + " " + testing::shellQuoted(command + "; sleep 30"))
+                                            .c_str());
+        EXPECT_EQ(started, 0) << "tmux did not start";
     }
-    ~TmuxPane() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
+    // The server may have gone already; either way nothing of it stays.
+    ~TmuxPane() { [[maybe_unused]] const int ended = std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
 
     // The pane's rows, trailing blanks removed, once `expected` stands on row 1.
     std::vector<std::string> rowsOnceShowing(const std::string& expected) {

@@ -1,0 +1,54 @@
+# Installing, and the Debian package: the programs, their manual pages gzipped, the licence as
+# a Debian copyright file, a changelog, and the reasons where the package differs from policy.
+include(GNUInstallDirs)
+
+install(TARGETS modpeek modpeek-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/modpeek)
+find_program(GZIP gzip)
+# gzip -n leaves out the name and time, so the compressed files are the same at every build.
+function(modpeek_install_gzipped source destination)
+  get_filename_component(name ${source} NAME)
+  if(NOT GZIP)
+    install(FILES ${source} DESTINATION ${destination})
+    return()
+  endif()
+  set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${name}.gz)
+  add_custom_command(OUTPUT ${gzipped}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/gzipped
+    COMMAND ${GZIP} -9nc ${source} > ${gzipped}
+    DEPENDS ${source} VERBATIM)
+  add_custom_target(gzip-${name} ALL DEPENDS ${gzipped})
+  install(FILES ${gzipped} DESTINATION ${destination})
+endfunction()
+
+modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/doc/modpeek.1 ${CMAKE_INSTALL_MANDIR}/man1)
+modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/doc/modpeek-scan.1 ${CMAKE_INSTALL_MANDIR}/man1)
+modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${doc_dir})
+install(FILES packaging/copyright DESTINATION ${doc_dir})
+if(modpeek_static_link)
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME modpeek)
+endif()
+
+set(CPACK_PACKAGE_NAME modpeek)
+set(CPACK_PACKAGE_VENDOR "The Modpeek Team")
+set(CPACK_PACKAGE_CONTACT "The Modpeek Team <modpeek@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for the headers of tracker-music and sound files")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/modpeek")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+Modpeek reads the first 128 bytes of a tracker-music or sound file, tells
+from their signature bytes which of twenty-two kinds of file it is and
+shows one text screen about it: Impulse Tracker modules, samples and
+instruments get full header reports, Fast Tracker files and seventeen
+other formats (Scream Tracker III, 669, MIDI, WAV, VOC and more) are named.
+.
+modpeek-scan catalogues whole collections the same way, as JSON Lines, on
+all cores.]])
+include(CPack)

@@ -1,0 +1,40 @@
+// Drives the collection's record writer with a path and header bytes of the fuzzer's choosing.
+// Input: one byte n, then n bytes of path, then the file's first bytes. Every record must be one
+// line of valid JSON, in valid UTF-8, with no control character but its line feed.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "scan/record.h"
+
+namespace {
+
+void check(bool ok, const char* what, const std::string& line) {
+    if (ok) return;
+    std::fprintf(stderr, "unsafe record (%s): %s\n", what, line.c_str());
+    std::abort();
+}
+
+void checkLine(const std::string& line) {
+    check(!line.empty() && line.back() == '\n', "no line end", line);
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        check(static_cast<unsigned char>(line[i]) >= 0x20, "control character", line);
+    }
+    // Strict parsing and dumping fail on any byte that is not valid UTF-8.
+    const modpeek::Record parsed = modpeek::Record::parse(line.substr(0, line.size() - 1), nullptr, false);
+    check(!parsed.is_discarded(), "not JSON", line);
+    check(parsed.dump() + '\n' == line, "not in its one compact form", line);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t pathLength = std::min<std::size_t>(data[0], size - 1);
+    const std::string path(reinterpret_cast<const char*>(data + 1), pathLength);
+    const modpeek::HeaderRecord header(data + 1 + pathLength, size - 1 - pathLength);
+    checkLine(modpeek::recordLine(modpeek::fileRecord(path, header)));
+    checkLine(modpeek::recordLine(modpeek::errorRecord(path, "Permission denied")));
+    return 0;
+}
