@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,9 +82,12 @@ TEST(ScanWalkTest, NamedPathsAreFollowedAndMustBeFilesOrFolders) {
                                         "/dev/null: not a regular file"}));
 }
 
-// Two thousand levels: a path far past PATH_MAX, which only opens relative to its folder.
-TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottom) {
+// Two thousand levels: a path far past PATH_MAX, which only opens relative to its folder, and
+// more levels than an ordinary user may hold descriptors. A file on the way back up shows the
+// walk finding its way out again.
+TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
     TempDir dir;
+    dir.write("top.it", "IMPM");
     int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     const std::string level = "level-of-a-deep-tree";
     for (int depth = 0; depth < 2000; ++depth) {
@@ -97,13 +101,21 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottom) {
     ::close(file);
     ::close(fd);
 
+    // Fewer descriptors than levels, as an ordinary user has by default.
+    rlimit usual{};
+    ::getrlimit(RLIMIT_NOFILE, &usual);
+    const rlimit fewer{std::min<rlim_t>(usual.rlim_cur, 1024), usual.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &fewer);
     CollectionWalk walk({dir.path()});
     WalkEntry entry;
     ASSERT_TRUE(walk.next(entry));
     EXPECT_EQ(entry.failure, "");
     EXPECT_EQ(entry.path.size(), dir.path().size() + 2000 * (level.size() + 1) + std::string("/bottom.it").size());
     EXPECT_EQ(examineEntry(entry).format, "Impulse Tracker 0");
+    ASSERT_TRUE(walk.next(entry));
+    EXPECT_EQ(entry.path, dir.path() + "/top.it");
     EXPECT_FALSE(walk.next(entry));
+    ::setrlimit(RLIMIT_NOFILE, &usual);
     // TempDir cannot remove a tree this deep by path; this can.
     EXPECT_EQ(std::system(("rm -rf " + testing::shellQuoted(dir.path() + "/" + level)).c_str()), 0);
 }

@@ -13,6 +13,9 @@ namespace modpeek {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+// The deepest levels whose folders stay open; those above are closed and opened again through
+// ".." on the way back, so a tree of any depth fits in a process's descriptors.
+constexpr std::size_t kOpenLevels = 64;
 
 struct Child {
     std::string name;
@@ -89,8 +92,8 @@ bool CollectionWalk::next(WalkEntry& entry) {
         }
         Level& level = levels_.back();
         if (level.next == level.children.size()) {
-            levels_.pop_back();
-            continue;
+            if (!leaveFolder(entry)) continue;
+            return true;
         }
         const Child& child = level.children[level.next++];
         std::string path = joinPath(level.path, child.name);
@@ -164,7 +167,27 @@ bool CollectionWalk::enterFolder(int fd, std::string path, WalkEntry& entry) {
         return true;
     }
     levels_.push_back(std::move(level));
+    if (levels_.size() > kOpenLevels) levels_[levels_.size() - kOpenLevels - 1].folder.reset();
     return false;
+}
+
+// Ends the current level; true when the way back failed and gave a failure instead.
+bool CollectionWalk::leaveFolder(WalkEntry& entry) {
+    const Level done = std::move(levels_.back());
+    levels_.pop_back();
+    if (levels_.empty() || levels_.back().folder != nullptr) return false;
+    Level& parent = levels_.back();
+    const int fd = ::openat(done.folder->fd(), "..", kFolderFlags | O_NOFOLLOW);
+    struct stat status;
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_dev == parent.device && status.st_ino == parent.inode) {
+        parent.folder = std::make_shared<const Folder>(fd);
+        return false;
+    }
+    // The folder was moved while the walk was below it: its other entries are not reached.
+    if (fd >= 0) ::close(fd);
+    entry = failure(parent.path, "folder moved during the walk");
+    parent.next = parent.children.size();
+    return true;
 }
 
 }  // namespace modpeek

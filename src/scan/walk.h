@@ -45,6 +45,7 @@ private:
     struct Level;
     bool startNamedPath(WalkEntry& entry);
     bool enterFolder(int fd, std::string path, WalkEntry& entry);
+    bool leaveFolder(WalkEntry& entry);
 
     std::vector<std::string> paths_;
     std::size_t nextPath_ = 0;
