@@ -116,12 +116,12 @@ namespace {
 // others may not enter.
 std::string reachableCopy(const TempDir& dir, const std::string& program) {
     namespace fs = std::filesystem;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    constexpr fs::perms kEveryoneMayRun = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), kEveryoneMayRun);
     const std::string copy = dir.path() + "/" + fs::path(program).filename().string();
     fs::copy_file(program, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(copy, kEveryoneMayRun);
     return copy;
 }
 

@@ -13,6 +13,7 @@
 #include "identify/identify.h"
 #include "screen/app_error.h"
 #include "screen/keyboard_break.h"
+#include "screen/output.h"
 #include "screen/render.h"
 
 namespace modpeek {
@@ -42,24 +43,6 @@ TerminalSize terminalSize() {
         return TerminalSize{};
     }
     return TerminalSize{size.ws_row, size.ws_col};
-}
-
-// Writes the whole text; the error that stopped it, or 0.
-int writeAll(int fd, std::string_view text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-bool isControl(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code < 0x20 || code == 0x7F;
 }
 
 }  // namespace
@@ -96,7 +79,7 @@ RunResult runModpeek(TextScreen& screen, std::string_view argument, const Header
 
 std::string failureLine(std::string_view argument, std::string_view failure) {
     std::string line = "modpeek: ";
-    for (char c : argument) line += isControl(c) ? '?' : c;
+    for (char c : argument) line += isControlCharacter(c) ? '?' : c;
     line += ": ";
     line += failure;
     line += '\n';

@@ -9,23 +9,25 @@ namespace modpeek {
 namespace {
 
 // A value of a header and the field whose last byte the file must hold for it.
-template <typename Header>
-struct Number {
+template <typename Header, typename Value>
+struct HeaderValue {
     const char* key;
     int field;
-    int (Header::*value)() const;
+    Value (Header::*value)() const;
 };
 
 template <typename Header>
-struct Name {
-    const char* key;
-    int field;
-    std::string (Header::*value)() const;
-};
+using Number = HeaderValue<Header, int>;
+template <typename Header>
+using Name = HeaderValue<Header, std::string>;  // code page 437, as the header stores it
 
 using M = ModuleHeader;
 using S = SampleHeader;
 using I = InstrumentHeader;
+
+constexpr Name<M> kModuleNames[] = {
+    {"title", M::kSongName, &M::songName},
+};
 
 // The tracker's version takes its two bytes from the minor and the major version's fields.
 constexpr Number<M> kModuleNumbers[] = {
@@ -68,23 +70,19 @@ constexpr Number<I> kInstrumentNumbers[] = {
     {"global_volume", I::kGlobalVolume, &I::globalVolume},
 };
 
-template <typename Header, std::size_t N>
-void addNames(Record& record, const Header& header, const Name<Header> (&names)[N]) {
-    for (const Name<Header>& name : names) {
-        record[name.key] = header.holdsThrough(name.field) ? Record(utf8Name((header.*name.value)())) : Record();
-    }
-}
+Record jsonOf(int number) { return number; }
+Record jsonOf(const std::string& cp437) { return utf8Name(cp437); }
 
-template <typename Header, std::size_t N>
-void addNumbers(Record& record, const Header& header, const Number<Header> (&numbers)[N]) {
-    for (const Number<Header>& number : numbers) {
-        record[number.key] = header.holdsThrough(number.field) ? Record((header.*number.value)()) : Record();
+template <typename Header, typename Value, std::size_t N>
+void addValues(Record& record, const Header& header, const HeaderValue<Header, Value> (&values)[N]) {
+    for (const HeaderValue<Header, Value>& value : values) {
+        record[value.key] = header.holdsThrough(value.field) ? jsonOf((header.*value.value)()) : Record();
     }
 }
 
 void addModule(Record& record, const ModuleHeader& header) {
-    record["title"] = header.holdsThrough(M::kSongName) ? Record(utf8Name(header.songName())) : Record();
-    addNumbers(record, header, kModuleNumbers);
+    addValues(record, header, kModuleNames);
+    addValues(record, header, kModuleNumbers);
     Record pan = Record::array();
     for (int channel = 1; channel <= kPannedChannels; ++channel) {
         const int field = M::kFirstChannelPan + channel - 1;
@@ -122,14 +120,14 @@ Record fileRecord(std::string_view path, const HeaderRecord& header) {
         case Outcome::ModuleReport: addModule(record, ModuleHeader(header)); break;
         case Outcome::SampleReport: {
             const SampleHeader sample(header);
-            addNames(record, sample, kSampleNames);
-            addNumbers(record, sample, kSampleNumbers);
+            addValues(record, sample, kSampleNames);
+            addValues(record, sample, kSampleNumbers);
             break;
         }
         case Outcome::InstrumentReport: {
             const InstrumentHeader instrument(header);
-            addNames(record, instrument, kInstrumentNames);
-            addNumbers(record, instrument, kInstrumentNumbers);
+            addValues(record, instrument, kInstrumentNames);
+            addValues(record, instrument, kInstrumentNumbers);
             break;
         }
         default: break;

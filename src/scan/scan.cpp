@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,22 +20,12 @@
 #include "identify/header_record.h"
 #include "scan/record.h"
 #include "screen/app_error.h"
+#include "screen/output.h"
 
 namespace modpeek {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
 
 // A path's folder, for the status line.
 std::string_view folderOf(std::string_view path) {
@@ -81,9 +70,9 @@ private:
         std::string shown;
         int characters = 0;
         for (char c : name) {
-            const auto code = static_cast<unsigned char>(c);
-            if ((code & 0xC0) != 0x80 && ++characters > room) break;
-            shown += code < 0x20 || code == 0x7F ? '?' : c;
+            const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+            if (!continuation && ++characters > room) break;
+            shown += isControlCharacter(c) ? '?' : c;
         }
         return shown;
     }
@@ -271,7 +260,8 @@ private:
     std::vector<std::thread> workers_;
 };
 
-// A deep tree holds one folder open a level: every descriptor the system allows may be needed.
+// The entries out at once keep their folders open: every descriptor the system allows widens
+// the window of batches.
 rlim_t raiseDescriptorLimit() {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
