@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "formats/held_bytes.h"
 
 namespace modpeek {
 namespace {
@@ -18,7 +19,8 @@ std::string byteString(std::initializer_list<int> values) {
 }
 
 Record recordOf(const std::string& bytes, std::string_view path = "file") {
-    return fileRecord(path, HeaderRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const std::span bytesRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
+    return fileRecord(path, bytesRead, bytes.size());
 }
 
 std::string countsModule() {
@@ -96,18 +98,25 @@ TEST(ScanRecordTest, SampleAndInstrumentValuesAsTheReportsReadThem) {
 }
 
 TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
-    EXPECT_EQ(utf8Name(std::string("Caf\x82 \x01\x0D\x1B\xDB\0after", 16)), "Café ☺♪←█");
-    EXPECT_EQ(utf8Name(std::string("\0abc", 4)), "");
-    EXPECT_EQ(utf8Name("no zero at all"), "no zero at all");
+    EXPECT_EQ(decodedText(std::string("Caf\x82 \x01\x0D\x1B\xDB\0after", 16)), "Café ☺♪←█");
+    EXPECT_EQ(decodedText(std::string("\0abc", 4)), "");
+    EXPECT_EQ(decodedText("no zero at all"), "no zero at all");
+    // Trackers pad with blanks: they end a name as a zero does, but a blank inside one stays.
+    EXPECT_EQ(decodedText("GUITARN        \0\0\0"), "GUITARN");
+    EXPECT_EQ(decodedText(" two  words   "), " two  words");
+    EXPECT_EQ(decodedText("    "), "");
     const Record module = recordOf(headerBytes(128, {{0, "IMPM"}, {4, "\"quoted\\\" \x0A line"}}));
     EXPECT_EQ(module["title"], "\"quoted\\\" ◙ line");
 }
 
-TEST(ScanRecordTest, OtherKindsHaveFormatAndKindOnly) {
-    const Record midi = recordOf("MThd", "a.mid");
-    EXPECT_EQ(recordLine(midi), R"({"path":"a.mid","format":"Midi File","kind":"midi-file"})" "\n");
+// A file that ends right after its signature still has every key of its kind, each null.
+TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
+    EXPECT_EQ(recordLine(recordOf("MThd", "a.mid")), R"({"path":"a.mid","format":"Midi File","kind":"midi-file",)"
+                                                     R"("midi_format":null,"tracks":null,"ticks_per_quarter":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
-              R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module"})" "\n");
+              R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","title":null,)"
+              R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"
+              R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown"})" "\n");
 }
 

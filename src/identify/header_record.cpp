@@ -129,7 +129,12 @@ HeaderRecord captureHeader(const std::string& path) {
     return captureHeaderAt(AT_FDCWD, path.c_str());
 }
 
-HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
+namespace {
+
+// One open and one read of at most `size` bytes into `buffer`: the count read, and the file's
+// length where `fileSize` asks for it.
+std::size_t readStartAt(int directory, const char* name, int openFlags, std::uint8_t* buffer, std::size_t size,
+                        std::uint64_t* fileSize) {
     const int fd = openForReading(directory, name, openFlags);
     if (fd < 0) {
         const int error = errno;
@@ -141,14 +146,28 @@ HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
     if (::fstat(file.fd(), &status) != 0) refuse(kDeviceFault, errno);
     if (S_ISDIR(status.st_mode)) refuse(kAccessRefused, EISDIR);
     if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow, kNotARegularFile);
+    if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(status.st_size);
 
-    std::uint8_t bytes[HeaderRecord::kSize];
     ssize_t count;
     do {
-        count = ::read(file.fd(), bytes, sizeof bytes);
+        count = ::read(file.fd(), buffer, size);
     } while (count < 0 && errno == EINTR);
     if (count < 0) refuse(errno == EISDIR ? kAccessRefused : kDeviceFault, errno);
-    return HeaderRecord(bytes, static_cast<std::size_t>(count));
+    return static_cast<std::size_t>(count);
+}
+
+}  // namespace
+
+HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
+    std::uint8_t bytes[HeaderRecord::kSize];
+    const std::size_t count = readStartAt(directory, name, openFlags, bytes, sizeof bytes, nullptr);
+    return HeaderRecord(bytes, count);
+}
+
+FileStart captureFileStartAt(int directory, const char* name, int openFlags) {
+    FileStart start;
+    start.count = readStartAt(directory, name, openFlags, start.bytes.data(), start.bytes.size(), &start.fileSize);
+    return start;
 }
 
 }  // namespace modpeek

@@ -81,6 +81,19 @@ HeaderRecord captureHeader(const std::string& path);
 // folder). `openFlags` are added to the open's own, such as O_NOFOLLOW for a folder's walk.
 HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags = 0);
 
+// A file's first bytes as the collection scan takes them: up to 1,084 in the same one read,
+// enough for a signature as far in as ProTracker's at 1,080.
+struct FileStart {
+    static constexpr std::size_t kSize = 1084;
+    std::array<std::uint8_t, kSize> bytes{};
+    std::size_t count = 0;       // how many the read delivered
+    std::uint64_t fileSize = 0;  // the whole file's length
+};
+
+// The scan's capture of the entry `name` of the open folder `directory`, opened and refused as
+// captureHeaderAt does.
+FileStart captureFileStartAt(int directory, const char* name, int openFlags = 0);
+
 // How the identification and the reports capture the header: captureHeader, or a test's
 // stand-in that counts captures or changes the file between them.
 using HeaderCapture = std::function<HeaderRecord(const std::string& path)>;

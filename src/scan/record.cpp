@@ -1,5 +1,9 @@
 #include "scan/record.h"
 
+#include <variant>
+
+#include "formats/common_kinds.h"
+#include "formats/layout.h"
 #include "identify/examined_file.h"
 #include "identify/identify.h"
 #include "impulse/impulse_headers.h"
@@ -9,11 +13,11 @@ namespace modpeek {
 namespace {
 
 // A value of a header and the field whose last byte the file must hold for it.
-template <typename Header, typename Value>
+template <typename Header, typename Read>
 struct HeaderValue {
     const char* key;
     int field;
-    Value (Header::*value)() const;
+    Read (Header::*value)() const;
 };
 
 template <typename Header>
@@ -71,11 +75,21 @@ constexpr Number<I> kInstrumentNumbers[] = {
 };
 
 Record jsonOf(int number) { return number; }
-Record jsonOf(const std::string& cp437) { return utf8Name(cp437); }
+Record jsonOf(const std::string& cp437) { return decodedText(cp437); }
 
-template <typename Header, typename Value, std::size_t N>
-void addValues(Record& record, const Header& header, const HeaderValue<Header, Value> (&values)[N]) {
-    for (const HeaderValue<Header, Value>& value : values) {
+Record jsonOf(const Value& value) {
+    return std::visit([](const auto& v) -> Record {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+            return nullptr;
+        } else {
+            return v;
+        }
+    }, value);
+}
+
+template <typename Header, typename Read, std::size_t N>
+void addValues(Record& record, const Header& header, const HeaderValue<Header, Read> (&values)[N]) {
+    for (const HeaderValue<Header, Read>& value : values) {
         record[value.key] = header.holdsThrough(value.field) ? jsonOf((header.*value.value)()) : Record();
     }
 }
@@ -103,15 +117,16 @@ std::string formatText(const Verdict& verdict, const HeaderRecord& header) {
 
 }  // namespace
 
-std::string utf8Name(std::string_view cp437) {
-    std::string utf8;
-    for (char c : cp437.substr(0, cp437.find('\0'))) appendGlyph(utf8, static_cast<std::uint8_t>(c));
-    return utf8;
-}
-
-Record fileRecord(std::string_view path, const HeaderRecord& header) {
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+    const HeaderRecord header(bytes.data(), bytes.size());
     const HeaderCapture theCapture = [&header](const std::string&) { return header; };
-    const Verdict verdict = identify(ExaminedFile(std::string(path)), theCapture);
+    Verdict verdict = identify(ExaminedFile(std::string(path)), theCapture);
+    const HeldBytes held(bytes, fileSize);
+    if (verdict.outcome == Outcome::UnknownReport) {
+        if (const CommonKind* common = commonKindOf(held)) {
+            verdict = Verdict{Outcome::GenericReport, common->format, common->kind};
+        }
+    }
     Record record;
     record["path"] = path;
     record["format"] = formatText(verdict, header);
@@ -130,7 +145,9 @@ Record fileRecord(std::string_view path, const HeaderRecord& header) {
             addValues(record, instrument, kInstrumentNumbers);
             break;
         }
-        default: break;
+        default:
+            for (const auto& [key, value] : headerValues(verdict.kind, held)) record[key] = jsonOf(value);
+            break;
     }
     return record;
 }

@@ -2,6 +2,8 @@
 // report screen shows.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,18 +15,16 @@ namespace modpeek {
 
 using Record = nlohmann::ordered_json;
 
-// The record of a file from its one capture: path, format, kind, and the header's values for
-// the Impulse Tracker kinds. A value the file does not hold to its last byte is null.
-Record fileRecord(std::string_view path, const HeaderRecord& header);
+// The record of a file from its one capture, the bytes the read delivered of a file of
+// `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
+// identification sees the first 128 bytes as the viewer does; the kinds it cannot tell are
+// tried after it. A value the file does not hold to its last byte is null.
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
 
 // The record of a path that could not be examined, with the system's words for why.
 Record errorRecord(std::string_view path, std::string_view reason);
 
 // One line of JSON Lines, ended by a line feed. Bytes that are not valid UTF-8 become U+FFFD.
 std::string recordLine(const Record& record);
-
-// A name as the header stores it, in code page 437 up to its first zero byte, as UTF-8 by the
-// screen's glyphs.
-std::string utf8Name(std::string_view cp437);
 
 }  // namespace modpeek

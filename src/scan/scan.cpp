@@ -287,10 +287,10 @@ ScanResult examineEntry(const WalkEntry& entry) {
     try {
         // Inside a folder the name is opened as it stands: a link put there since the walk
         // read the folder is not followed.
-        const HeaderRecord header = entry.folder != nullptr
-                                        ? captureHeaderAt(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
-                                        : captureHeaderAt(AT_FDCWD, entry.name.c_str());
-        const Record record = fileRecord(entry.path, header);
+        const FileStart start = entry.folder != nullptr
+                                    ? captureFileStartAt(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
+                                    : captureFileStartAt(AT_FDCWD, entry.name.c_str());
+        const Record record = fileRecord(entry.path, std::span(start.bytes.data(), start.count), start.fileSize);
         return {recordLine(record), record["format"].get<std::string>()};
     } catch (const AppError& error) {
         return {recordLine(errorRecord(entry.path, error.reason())), {}};

@@ -27,7 +27,7 @@ struct ScanResult {
     std::string format;  // the report's format text; empty for an error record
 };
 
-// Examines one entry of the walk: one open, one read of at most 128 bytes.
+// Examines one entry of the walk: one open, one read of at most 1,084 bytes.
 ScanResult examineEntry(const WalkEntry& entry);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "scan/record.h"
@@ -33,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::size_t pathLength = std::min<std::size_t>(data[0], size - 1);
     const std::string path(reinterpret_cast<const char*>(data + 1), pathLength);
-    const modpeek::HeaderRecord header(data + 1 + pathLength, size - 1 - pathLength);
-    checkLine(modpeek::recordLine(modpeek::fileRecord(path, header)));
+    // The file is as long as the bytes, or, by the path length's top bit, longer than the read.
+    const std::span<const std::uint8_t> bytes(data + 1 + pathLength, std::min<std::size_t>(size - 1 - pathLength, 1084));
+    const std::uint64_t fileSize = (data[0] & 0x80) != 0 ? std::uint64_t{1} << 40 : bytes.size();
+    checkLine(modpeek::recordLine(modpeek::fileRecord(path, bytes, fileSize)));
     checkLine(modpeek::recordLine(modpeek::errorRecord(path, "Permission denied")));
     return 0;
 }

@@ -1,0 +1,35 @@
+// Walks of the chunks and blocks that many formats lay their headers in, never past the bytes
+// held: each step moves on by at least its own header, so no walk can loop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "formats/held_bytes.h"
+
+namespace modpeek {
+
+// How a family of formats lays its chunks: an id, a size of four bytes in the given order, the
+// data, and for RIFF and IFF a pad byte after data of an odd size.
+struct ChunkStyle {
+    std::uint32_t idWidth;
+    bool bigEndian;
+    bool evenPadding;
+};
+
+inline constexpr ChunkStyle kRiffChunks{4, false, true};
+inline constexpr ChunkStyle kIffChunks{4, true, true};
+inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
+inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
+
+struct Chunk {
+    std::uint32_t size;  // as the chunk's header gives it
+    HeldBytes data;      // its data, cut at its size and where the read ended
+};
+
+// The first chunk of that id in a walk from `start`; none once the walk leaves the bytes held.
+std::optional<Chunk> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
+                                std::string_view id);
+
+}  // namespace modpeek

@@ -1,0 +1,55 @@
+#include "formats/held_bytes.h"
+
+#include <algorithm>
+
+#include "screen/cp437.h"
+
+namespace modpeek {
+
+HeldBytes HeldBytes::part(std::uint64_t offset, std::uint64_t width) const {
+    if (offset >= size()) return HeldBytes({}, 0);
+    const std::uint64_t count = std::min(width, size() - offset);
+    return HeldBytes(bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)), width);
+}
+
+std::optional<std::uint32_t> HeldBytes::byte(std::uint64_t offset) const {
+    if (!holds(offset, 1)) return std::nullopt;
+    return bytes_[static_cast<std::size_t>(offset)];
+}
+
+std::optional<std::uint32_t> HeldBytes::unsignedAt(std::uint64_t offset, int width, bool bigEndian) const {
+    if (!holds(offset, static_cast<std::uint64_t>(width))) return std::nullopt;
+    const auto at = static_cast<std::size_t>(offset);
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        const std::uint32_t b = bytes_[at + static_cast<std::size_t>(bigEndian ? i : width - 1 - i)];
+        value = value << 8 | b;
+    }
+    return value;
+}
+
+bool HeldBytes::startsWith(std::uint64_t offset, std::string_view text) const {
+    const std::optional<std::string_view> bytes = raw(offset, text.size());
+    return bytes && *bytes == text;
+}
+
+std::optional<std::string_view> HeldBytes::raw(std::uint64_t offset, std::uint64_t width) const {
+    if (!holds(offset, width)) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offset, static_cast<std::size_t>(width));
+}
+
+std::optional<std::string> HeldBytes::text(std::uint64_t offset, std::uint64_t width) const {
+    const std::optional<std::string_view> bytes = raw(offset, width);
+    if (!bytes) return std::nullopt;
+    return decodedText(*bytes);
+}
+
+std::string decodedText(std::string_view cp437) {
+    std::string_view stored = cp437.substr(0, cp437.find('\0'));
+    stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
+    std::string utf8;
+    for (char c : stored) appendGlyph(utf8, static_cast<std::uint8_t>(c));
+    return utf8;
+}
+
+}  // namespace modpeek

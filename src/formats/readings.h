@@ -1,0 +1,60 @@
+// Small readings that several layouts share: flags, masks and counts of a run of bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "formats/layout.h"
+
+namespace modpeek::readings {
+
+// How many of the `Count` bytes from `From` are not zero; none unless all are held.
+template <std::uint32_t From, std::uint32_t Count>
+Value nonZeroBytes(const HeldBytes& bytes) {
+    if (!bytes.holds(From, Count)) return {};
+    std::int64_t count = 0;
+    for (std::uint32_t i = 0; i < Count; ++i) count += *bytes.byte(From + i) != 0;
+    return count;
+}
+
+template <std::uint32_t Offset, unsigned Bit>
+Value byteBit(const HeldBytes& bytes) {
+    const auto value = bytes.byte(Offset);
+    if (!value) return {};
+    return (*value >> Bit & 1) != 0;
+}
+
+template <std::uint32_t Offset, unsigned Bit>
+Value le16Bit(const HeldBytes& bytes) {
+    const auto value = bytes.le16(Offset);
+    if (!value) return {};
+    return (*value >> Bit & 1) != 0;
+}
+
+template <std::uint32_t Offset, std::uint32_t Mask>
+Value byteMasked(const HeldBytes& bytes) {
+    const auto value = bytes.byte(Offset);
+    if (!value) return {};
+    return static_cast<std::int64_t>(*value & Mask);
+}
+
+// A count stored as one less than itself.
+template <std::uint32_t Offset>
+Value bytePlusOne(const HeldBytes& bytes) {
+    const auto value = bytes.byte(Offset);
+    if (!value) return {};
+    return static_cast<std::int64_t>(*value) + 1;
+}
+
+// A quotient rounded half up; none for a divisor of zero.
+inline Value roundedQuotient(std::uint64_t dividend, std::uint64_t divisor) {
+    if (divisor == 0) return {};
+    return static_cast<std::int64_t>((dividend + divisor / 2) / divisor);
+}
+
+// A length of time in seconds; none for a rate of zero.
+inline Value seconds(double amount, double rate) {
+    if (!(rate > 0)) return {};
+    return amount / rate;
+}
+
+}  // namespace modpeek::readings

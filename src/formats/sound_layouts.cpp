@@ -1,0 +1,391 @@
+// The sound and music files beside the trackers' own: samples, recordings and MIDI songs.
+#include <cmath>
+#include <cstring>
+
+#include "formats/chunks.h"
+#include "formats/layout.h"
+#include "formats/mpeg_audio.h"
+#include "formats/readings.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
+// and a three-byte length) from the header's size to the terminator, type 0.
+Value creativeVoiceRate(const HeldBytes& bytes) {
+    const auto headerSize = bytes.le16(20);
+    if (!headerSize) return {};
+    for (std::uint64_t at = *headerSize;;) {
+        const auto type = bytes.byte(at);
+        const auto length = bytes.le24(at + 1);
+        if (!type || *type == 0 || !length) return {};
+        const HeldBytes data = bytes.part(at + 4, *length);
+        switch (*type) {
+            case 1: {  // sound data: a time constant of one byte
+                const auto divisor = data.byte(0);
+                if (!divisor) return {};
+                return roundedQuotient(1'000'000, 256 - *divisor);
+            }
+            case 8: {  // extended: a 16-bit time constant, counted over both channels of stereo
+                const auto constant = data.le16(0);
+                const auto mode = data.byte(3);
+                if (!constant || !mode) return {};
+                return roundedQuotient(256'000'000, (65'536 - std::uint64_t{*constant}) * (*mode != 0 ? 2 : 1));
+            }
+            case 9:  // sound data in the new format: the rate itself
+                return valueOf(data.le32(0));
+            default: break;
+        }
+        at += 4 + std::uint64_t{*length};
+    }
+}
+
+std::optional<Chunk> waveChunk(const HeldBytes& bytes, std::string_view id) {
+    return firstChunk(bytes, 12, kRiffChunks, id);
+}
+
+template <Reading R, std::uint32_t Offset>
+Value waveFormatField(const HeldBytes& bytes) {
+    const std::optional<Chunk> format = waveChunk(bytes, "fmt ");
+    if (!format) return {};
+    return readField(Field{{}, R, Offset}, format->data);
+}
+
+// Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
+// A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
+Value waveDuration(const HeldBytes& bytes) {
+    const std::optional<Chunk> format = waveChunk(bytes, "fmt ");
+    if (!format) return {};
+    const auto audioFormat = format->data.le16(0);
+    if (audioFormat && *audioFormat != 1) {
+        if (const std::optional<Chunk> fact = waveChunk(bytes, "fact")) {
+            const auto frames = fact->data.le32(0);
+            const auto rate = format->data.le32(4);
+            if (!frames || !rate) return {};
+            return seconds(*frames, *rate);
+        }
+    }
+    const std::optional<Chunk> data = waveChunk(bytes, "data");
+    const auto byteRate = format->data.le32(8);
+    if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
+    return seconds(data->size, *byteRate);
+}
+
+// The bytes a sample takes in the encodings of a fixed width; 0 for the others.
+std::uint32_t auSampleWidth(std::uint32_t encoding) {
+    switch (encoding) {
+        case 1: case 2: case 27: return 1;
+        case 3: return 2;
+        case 4: return 3;
+        case 5: case 6: return 4;
+        case 7: return 8;
+        default: return 0;
+    }
+}
+
+Value auDuration(const HeldBytes& bytes) {
+    const auto size = bytes.be32(8);
+    const auto encoding = bytes.be32(12);
+    const auto rate = bytes.be32(16);
+    const auto channels = bytes.be32(20);
+    if (!size || !encoding || !rate || !channels || *size == 0xFFFFFFFF) return {};
+    return seconds(*size, double(auSampleWidth(*encoding)) * *rate * *channels);
+}
+
+// A division with its top bit set counts SMPTE frames, not ticks a quarter note.
+Value midiTicksPerQuarter(const HeldBytes& bytes) {
+    const auto division = bytes.be16(12);
+    if (!division || (*division & 0x8000) != 0) return {};
+    return static_cast<std::int64_t>(*division);
+}
+
+// Version 1.0 counts its instruments in one byte, 1.1 in two.
+Value creativeMusicInstruments(const HeldBytes& bytes) {
+    const auto version = bytes.le16(4);
+    if (!version) return {};
+    return valueOf(*version < 0x101 ? bytes.byte(36) : bytes.le16(36));
+}
+
+// A text that ends with a zero byte, where the header's offset points; offset 0 is no text.
+template <std::uint32_t OffsetField>
+Value creativeMusicText(const HeldBytes& bytes) {
+    const auto offset = bytes.le16(OffsetField);
+    if (!offset || *offset == 0) return {};
+    for (std::uint64_t end = *offset; bytes.holds(end, 1); ++end) {
+        if (*bytes.byte(end) == 0) return decodedText(*bytes.raw(*offset, end - *offset));
+    }
+    return {};
+}
+
+std::optional<Chunk> aiffCommon(const HeldBytes& bytes) { return firstChunk(bytes, 12, kIffChunks, "COMM"); }
+
+template <Reading R, std::uint32_t Offset>
+Value aiffCommonField(const HeldBytes& bytes) {
+    const std::optional<Chunk> common = aiffCommon(bytes);
+    if (!common) return {};
+    return readField(Field{{}, R, Offset}, common->data);
+}
+
+// The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
+// holds its leading one. None that is negative, infinite, not a number or beyond a double.
+std::optional<double> aiffRate(const HeldBytes& bytes) {
+    const std::optional<Chunk> common = aiffCommon(bytes);
+    if (!common) return std::nullopt;
+    const auto signAndExponent = common->data.be16(8);
+    const auto high = common->data.be32(10);
+    const auto low = common->data.be32(14);
+    if (!signAndExponent || !high || !low) return std::nullopt;
+    const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
+    const bool negative = (*signAndExponent & 0x8000) != 0;
+    const int exponent = static_cast<int>(*signAndExponent & 0x7FFF);
+    if (exponent == 0x7FFF || (negative && mantissa != 0)) return std::nullopt;
+    const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (!std::isfinite(rate)) return std::nullopt;
+    return rate;
+}
+
+Value aiffSampleRate(const HeldBytes& bytes) {
+    const std::optional<double> rate = aiffRate(bytes);
+    if (!rate) return {};
+    const double rounded = std::floor(*rate + 0.5);
+    if (rounded < 9.2e18) return static_cast<std::int64_t>(rounded);
+    return rounded;
+}
+
+Value aiffDuration(const HeldBytes& bytes) {
+    const auto frames = aiffCommonField<Reading::BE32, 2>(bytes);
+    const std::optional<double> rate = aiffRate(bytes);
+    if (!std::holds_alternative<std::int64_t>(frames) || !rate) return {};
+    return seconds(static_cast<double>(std::get<std::int64_t>(frames)), *rate);
+}
+
+Value svxSampleRate(const HeldBytes& bytes) {
+    const std::optional<Chunk> header = firstChunk(bytes, 12, kIffChunks, "VHDR");
+    if (!header) return {};
+    return valueOf(header->data.be16(12));
+}
+
+// FLAC's STREAMINFO packs its values in bits from byte 10 of its data: a 20-bit rate, three
+// bits of channels less one, five of bits a sample less one, 36 of samples in all.
+Value streamInfoRate(const HeldBytes& info) {
+    const auto bits = info.be24(10);
+    if (!bits) return {};
+    return static_cast<std::int64_t>(*bits >> 4);
+}
+
+Value streamInfoChannels(const HeldBytes& info) {
+    const auto bits = info.byte(12);
+    if (!bits) return {};
+    return static_cast<std::int64_t>((*bits >> 1 & 7) + 1);
+}
+
+Value streamInfoBits(const HeldBytes& info) {
+    const auto bits = info.be16(12);
+    if (!bits) return {};
+    return static_cast<std::int64_t>((*bits >> 4 & 0x1F) + 1);
+}
+
+// The STREAMINFO block, when the first metadata block at 4 is one.
+HeldBytes flacStreamInfo(const HeldBytes& bytes) {
+    const auto type = bytes.byte(4);
+    const auto length = bytes.be24(5);
+    if (!type || (*type & 0x7F) != 0 || !length) return {};
+    return bytes.part(8, *length);
+}
+
+Value flacSampleRate(const HeldBytes& bytes) { return streamInfoRate(flacStreamInfo(bytes)); }
+Value flacChannels(const HeldBytes& bytes) { return streamInfoChannels(flacStreamInfo(bytes)); }
+Value flacBits(const HeldBytes& bytes) { return streamInfoBits(flacStreamInfo(bytes)); }
+
+Value flacDuration(const HeldBytes& bytes) {
+    const HeldBytes info = flacStreamInfo(bytes);
+    const auto rate = streamInfoRate(info);
+    const auto high = info.byte(13);
+    const auto low = info.be32(14);
+    if (!std::holds_alternative<std::int64_t>(rate) || !high || !low) return {};
+    const std::uint64_t total = std::uint64_t{*high & 0x0F} << 32 | *low;
+    if (total == 0) return {};
+    return seconds(static_cast<double>(total), static_cast<double>(std::get<std::int64_t>(rate)));
+}
+
+// The first packet of the first page: after the 27-byte page header and its lacing values,
+// as long as the values before the first one under 255 add up to.
+HeldBytes oggFirstPacket(const HeldBytes& bytes) {
+    const auto segments = bytes.byte(26);
+    if (!segments) return {};
+    std::uint64_t length = 0;
+    for (std::uint64_t i = 0; i < *segments; ++i) {
+        const auto lacing = bytes.byte(27 + i);
+        if (!lacing) return {};
+        length += *lacing;
+        if (*lacing < 255) break;
+    }
+    return bytes.part(27 + std::uint64_t{*segments}, length);
+}
+
+enum class OggCodec { None, Vorbis, Opus, Flac };
+
+OggCodec oggCodec(const HeldBytes& packet) {
+    if (packet.startsWith(0, std::string_view("\x01vorbis", 7))) return OggCodec::Vorbis;
+    if (packet.startsWith(0, "OpusHead")) return OggCodec::Opus;
+    if (packet.startsWith(0, "\x7f" "FLAC")) return OggCodec::Flac;
+    return OggCodec::None;
+}
+
+Value oggCodecName(const HeldBytes& bytes) {
+    switch (oggCodec(oggFirstPacket(bytes))) {
+        case OggCodec::Vorbis: return std::string("vorbis");
+        case OggCodec::Opus: return std::string("opus");
+        case OggCodec::Flac: return std::string("flac");
+        case OggCodec::None: break;
+    }
+    return {};
+}
+
+// Ogg FLAC's first packet maps the native stream's header: its STREAMINFO data is at 17.
+Value oggChannels(const HeldBytes& bytes) {
+    const HeldBytes packet = oggFirstPacket(bytes);
+    switch (oggCodec(packet)) {
+        case OggCodec::Vorbis: return valueOf(packet.byte(11));
+        case OggCodec::Opus: return valueOf(packet.byte(9));
+        case OggCodec::Flac: return streamInfoChannels(packet.part(17, 34));
+        case OggCodec::None: break;
+    }
+    return {};
+}
+
+// Opus always decodes at 48 kHz; the rate of the recording it was made from is kept apart.
+Value oggSampleRate(const HeldBytes& bytes) {
+    const HeldBytes packet = oggFirstPacket(bytes);
+    switch (oggCodec(packet)) {
+        case OggCodec::Vorbis: return valueOf(packet.le32(12));
+        case OggCodec::Opus: return std::int64_t{48000};
+        case OggCodec::Flac: return streamInfoRate(packet.part(17, 34));
+        case OggCodec::None: break;
+    }
+    return {};
+}
+
+Value oggInputSampleRate(const HeldBytes& bytes) {
+    const HeldBytes packet = oggFirstPacket(bytes);
+    const auto rate = packet.le32(12);
+    if (oggCodec(packet) != OggCodec::Opus || !rate || *rate == 0) return {};
+    return static_cast<std::int64_t>(*rate);
+}
+
+Value mpegId3Version(const HeldBytes& bytes) {
+    const std::optional<Id3Tag> tag = id3Tag(bytes);
+    if (!tag) return {};
+    return std::int64_t{tag->majorVersion};
+}
+
+Value mpegSampleRate(const HeldBytes& bytes) {
+    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
+    if (!frame) return {};
+    return std::int64_t{frame->sampleRate};
+}
+
+Value mpegChannels(const HeldBytes& bytes) {
+    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
+    if (!frame) return {};
+    return std::int64_t{frame->mono ? 1 : 2};
+}
+
+Value mpegBitrate(const HeldBytes& bytes) {
+    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
+    if (!frame) return {};
+    return std::int64_t{frame->bitrateKbps};
+}
+
+constexpr Field kCreativeVoiceFile[] = {
+    le16Field("format_version", 22),
+    computedField("sample_rate", creativeVoiceRate),
+};
+
+constexpr Field kWaveFile[] = {
+    textField("riff_type", 8, 4),
+    computedField("audio_format", waveFormatField<Reading::LE16, 0>),
+    computedField("channels", waveFormatField<Reading::LE16, 2>),
+    computedField("sample_rate", waveFormatField<Reading::LE32, 4>),
+    computedField("bits_per_sample", waveFormatField<Reading::LE16, 14>),
+    computedField("duration_seconds", waveDuration),
+};
+
+constexpr Field kAuFile[] = {
+    be32Field("encoding", 12),
+    be32Field("sample_rate", 16),
+    be32Field("channels", 20),
+    computedField("duration_seconds", auDuration),
+};
+
+constexpr Field kMidiFile[] = {
+    be16Field("midi_format", 8),
+    be16Field("tracks", 10),
+    computedField("ticks_per_quarter", midiTicksPerQuarter),
+};
+
+constexpr Field kCreativeMusicFile[] = {
+    le16Field("format_version", 4),
+    le16Field("ticks_per_quarter", 10),
+    le16Field("ticks_per_second", 12),
+    computedField("channels", nonZeroBytes<20, 16>),
+    computedField("instruments", creativeMusicInstruments),
+    computedField("title", creativeMusicText<14>),
+    computedField("composer", creativeMusicText<16>),
+    computedField("remarks", creativeMusicText<18>),
+};
+
+constexpr Field kAiffFile[] = {
+    textField("riff_type", 8, 4),
+    computedField("channels", aiffCommonField<Reading::BE16, 0>),
+    computedField("frames", aiffCommonField<Reading::BE32, 2>),
+    computedField("bits_per_sample", aiffCommonField<Reading::BE16, 6>),
+    computedField("sample_rate", aiffSampleRate),
+    computedField("duration_seconds", aiffDuration),
+};
+
+constexpr Field kSvxFile[] = {
+    computedField("sample_rate", svxSampleRate),
+};
+
+constexpr Field kFlacFile[] = {
+    computedField("sample_rate", flacSampleRate),
+    computedField("channels", flacChannels),
+    computedField("bits_per_sample", flacBits),
+    computedField("duration_seconds", flacDuration),
+};
+
+constexpr Field kOggFile[] = {
+    computedField("codec", oggCodecName),
+    computedField("channels", oggChannels),
+    computedField("sample_rate", oggSampleRate),
+    computedField("input_sample_rate", oggInputSampleRate),
+};
+
+constexpr Field kMpegFile[] = {
+    computedField("id3_version", mpegId3Version),
+    computedField("sample_rate", mpegSampleRate),
+    computedField("channels", mpegChannels),
+    computedField("bitrate_kbps", mpegBitrate),
+};
+
+constexpr KindLayout kSoundLayouts[] = {
+    {"creative-voice-file", kCreativeVoiceFile},
+    {"wave-file", kWaveFile},
+    {"au-file", kAuFile},
+    {"midi-file", kMidiFile},
+    {"creative-music-file", kCreativeMusicFile},
+    {"aiff-file", kAiffFile},
+    {"iff-8svx-file", kSvxFile},
+    {"flac-file", kFlacFile},
+    {"ogg-file", kOggFile},
+    {"mp3-file", kMpegFile},
+};
+
+}  // namespace
+
+std::span<const KindLayout> soundLayouts() { return kSoundLayouts; }
+
+}  // namespace modpeek
