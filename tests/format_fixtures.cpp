@@ -1,0 +1,345 @@
+#include "format_fixtures.h"
+
+namespace modpeek::testing {
+
+Bytes& Bytes::text(std::size_t at, std::string_view text) {
+    if (bytes_.size() < at + text.size()) bytes_.resize(at + text.size(), '\0');
+    bytes_.replace(at, text.size(), text);
+    return *this;
+}
+
+Bytes& Bytes::fill(std::size_t at, std::size_t count, std::uint8_t value) {
+    return text(at, std::string(count, static_cast<char>(value)));
+}
+
+Bytes& Bytes::put(std::size_t at, std::uint32_t value, int width, bool bigEndian) {
+    std::string field(static_cast<std::size_t>(width), '\0');
+    for (int i = 0; i < width; ++i) {
+        field[static_cast<std::size_t>(bigEndian ? width - 1 - i : i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+    return text(at, field);
+}
+
+Bytes& Bytes::streamInfo(std::size_t at, std::uint32_t rate, int channels, int bits, std::uint64_t samples) {
+    le16(at, 0).be16(at, 4096).be16(at + 2, 4096).be24(at + 4, 14).be24(at + 7, 8000);
+    be24(at + 10, rate << 4 | static_cast<std::uint32_t>(channels - 1) << 1 | static_cast<std::uint32_t>(bits - 1) >> 4);
+    u8(at + 13, (static_cast<std::uint32_t>(bits - 1) << 4 & 0xF0) | static_cast<std::uint32_t>(samples >> 32 & 0x0F));
+    return be32(at + 14, static_cast<std::uint32_t>(samples));
+}
+
+namespace {
+
+std::vector<KindFixture> makeFixtures() {
+    std::vector<KindFixture> f;
+
+    f.push_back({"song.xm",
+                 Bytes(336).text(0, "Extended Module: ").text(17, "Song Title          ").u8(37, 0x1A)
+                     .text(38, "FastTracker v2.00   ").le16(58, 0x0104).le32(60, 276).le16(64, 12).le16(66, 2)
+                     .le16(68, 8).le16(70, 10).le16(72, 5).le16(74, 1).le16(76, 6).le16(78, 125).str(),
+                 "Fast Tracker module", "fast-tracker-module",
+                 R"({"title":"Song Title","tracker_name":"FastTracker v2.00","format_version":260,"orders":12,
+                     "restart_position":2,"channels":8,"patterns":10,"instruments":5,"linear_frequencies":true,
+                     "initial_speed":6,"initial_tempo":125})",
+                 69, {"title", "tracker_name", "format_version", "orders", "restart_position"}});
+
+    f.push_back({"strings.xi",
+                 Bytes(298).text(0, "Extended Instrument: ").text(21, "Strings").u8(43, 0x1A)
+                     .text(44, "FastTracker v2.00   ").le16(64, 0x0102).str(),
+                 "Fast Tracker Instrument", "fast-tracker-instrument",
+                 R"({"name":"Strings","tracker_name":"FastTracker v2.00","format_version":258})",
+                 63, {"name"}});
+
+    f.push_back({"song.s3m",
+                 Bytes(128).text(0, "Scream song").u8(28, 0x1A).u8(29, 16).le16(32, 6).le16(34, 3).le16(36, 2)
+                     .le16(40, 0x1320).le16(42, 2).text(44, "SCRM").u8(48, 64).u8(49, 6).u8(50, 125).u8(51, 0xB0)
+                     .u8(53, 252).text(64, std::string("\x00\x01\x02\x03\x10", 5)).fill(69, 27, 255)
+                     .text(96, std::string("\x00\x01\x00\xFF\xFF\xFF", 6)).str(),
+                 "Scream Tracker III Module", "scream-tracker-3-module",
+                 R"({"title":"Scream song","orders":3,"instruments":3,"patterns":2,"tracker_version":4896,
+                     "global_volume":64,"initial_speed":6,"initial_tempo":125,"master_volume":48,"stereo":true,
+                     "channels":5})",
+                 101, {"title", "instruments", "patterns", "tracker_version", "global_volume", "initial_speed",
+                       "initial_tempo", "master_volume", "stereo", "channels"}});
+
+    f.push_back({"tune.669",
+                 Bytes(369).text(0, "if").text(2, "Line one").text(38, "Line two   ").u8(110, 4).u8(111, 3)
+                     .u8(112, 1).str(),
+                 "669 Module", "composer-669-module",
+                 R"({"message":"Line one\nLine two\n","samples":4,"patterns":3,"loop_order":1})",
+                 111, {"message", "samples"}});
+
+    f.push_back({"tune-ext.669",
+                 Bytes(369).text(0, "JN").text(2, std::string(36, 'a')).text(38, "b").text(74, "c").u8(110, 64)
+                     .u8(111, 128).u8(112, 0).str(),
+                 "669 Extended Module", "composer-669-extended-module",
+                 R"({"message":")" + std::string(36, 'a') + R"(\nb\nc","samples":64,"patterns":128,"loop_order":0})",
+                 109, {}});
+
+    f.push_back({"tune.far",
+                 Bytes(98).text(0, "FAR\xFE").text(4, "Farandole tune").text(44, "\r\n\x1A").le16(47, 49)
+                     .u8(49, 0x10).fill(50, 8, 1).u8(75, 4).str(),
+                 "Farandole Composer Module", "farandole-module",
+                 R"({"title":"Farandole tune","format_version":16,"channels":8,"default_tempo":4})",
+                 60, {"title", "format_version"}});
+
+    // A message block before the song's "IN" block: the walk passes over it.
+    f.push_back({"song.mdl",
+                 Bytes(113).text(0, "DMDL").u8(4, 0x11).text(5, "ME").le32(7, 5).text(11, "hello")
+                     .text(16, "IN").le32(18, 91).text(22, "Digi song").text(54, "Composer").le16(74, 10)
+                     .le16(76, 1).u8(78, 255).u8(79, 6).u8(80, 125).fill(81, 6, 0x40).fill(87, 26, 0x80).str(),
+                 "Digitrakker II Module", "digitrakker-module",
+                 R"({"format_version":17,"title":"Digi song","composer":"Composer","orders":10,
+                     "restart_position":1,"global_volume":255,"initial_speed":6,"initial_tempo":125,"channels":6})",
+                 80, {"format_version", "title", "composer", "orders", "restart_position", "global_volume",
+                      "initial_speed"}});
+
+    f.push_back({"song.dmf",
+                 Bytes(66).text(0, "DDMF").u8(4, 8).text(5, "XTRACKER").text(13, "Delusion song")
+                     .text(43, "Composer").str(),
+                 "Delusion Digital Music File", "delusion-digital-music-file",
+                 R"({"format_version":8,"tracker_name":"XTRACKER","title":"Delusion song","composer":"Composer"})",
+                 50, {"format_version", "tracker_name", "title"}});
+
+    f.push_back({"song.ult",
+                 Bytes(64).text(0, "MAS_UTrack_V004").text(15, "Ultra song").str(),
+                 "Ultra Tracker Module", "ultra-tracker-module",
+                 R"({"format_version":4,"title":"Ultra song"})",
+                 40, {"format_version"}});
+
+    // The sample list's data lies past the read: its length alone counts the samples.
+    f.push_back({"song.okt",
+                 Bytes(40).text(0, "OKTASONG").text(8, "CMOD").be32(12, 8).be16(16, 0).be16(18, 1).be16(20, 0)
+                     .be16(22, 1).text(24, "SAMP").be32(28, 36 * 32).str(),
+                 "Oktalyzer Module", "oktalyzer-module",
+                 R"({"channels":6,"samples":36})",
+                 30, {"channels"}});
+
+    f.push_back({"sound.voc",
+                 Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A).le16(24, 0x1129)
+                     .u8(26, 1).le24(27, 12).u8(30, 156).u8(31, 0).str(),
+                 "Creative Voice File", "creative-voice-file",
+                 R"({"format_version":266,"sample_rate":10000})",
+                 30, {"format_version"}});
+
+    f.push_back({"sound.wav",
+                 Bytes(52).text(0, "RIFF").le32(4, 352836).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                     .le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
+                     .text(36, "data").le32(40, 352800).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
+                     "duration_seconds":2.0})",
+                 30, {"riff_type", "audio_format", "channels", "sample_rate"}});
+
+    // Compressed, with a chunk of odd size before "fmt ": its pad byte is passed over too.
+    f.push_back({"adpcm.wav",
+                 Bytes(80).text(0, "RIFF").le32(4, 1000).text(8, "WAVE").text(12, "LIST").le32(16, 3)
+                     .text(20, "abc").text(24, "fmt ").le32(28, 20).le16(32, 2).le16(34, 1).le32(36, 22050)
+                     .le32(40, 11100).le16(44, 512).le16(46, 4).le16(48, 2).le16(50, 1012).text(52, "fact")
+                     .le32(56, 4).le32(60, 55125).text(64, "data").le32(68, 900).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":2,"channels":1,"sample_rate":22050,"bits_per_sample":4,
+                     "duration_seconds":2.5})",
+                 47, {"riff_type", "audio_format", "channels", "sample_rate"}});
+
+    f.push_back({"sound.au",
+                 Bytes(32).text(0, ".snd").be32(4, 24).be32(8, 16000).be32(12, 3).be32(16, 8000).be32(20, 1).str(),
+                 "AU File", "au-file",
+                 R"({"encoding":3,"sample_rate":8000,"channels":1,"duration_seconds":1.0})",
+                 20, {"encoding", "sample_rate"}});
+
+    f.push_back({"song.mid",
+                 Bytes(22).text(0, "MThd").be32(4, 6).be16(8, 1).be16(10, 3).be16(12, 480).text(14, "MTrk").str(),
+                 "Midi File", "midi-file",
+                 R"({"midi_format":1,"tracks":3,"ticks_per_quarter":480})",
+                 11, {"midi_format"}});
+
+    f.push_back({"smpte.mid",
+                 Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 0).be16(10, 1).be16(12, 0xE728).str(),
+                 "Midi File", "midi-file",
+                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null})",
+                 13, {"midi_format", "tracks"}});
+
+    f.push_back({"song.cmf",
+                 Bytes(80).text(0, "CTMF").le16(4, 0x0101).le16(6, 80).le16(8, 80).le16(10, 120).le16(12, 96)
+                     .le16(14, 60).le16(16, 70).le16(18, 0).fill(20, 5, 1).le16(36, 2).le16(38, 500)
+                     .text(60, "Tune  ").text(70, "Me").str(),
+                 "CMF File", "creative-music-file",
+                 R"({"format_version":257,"ticks_per_quarter":120,"ticks_per_second":96,"channels":5,
+                     "instruments":2,"title":"Tune","composer":"Me","remarks":null})",
+                 70, {"format_version", "ticks_per_quarter", "ticks_per_second", "channels", "instruments",
+                      "title"}});
+
+    f.push_back({"old.cmf",
+                 Bytes(40).text(0, "CTMF").le16(4, 0x0100).le16(10, 96).le16(12, 96).u8(20, 1).le16(36, 0x0203).str(),
+                 "CMF File", "creative-music-file",
+                 R"({"format_version":256,"ticks_per_quarter":96,"ticks_per_second":96,"channels":1,
+                     "instruments":3,"title":null,"composer":null,"remarks":null})",
+                 36, {"format_version", "ticks_per_quarter", "ticks_per_second", "channels"}});
+
+    f.push_back({"song.liq",
+                 Bytes(109).text(0, "Liquid Module:").text(14, "Liquid song").text(44, "Composer").u8(64, 0x1A)
+                     .text(65, "Liquid Tracker").le16(85, 0x100).le16(87, 6).le16(89, 125).le16(91, 0)
+                     .le16(93, 0x5F).le16(95, 8).le32(97, 0).le16(101, 20).le16(103, 10).le16(105, 30).str(),
+                 "Liquid Module", "liquid-module",
+                 R"({"title":"Liquid song","composer":"Composer","tracker_name":"Liquid Tracker",
+                     "format_version":256,"initial_speed":6,"initial_tempo":125,"channels":8,"patterns":20,
+                     "instruments":10,"orders":30})",
+                 96, {"title", "composer", "tracker_name", "format_version", "initial_speed", "initial_tempo"}});
+
+    f.push_back({"old.liq",
+                 Bytes(109).text(0, "Liquid Module:").text(14, "Old").le16(85, 0).le16(87, 3).le16(89, 120)
+                     .le16(95, 4).le16(101, 2).le16(103, 1).le16(105, 109).str(),
+                 "Liquid Module", "liquid-module",
+                 R"({"title":"Old","composer":"","tracker_name":"","format_version":0,"initial_speed":3,
+                     "initial_tempo":120,"channels":4,"patterns":2,"instruments":1,"orders":null})",
+                 86, {"title", "composer", "tracker_name"}});
+
+    f.push_back({"song.plm",
+                 Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
+                     .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),
+                 "Disorder Tracker II Module", "disorder-tracker-module",
+                 R"({"format_version":16,"title":"Disorder song","channels":8,"initial_tempo":125,
+                     "initial_speed":6,"samples":12,"patterns":7,"orders":20})",
+                 59, {"format_version", "title", "channels", "initial_tempo"}});
+
+    f.push_back({"bass.fsm",
+                 Bytes(55).text(0, "FSM\xFE").text(4, "Bass sample").text(36, "\n\r\x1A").le32(39, 1000)
+                     .u8(43, 64).le32(45, 100).le32(49, 900).u8(53, 1).u8(54, 8).str(),
+                 "FSM Module", "fsm-module",
+                 R"({"name":"Bass sample","length":1000,"loop_start":100,"loop_end":900,"bits_per_sample":16,
+                     "looped":true})",
+                 48, {"name", "length"}});
+
+    f.push_back({"song.fnk",
+                 Bytes(300).text(0, "Funk").u8(7, 0x8A).le32(8, 300).text(12, "F216").u8(16, 0)
+                     .text(17, std::string("\x00\x01\x02\x01\xFF", 5)).str(),
+                 "Funk Tracker Module", "funk-tracker-module",
+                 R"({"channels":16,"loop_order":0,"orders":4,"patterns":3,"initial_tempo":120})",
+                 16, {"channels", "initial_tempo"}});
+
+    f.push_back({"song.mod",
+                 Bytes(1084).text(0, "ProTracker song").be16(20 + 22, 1000).be16(50 + 22, 2).be16(20 + 30 * 30 + 22, 8)
+                     .u8(950, 5).u8(951, 127).text(952, std::string("\x00\x01\x02\x01\x03", 5)).text(1080, "M.K.").str(),
+                 "ProTracker Module", "protracker-module",
+                 R"({"title":"ProTracker song","channels":4,"samples":3,"orders":5,"patterns":4})",
+                 0, {}});
+
+    f.push_back({"eight.mod",
+                 Bytes(1084).text(0, "Startrekker").u8(950, 3).text(952, std::string("\x00\x02\x04", 3))
+                     .text(1080, "FLT8").str(),
+                 "ProTracker Module", "protracker-module",
+                 R"({"title":"Startrekker","channels":8,"samples":0,"orders":3,"patterns":3})",
+                 0, {}});
+
+    f.push_back({"song.mtm",
+                 Bytes(66).text(0, "MTM").u8(3, 0x10).text(4, "MultiTracker song").le16(24, 40).u8(26, 9).u8(27, 19)
+                     .le16(28, 0).u8(30, 8).u8(32, 64).u8(33, 6).str(),
+                 "MultiTracker Module", "multitracker-module",
+                 R"({"format_version":16,"title":"MultiTracker song","patterns":10,"orders":20,"samples":8,
+                     "channels":6})",
+                 0, {}});  // its signature ends with its channel count
+
+    f.push_back({"song.stm",
+                 Bytes(48).text(0, "Scream 2 song").text(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2)
+                     .u8(31, 21).u8(32, 0x60).u8(33, 5).u8(34, 64).str(),
+                 "Scream Tracker 2 Module", "scream-tracker-2-module",
+                 R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64})",
+                 34, {"title", "initial_speed", "patterns"}});
+
+    f.push_back({"old.stm",
+                 Bytes(48).text(0, "Old song").text(20, "BMOD2STM").u8(28, 0x1A).u8(29, 1).u8(30, 2).u8(31, 10)
+                     .u8(32, 60).u8(33, 2).u8(34, 48).str(),
+                 "Scream Tracker 2 Module", "scream-tracker-2-module",
+                 R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48})",
+                 31, {"title"}});
+
+    f.push_back({"song.med",
+                 Bytes(52).text(0, "MMD1").be32(4, 5000).str(),
+                 "MED Module", "med-module",
+                 R"({"format_version":1})",
+                 0, {}});
+
+    f.push_back({"sound.aiff",
+                 Bytes(54).text(0, "FORM").be32(4, 46).text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(20, 2)
+                     .be32(22, 88200).be16(26, 16).be16(28, 0x400E).be32(30, 0xAC440000).be32(34, 0)
+                     .text(38, "SSND").be32(42, 352808).str(),
+                 "AIFF File", "aiff-file",
+                 R"({"riff_type":"AIFF","channels":2,"frames":88200,"bits_per_sample":16,"sample_rate":44100,
+                     "duration_seconds":2.0})",
+                 30, {"riff_type", "channels", "frames", "bits_per_sample"}});
+
+    // AIFF-C begins with its version chunk. The rate is 22,050.5, which rounds up; 44,101 frames
+    // of it last two seconds.
+    f.push_back({"sound.aifc",
+                 Bytes(64).text(0, "FORM").be32(4, 56).text(8, "AIFC").text(12, "FVER").be32(16, 4)
+                     .be32(20, 0xA2805140).text(24, "COMM").be32(28, 24).be16(32, 1).be32(36, 0).be16(34, 0)
+                     .be32(34, 44101).be16(38, 8).be16(40, 0x400D).be32(42, 0xAC450000).be32(46, 0)
+                     .text(50, "NONE").str(),
+                 "AIFF File", "aiff-file",
+                 R"({"riff_type":"AIFC","channels":1,"frames":44101,"bits_per_sample":8,"sample_rate":22051,
+                     "duration_seconds":2.0})",
+                 41, {"riff_type", "channels", "frames", "bits_per_sample"}});
+
+    f.push_back({"sound.8svx",
+                 Bytes(48).text(0, "FORM").be32(4, 40).text(8, "8SVX").text(12, "VHDR").be32(16, 20)
+                     .be32(20, 1000).be32(24, 0).be32(28, 32).be16(32, 8363).u8(34, 1).u8(35, 0).be32(36, 0x10000)
+                     .text(40, "BODY").be32(44, 1000).str(),
+                 "8SVX Sample", "iff-8svx-file",
+                 R"({"sample_rate":8363})",
+                 33, {}});
+
+    f.push_back({"sound.flac",
+                 Bytes(42).text(0, "fLaC").u8(4, 0x80).be24(5, 34).streamInfo(8, 44100, 2, 16, 441000).str(),
+                 "FLAC Audio", "flac-file",
+                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0})",
+                 21, {"sample_rate", "channels"}});
+
+    f.push_back({"vorbis.ogg",
+                 Bytes(58).text(0, "OggS").u8(5, 2).le32(14, 0x1234).u8(26, 1).u8(27, 30)
+                     .text(28, std::string("\x01vorbis", 7)).le32(35, 0).u8(39, 2).le32(40, 44100)
+                     .le32(48, 128000).u8(56, 0xB8).u8(57, 1).str(),
+                 "Ogg Audio", "ogg-file",
+                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null})",
+                 42, {"codec", "channels"}});
+
+    f.push_back({"opus.ogg",
+                 Bytes(47).text(0, "OggS").u8(5, 2).le32(14, 0x4321).u8(26, 1).u8(27, 19).text(28, "OpusHead")
+                     .u8(36, 1).u8(37, 2).le16(38, 312).le32(40, 44100).str(),
+                 "Ogg Audio", "ogg-file",
+                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100})",
+                 42, {"codec", "channels", "sample_rate"}});
+
+    f.push_back({"flac.ogg",
+                 Bytes(79).text(0, "OggS").u8(5, 2).le32(14, 0x5555).u8(26, 1).u8(27, 51).text(28, "\x7f" "FLAC")
+                     .u8(33, 1).u8(34, 0).be16(35, 1).text(37, "fLaC").u8(41, 0).be24(42, 34)
+                     .streamInfo(45, 48000, 1, 24, 96000).str(),
+                 "Ogg Audio", "ogg-file",
+                 R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null})",
+                 40, {"codec"}});
+
+    // An ID3v2.3 tag of 20 bytes, then a frame: MPEG-1 layer III, 128 kbit/s, 44.1 kHz, joint stereo.
+    f.push_back({"tagged.mp3",
+                 Bytes(34).text(0, "ID3").u8(3, 3).u8(4, 0).u8(5, 0).be32(6, 20).text(10, "TIT2").be32(14, 6)
+                     .text(21, "Title").be32(30, 0xFFFB9064).str(),
+                 "MPEG Audio", "mp3-file",
+                 R"({"id3_version":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128})",
+                 33, {"id3_version"}});
+
+    // No tag: two frames of MPEG-2 layer III, 64 kbit/s, 22.05 kHz, mono, of 208 bytes each.
+    f.push_back({"bare.mp3",
+                 Bytes(416).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).str(),
+                 "MPEG Audio", "mp3-file",
+                 R"({"id3_version":null,"sample_rate":22050,"channels":1,"bitrate_kbps":64})",
+                 0, {}});
+
+    return f;
+}
+
+}  // namespace
+
+const std::vector<KindFixture>& kindFixtures() {
+    static const std::vector<KindFixture> fixtures = makeFixtures();
+    return fixtures;
+}
+
+}  // namespace modpeek::testing

@@ -1,0 +1,47 @@
+// Files of every kind the collection scan names, each laid out byte by byte from its format's
+// published description, with the values a reader of that description finds in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modpeek::testing {
+
+// A file's bytes, written field by field at their offsets; the rest are zeros.
+class Bytes {
+public:
+    explicit Bytes(std::size_t size) : bytes_(size, '\0') {}
+    Bytes& text(std::size_t at, std::string_view text);
+    Bytes& u8(std::size_t at, std::uint32_t value) { return put(at, value, 1, false); }
+    Bytes& le16(std::size_t at, std::uint32_t value) { return put(at, value, 2, false); }
+    Bytes& le24(std::size_t at, std::uint32_t value) { return put(at, value, 3, false); }
+    Bytes& le32(std::size_t at, std::uint32_t value) { return put(at, value, 4, false); }
+    Bytes& be16(std::size_t at, std::uint32_t value) { return put(at, value, 2, true); }
+    Bytes& be24(std::size_t at, std::uint32_t value) { return put(at, value, 3, true); }
+    Bytes& be32(std::size_t at, std::uint32_t value) { return put(at, value, 4, true); }
+    Bytes& fill(std::size_t at, std::size_t count, std::uint8_t value);
+    // FLAC's STREAMINFO data, 34 bytes.
+    Bytes& streamInfo(std::size_t at, std::uint32_t rate, int channels, int bits, std::uint64_t samples);
+    const std::string& str() const { return bytes_; }
+
+private:
+    Bytes& put(std::size_t at, std::uint32_t value, int width, bool bigEndian);
+    std::string bytes_;
+};
+
+struct KindFixture {
+    std::string name;    // also the fixture's file name
+    std::string bytes;
+    std::string format;  // the record's "format"
+    std::string kind;
+    std::string values;  // the record's values after "kind", as a JSON object
+    std::size_t cut;     // a length that ends the file inside its header...
+    std::vector<std::string> heldAtCut;  // ...and the keys that keep their values there
+};
+
+// One or more files of each kind.
+const std::vector<KindFixture>& kindFixtures();
+
+}  // namespace modpeek::testing

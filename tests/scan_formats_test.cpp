@@ -1,0 +1,291 @@
+// The values of every kind's header in a collection record: read as the format's description
+// lays them out, null from where a short file ends, and null, never wrong, on hostile bytes.
+#include <gtest/gtest.h>
+
+#include "format_fixtures.h"
+#include "formats/common_kinds.h"
+#include "scan/record.h"
+
+namespace modpeek {
+namespace {
+
+using testing::Bytes;
+using testing::KindFixture;
+using testing::kindFixtures;
+
+// The record of a file of these bytes, read as the scan reads it: at most 1,084 of them.
+Record recordOf(const std::string& bytes, std::uint64_t fileSize) {
+    const std::span read(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
+    return fileRecord("file", read, fileSize);
+}
+Record recordOf(const std::string& bytes) { return recordOf(bytes, bytes.size()); }
+
+Record expectedRecord(const KindFixture& fixture) {
+    Record record;
+    record["path"] = "file";
+    record["format"] = fixture.format;
+    record["kind"] = fixture.kind;
+    const Record values = Record::parse(fixture.values);
+    for (const auto& [key, value] : values.items()) record[key] = value;
+    return record;
+}
+
+TEST(ScanFormatsTest, EveryKindsValuesAsItsLayoutPlacesThem) {
+    for (const KindFixture& fixture : kindFixtures()) {
+        // The same keys in the same order, compared as the written line.
+        EXPECT_EQ(recordLine(recordOf(fixture.bytes)), recordLine(expectedRecord(fixture))) << fixture.name;
+    }
+}
+
+TEST(ScanFormatsTest, AFileCutInsideItsHeaderHasNoValueFromTheCutOn) {
+    for (const KindFixture& fixture : kindFixtures()) {
+        if (fixture.cut == 0) continue;  // its signature lies at its end
+        const Record whole = recordOf(fixture.bytes);
+        const Record cut = recordOf(fixture.bytes.substr(0, fixture.cut));
+        ASSERT_EQ(cut["kind"], whole["kind"]) << fixture.name;
+        for (const auto& [key, value] : whole.items()) {
+            const bool held = std::find(fixture.heldAtCut.begin(), fixture.heldAtCut.end(), key) != fixture.heldAtCut.end();
+            if (key == "path" || key == "format" || key == "kind" || held) {
+                EXPECT_EQ(cut[key], value) << fixture.name << " " << key;
+            } else {
+                EXPECT_TRUE(cut[key].is_null()) << fixture.name << " " << key << " " << cut[key];
+            }
+        }
+    }
+}
+
+// Wherever a file ends, each value is the whole file's or null: no filler is ever read.
+TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
+    for (const KindFixture& fixture : kindFixtures()) {
+        const Record whole = recordOf(fixture.bytes);
+        for (std::size_t length = 0; length < fixture.bytes.size(); ++length) {
+            const Record cut = recordOf(fixture.bytes.substr(0, length));
+            if (cut["kind"] != whole["kind"]) continue;
+            ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;
+            for (const auto& [key, value] : whole.items()) {
+                if (key == "path" || key == "format") continue;
+                EXPECT_TRUE(cut[key].is_null() || cut[key] == value) << fixture.name << " at " << length << " " << key;
+            }
+        }
+    }
+}
+
+TEST(ScanFormatsTest, ProTrackerTagsAndTheirChannels) {
+    const std::pair<std::string_view, std::optional<int>> tags[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"FLT4", 4}, {"EXO4", 4},
+        {"FLT8", 8}, {"EXO8", 8}, {"OKTA", 8}, {"OCTA", 8}, {"CD81", 8}, {"CD61", 6}, {"6CHN", 6},
+        {"1CHN", 1}, {"9CHN", 9}, {"10CH", 10}, {"32CH", 32}, {"99CN", 99}, {"TDZ1", 1}, {"TDZ3", 3},
+        {"FA04", 4}, {"FA08", 8}, {"0CHN", std::nullopt}, {"05CH", std::nullopt}, {"TDZ4", std::nullopt},
+        {"FA09", std::nullopt}, {"FA03", std::nullopt}, {"m.k.", std::nullopt}, {"AB", std::nullopt},
+        {"1XCH", std::nullopt}, {"12CX", std::nullopt},
+    };
+    for (const auto& [tag, channels] : tags) EXPECT_EQ(protrackerTagChannels(tag), channels) << tag;
+
+    // Only at 1,080, and only in a file that holds all four bytes of the tag.
+    EXPECT_EQ(recordOf(Bytes(1083).text(1080, "M.K").str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(1084).text(1079, "M.K.").str())["kind"], "unknown");
+}
+
+// The screen's kinds come first: a signature of theirs wins over a common kind's.
+TEST(ScanFormatsTest, CommonKindsOnlyWhereTheScreenSaysUnknown) {
+    EXPECT_EQ(recordOf(Bytes(1084).text(0, "IMPM").text(1080, "M.K.").str())["kind"], "impulse-tracker-module");
+    EXPECT_EQ(recordOf(Bytes(1084).text(0, "MThd").text(1080, "M.K.").str())["kind"], "midi-file");
+    // "SCRM" at 44 is Scream Tracker 3, even with Scream Tracker 2's tracker name at 20.
+    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(44, "SCRM").str())["kind"],
+              "scream-tracker-3-module");
+    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(60, "SCRM").str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 3).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 32).u8(33, 4).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 16).u8(33, 0).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 16).u8(33, 33).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "MMD4").str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "OggS").u8(4, 1).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "FORM").text(8, "ILBM").str())["kind"], "unknown");
+}
+
+TEST(ScanFormatsTest, MpegAudioIsAFrameThatTheNextOneConfirms) {
+    const std::uint32_t frame = 0xFFF380C4;  // MPEG-2 layer III, 64 kbit/s, 22.05 kHz: 208 bytes
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t fileSize;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"two frames", Bytes(416).be32(0, frame).be32(208, frame).str(), 416, "mp3-file"},
+        {"a next frame past the read", Bytes(100).be32(0, frame).str(), 5000, "mp3-file"},
+        {"a file of one whole frame", Bytes(208).be32(0, frame).str(), 208, "mp3-file"},
+        {"a file shorter than its frame", Bytes(207).be32(0, frame).str(), 207, "unknown"},
+        {"no frame where the next should be", Bytes(416).be32(0, frame).str(), 416, "unknown"},
+        {"a next frame of another rate", Bytes(416).be32(0, frame).be32(208, 0xFFF384C4).str(), 416, "unknown"},
+        {"a next frame of another layer", Bytes(416).be32(0, frame).be32(208, 0xFFF580C4).str(), 416, "unknown"},
+        {"free format", Bytes(416).be32(0, 0xFFF300C4).be32(208, 0xFFF300C4).str(), 416, "unknown"},
+        {"the forbidden bitrate", Bytes(416).be32(0, 0xFFF3F0C4).str(), 5000, "unknown"},
+        {"the reserved rate", Bytes(416).be32(0, 0xFFF38CC4).str(), 5000, "unknown"},
+        {"the reserved version", Bytes(416).be32(0, 0xFFEB80C4).str(), 5000, "unknown"},
+        {"the reserved layer", Bytes(416).be32(0, 0xFFF180C4).str(), 5000, "unknown"},
+        {"the reserved emphasis", Bytes(416).be32(0, 0xFFF380C6).str(), 5000, "unknown"},
+        {"a tag", Bytes(10).text(0, "ID3").u8(3, 4).str(), 10, "mp3-file"},
+        {"a tag of version 5", Bytes(10).text(0, "ID3").u8(3, 5).str(), 10, "unknown"},
+        {"a tag of revision 255", Bytes(10).text(0, "ID3").u8(3, 3).u8(4, 255).str(), 10, "unknown"},
+        {"a tag size byte of 128", Bytes(10).text(0, "ID3").u8(3, 3).u8(9, 128).str(), 10, "unknown"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recordOf(c.bytes, c.fileSize)["kind"], c.kind) << c.what;
+
+    // The frame after a version 4 tag with a footer starts 10 bytes later.
+    const Record footer = recordOf(Bytes(44).text(0, "ID3").u8(3, 4).u8(5, 0x10).be32(6, 20).be32(40, 0xFFFB9064).str());
+    EXPECT_EQ(footer["sample_rate"], 44100);
+    EXPECT_EQ(footer["bitrate_kbps"], 128);
+    const Record noFrame = recordOf(Bytes(44).text(0, "ID3").u8(3, 3).be32(6, 20).str());
+    EXPECT_EQ(noFrame["id3_version"], 3);
+    EXPECT_TRUE(noFrame["sample_rate"].is_null());
+}
+
+TEST(ScanFormatsTest, CreativeVoiceRatesFromTheFirstSoundBlock) {
+    const auto voice = [](std::initializer_list<std::pair<std::size_t, std::uint32_t>> bytes) {
+        Bytes file(64);
+        file.text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x0114);
+        for (const auto& [at, value] : bytes) file.u8(at, value);
+        return recordOf(file.str())["sample_rate"];
+    };
+    // Type 1, divisor 0: 1,000,000 / 256 = 3,906.25.
+    EXPECT_EQ(voice({{26, 1}, {27, 2}, {30, 0}}), 3906);
+    // Type 1, divisor 211: 1,000,000 / 45 = 22,222.2.
+    EXPECT_EQ(voice({{26, 1}, {27, 2}, {30, 211}}), 22222);
+    // Type 8 stereo, time constant 0xD3C0 (54,208): 256,000,000 / (11,328 x 2) = 11,299.4.
+    EXPECT_EQ(voice({{26, 8}, {27, 4}, {30, 0xC0}, {31, 0xD3}, {33, 1}}), 11299);
+    // Type 8 mono, time constant 0xFFFF: 256,000,000 / 1, as far as it goes.
+    EXPECT_EQ(voice({{26, 8}, {27, 4}, {30, 0xFF}, {31, 0xFF}, {33, 0}}), 256000000);
+    // Type 9: the rate itself, 44,100.
+    EXPECT_EQ(voice({{26, 9}, {27, 12}, {30, 0x44}, {31, 0xAC}}), 44100);
+    // A silence block (3) and a text (5) come first; the walk passes over them.
+    EXPECT_EQ(voice({{26, 3}, {27, 3}, {33, 5}, {34, 2}, {39, 9}, {40, 12}, {43, 0x40}, {44, 0x1F}}), 8000);
+    // The terminator ends the walk before any sound.
+    EXPECT_TRUE(voice({{26, 0}, {27, 1}, {30, 100}}).is_null());
+    // 1,000,000 / 6 = 166,666.67 rounds up; 256,000,000 / 1,024 is exact.
+    EXPECT_EQ(voice({{26, 1}, {27, 2}, {30, 250}}), 166667);
+    EXPECT_EQ(voice({{26, 8}, {27, 4}, {30, 0x00}, {31, 0xFC}, {33, 0}}), 250000);
+}
+
+// Bytes of unknown origin: sizes of 0 and 0xFFFFFFFF, offsets and walks past the read, rates
+// of 0, texts with no zero and control bytes. Each gives a record with null where it must.
+TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* key;
+        Record expected;
+    };
+    const std::string wavePrefix = Bytes(12).text(0, "RIFF").le32(4, 0xFFFFFFFF).text(8, "WAVE").str();
+    const Case cases[] = {
+        {"a wave whose first chunk claims 4 GiB",
+         wavePrefix + Bytes(36).text(0, "junk").le32(4, 0xFFFFFFFF).text(8, "fmt ").le32(12, 16).str(), "channels",
+         nullptr},
+        {"a wave of empty chunks, walked to the end of the read",
+         wavePrefix + Bytes(1072).text(0, "junk").text(8, "junk").text(16, "junk").str(), "sample_rate", nullptr},
+        {"a wave whose \"fmt \" is shorter than its fields",
+         wavePrefix + Bytes(40).text(0, "fmt ").le32(4, 4).le16(8, 1).le16(10, 2).le32(12, 44100).str(), "sample_rate",
+         nullptr},
+        {"the same, its fields inside it",
+         wavePrefix + Bytes(40).text(0, "fmt ").le32(4, 4).le16(8, 1).le16(10, 2).le32(12, 44100).str(), "channels", 2},
+        {"a wave of byte rate 0",
+         wavePrefix + Bytes(32).text(0, "fmt ").le32(4, 16).le16(8, 1).text(24, "data").le32(28, 1000).str(),
+         "duration_seconds", nullptr},
+        {"a wave whose data size is 0xFFFFFFFF",
+         wavePrefix + Bytes(32).text(0, "fmt ").le32(4, 16).le16(8, 1).le32(16, 1000).text(24, "data")
+                          .le32(28, 0xFFFFFFFF).str(),
+         "duration_seconds", nullptr},
+        {"a compressed wave of rate 0",
+         wavePrefix + Bytes(44).text(0, "fmt ").le32(4, 16).le16(8, 2).le32(16, 100).text(24, "fact").le32(28, 4)
+                          .le32(32, 1000).text(36, "data").le32(40, 100).str(),
+         "duration_seconds", nullptr},
+        {"an AU file of 0xFFFFFFFF bytes",
+         Bytes(24).text(0, ".snd").be32(8, 0xFFFFFFFF).be32(12, 3).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
+         nullptr},
+        {"an AU file of rate 0", Bytes(24).text(0, ".snd").be32(8, 100).be32(12, 3).be32(20, 1).str(),
+         "duration_seconds", nullptr},
+        {"an AU encoding of no fixed width",
+         Bytes(24).text(0, ".snd").be32(8, 100).be32(12, 23).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
+         nullptr},
+        {"an AU file whose 4 GiB of channels do not overflow",
+         Bytes(24).text(0, ".snd").be32(8, 0xFFFFFFFE).be32(12, 7).be32(16, 0xFFFFFFFF).be32(20, 0xFFFFFFFF).str(),
+         "channels", 0xFFFFFFFFu},
+        {"a voice file whose header size points past the read",
+         Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 0xFFFF).str(), "sample_rate", nullptr},
+        {"a voice block of 16 MiB, the next past the read",
+         Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 26).u8(26, 2).le24(27, 0xFFFFFF).str(), "sample_rate",
+         nullptr},
+        {"a CMF text offset past the read", Bytes(40).text(0, "CTMF").le16(4, 0x101).le16(14, 0xFFFF).str(), "title",
+         nullptr},
+        {"a CMF text with no zero in the read",
+         Bytes(40).text(0, "CTMF").le16(4, 0x101).le16(14, 30).text(30, "0123456789").str(), "title", nullptr},
+        {"a CMF text of control bytes",
+         Bytes(40).text(0, "CTMF").le16(4, 0x101).le16(14, 30).text(30, "\x1b[2J\x07").str(), "title", "←[2J•"},
+        {"an AIFF rate that is not a number",
+         Bytes(48).text(0, "FORM").text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(28, 0x7FFF).be32(30, 0xC0000000).str(),
+         "sample_rate", nullptr},
+        {"an AIFF rate that is infinite",
+         Bytes(48).text(0, "FORM").text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(28, 0x7FFF).str(), "sample_rate",
+         nullptr},
+        {"a negative AIFF rate",
+         Bytes(48).text(0, "FORM").text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(28, 0xC00E).be32(30, 0xAC440000).str(),
+         "sample_rate", nullptr},
+        {"an AIFF rate past a double",
+         Bytes(48).text(0, "FORM").text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(28, 0x7FFE).be32(30, 0x80000000).str(),
+         "sample_rate", nullptr},
+        {"an AIFF rate of 0",
+         Bytes(48).text(0, "FORM").text(8, "AIFF").text(12, "COMM").be32(16, 18).be32(22, 100).str(), "duration_seconds",
+         nullptr},
+        {"a FLAC file of no samples in all",
+         Bytes(42).text(0, "fLaC").u8(4, 0x80).be24(5, 34).streamInfo(8, 44100, 2, 16, 0).str(), "duration_seconds",
+         nullptr},
+        {"a FLAC file of rate 0", Bytes(42).text(0, "fLaC").u8(4, 0x80).be24(5, 34).streamInfo(8, 0, 2, 16, 10).str(),
+         "duration_seconds", nullptr},
+        {"a FLAC file whose first block is no STREAMINFO",
+         Bytes(42).text(0, "fLaC").u8(4, 0x84).be24(5, 34).streamInfo(8, 44100, 2, 16, 10).str(), "sample_rate",
+         nullptr},
+        {"a FLAC STREAMINFO block cut by its own length",
+         Bytes(42).text(0, "fLaC").u8(4, 0x80).be24(5, 12).streamInfo(8, 44100, 2, 16, 10).str(), "bits_per_sample",
+         nullptr},
+        {"an Ogg page of 255 lacing values, all 255",
+         Bytes(1084).text(0, "OggS").u8(26, 255).fill(27, 255, 255).text(282, std::string("\x01vorbis", 7)).str(),
+         "codec", "vorbis"},
+        {"an Ogg page cut inside its lacing values", Bytes(40).text(0, "OggS").u8(26, 200).fill(27, 13, 255).str(),
+         "codec", nullptr},
+        {"an Ogg packet of another codec",
+         Bytes(60).text(0, "OggS").u8(26, 1).u8(27, 30).text(28, "\x80theora").str(), "codec", nullptr},
+        {"an Opus input rate of 0",
+         Bytes(47).text(0, "OggS").u8(26, 1).u8(27, 19).text(28, "OpusHead").u8(37, 2).str(), "input_sample_rate",
+         nullptr},
+        {"a Digitrakker block of 4 GiB before the song's",
+         Bytes(128).text(0, "DMDL").text(5, "ME").le32(7, 0xFFFFFFFF).text(11, "IN").le32(13, 91).text(17, "x").str(),
+         "title", nullptr},
+        {"Digitrakker with no channel switched on",
+         Bytes(128).text(0, "DMDL").text(5, "IN").le32(7, 91).fill(70, 32, 0x80).str(), "channels", 0},
+        {"an Oktalyzer chunk of 4 GiB", Bytes(64).text(0, "OKTASONG").text(8, "SAMP").be32(12, 0xFFFFFFFF).str(),
+         "samples", 0xFFFFFFFFu / 32},
+        {"an Oktalyzer mode chunk shorter than its flags",
+         Bytes(64).text(0, "OKTASONG").text(8, "CMOD").be32(12, 4).be32(16, 0x00010001).str(), "channels", nullptr},
+        {"Scream Tracker 3 counting 65,535 orders",
+         Bytes(128).text(0, "x").text(44, "SCRM").le16(32, 0xFFFF).str(), "orders", nullptr},
+        {"Scream Tracker 3 orders that never end",
+         Bytes(128).text(44, "SCRM").le16(32, 4).fill(96, 32, 1).str(), "orders", 4},
+        {"a Funk Tracker order list with no end", Bytes(300).text(0, "Funk").fill(17, 256, 200).str(), "orders", 256},
+        {"a Funk Tracker order list cut before its end", Bytes(200).text(0, "Funk").fill(17, 183, 200).str(), "patterns",
+         nullptr},
+        {"a Funk Tracker tag without digits", Bytes(40).text(0, "Funk").text(12, "Fk**").str(), "channels", nullptr},
+        {"another Funk Tracker tag", Bytes(40).text(0, "Funk").text(12, "Fx99").str(), "channels", 8},
+        {"an Ultra Tracker version that is no digit", Bytes(64).text(0, "MAS_UTrack_V00x").str(), "format_version",
+         nullptr},
+        {"a title of 40 bytes with no zero",
+         Bytes(128).text(0, "FAR\xFE").text(4, std::string(40, 'T')).str(), "title", std::string(40, 'T')},
+    };
+    for (const Case& c : cases) {
+        const Record record = recordOf(c.bytes);
+        EXPECT_EQ(record[c.key], c.expected) << c.what << ": " << record;
+        EXPECT_TRUE(Record::accept(recordLine(record))) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace modpeek
