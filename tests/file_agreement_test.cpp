@@ -1,0 +1,110 @@
+// A second reading of the same fixtures: where file(1) prints a value that a record holds, the
+// two agree. file(1) reads each format by its own rules, written apart from ours.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "scan/record.h"
+
+namespace modpeek {
+namespace {
+
+using testing::kindFixtures;
+using testing::TempDir;
+
+// How a piece of file(1)'s text becomes the record's value.
+enum class As {
+    Text,       // a title, up to file's first escape, without the blanks of its field
+    Number,
+    Channels,   // "mono" or "Monaural" is 1, any stereo 2
+    KiloHertz,  // "22.05" is 22050
+    Version,    // "1.10" is 0x010A
+};
+
+struct Reading {
+    std::string key;
+    As as;
+};
+
+struct Agreement {
+    std::string fixture;
+    std::string pattern;  // one group for each reading
+    std::vector<Reading> readings;
+};
+
+const Agreement kAgreements[] = {
+    {"song.xm", R"re(Title: "([^"]*))re", {{"title", As::Text}}},
+    {"song.s3m", R"re(Title: "([^"]*))re", {{"title", As::Text}}},
+    {"song.mod", R"re((\d+)-channel Protracker module sound data Title: "([^"]*))re",
+     {{"channels", As::Number}, {"title", As::Text}}},
+    {"eight.mod", R"re((\d+)-channel Startracker module sound data Title: "([^"]*))re",
+     {{"channels", As::Number}, {"title", As::Text}}},
+    {"song.mtm", R"re(title: "([^"]*))re", {{"title", As::Text}}},
+    {"tune.far", R"re(title: "([^"]*))re", {{"title", As::Text}}},
+    {"song.dmf", R"re(DMF Module v(\d+) Title: "([^"]*)" Composer: "([^"]*))re",
+     {{"format_version", As::Number}, {"title", As::Text}, {"composer", As::Text}}},
+    {"song.med", R"re(version (\d+))re", {{"format_version", As::Number}}},
+    {"song.mid", R"re(\(format (\d+)\) using (\d+) tracks at 1/(\d+))re",
+     {{"midi_format", As::Number}, {"tracks", As::Number}, {"ticks_per_quarter", As::Number}}},
+    {"smpte.mid", R"re(\(format (\d+)\) using (\d+) track )re", {{"midi_format", As::Number}, {"tracks", As::Number}}},
+    {"sound.wav", R"re((\d+) bit, (mono|stereo) (\d+) Hz)re",
+     {{"bits_per_sample", As::Number}, {"channels", As::Channels}, {"sample_rate", As::Number}}},
+    {"sound.au", R"re(PCM, (mono|stereo), (\d+) Hz)re", {{"channels", As::Channels}, {"sample_rate", As::Number}}},
+    {"sound.flac", R"re((\d+) bit, (mono|stereo), ([\d.]+) kHz)re",
+     {{"bits_per_sample", As::Number}, {"channels", As::Channels}, {"sample_rate", As::KiloHertz}}},
+    {"vorbis.ogg", R"re(Vorbis audio, (mono|stereo), (\d+) Hz)re",
+     {{"channels", As::Channels}, {"sample_rate", As::Number}}},
+    {"opus.ogg", R"re(Opus audio, version [\d.]+, (mono|stereo), (\d+) Hz \(Input Sample Rate\))re",
+     {{"channels", As::Channels}, {"input_sample_rate", As::Number}}},
+    {"tagged.mp3", R"re(ID3 version 2\.(\d+)\.\d+, contains: MPEG ADTS, layer III, v1, (\d+) kbps, ([\d.]+) kHz, (\w+))re",
+     {{"id3_version", As::Number}, {"bitrate_kbps", As::Number}, {"sample_rate", As::KiloHertz},
+      {"channels", As::Channels}}},
+    {"bare.mp3", R"re(MPEG ADTS, layer III, v2, +(\d+) kbps, ([\d.]+) kHz, (\w+))re",
+     {{"bitrate_kbps", As::Number}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
+    {"sound.voc", R"re(version (\d+\.\d+))re", {{"format_version", As::Version}}},
+};
+
+Record valueFromFile(const std::string& text, As as) {
+    switch (as) {
+        case As::Text: {
+            const std::string title = text.substr(0, text.find('\\'));
+            return title.substr(0, title.find_last_not_of(' ') + 1);
+        }
+        case As::Number: return std::stoll(text);
+        case As::Channels: return text == "mono" || text == "Monaural" ? 1 : 2;
+        case As::KiloHertz: return std::llround(std::stod(text) * 1000);
+        case As::Version: {
+            const std::size_t dot = text.find('.');
+            return std::stoi(text.substr(0, dot)) * 256 + std::stoi(text.substr(dot + 1));
+        }
+    }
+    return nullptr;
+}
+
+TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
+    const TempDir dir;
+    for (const Agreement& agreement : kAgreements) {
+        const auto fixture = std::find_if(kindFixtures().begin(), kindFixtures().end(),
+                                          [&](const auto& f) { return f.name == agreement.fixture; });
+        ASSERT_NE(fixture, kindFixtures().end()) << agreement.fixture;
+        const std::string path = dir.write(fixture->name, fixture->bytes);
+        const testing::Process file = testing::runExecutable({"-b", path}, {.program = "file"});
+        ASSERT_EQ(file.status, 0) << "file(1) is needed: " << file.errors;
+
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(file.output, match, std::regex(agreement.pattern)))
+            << agreement.fixture << ": file says " << file.output;
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(fixture->bytes.data()), fixture->bytes.size());
+        const Record record = fileRecord(path, bytes, bytes.size());
+        for (std::size_t i = 0; i < agreement.readings.size(); ++i) {
+            const Reading& reading = agreement.readings[i];
+            EXPECT_EQ(record[reading.key], valueFromFile(match[static_cast<int>(i) + 1].str(), reading.as))
+                << agreement.fixture << " " << reading.key << ": file says " << file.output;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace modpeek
