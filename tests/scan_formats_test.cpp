@@ -2,6 +2,9 @@
 // lays them out, null from where a short file ends, and null, never wrong, on hostile bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "format_fixtures.h"
 #include "formats/common_kinds.h"
 #include "scan/record.h"
@@ -285,6 +288,36 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         EXPECT_EQ(record[c.key], c.expected) << c.what << ": " << record;
         EXPECT_TRUE(Record::accept(recordLine(record))) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace modpeek
+
+namespace modpeek {
+namespace {
+
+// The manual page names every kind a record can have and every key of every kind.
+TEST(ScanFormatsTest, TheManualPageListsEveryKindAndKey) {
+    std::ifstream file(MODPEEK_SCAN_MANUAL);
+    ASSERT_TRUE(file) << MODPEEK_SCAN_MANUAL;
+    const std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto listed = [&](const std::string& word) {
+        return manual.find("\\fB" + word + "\\fR") != std::string::npos ||
+               manual.find("\n.B " + word + "\n") != std::string::npos ||
+               manual.find("\n" + word + "\t") != std::string::npos;
+    };
+    std::vector<std::string> files = {"IMPM", "IMPS", "IMPI", ""};
+    for (const KindFixture& fixture : kindFixtures()) files.push_back(fixture.bytes);
+    for (const std::string& bytes : files) {
+        const Record record = recordOf(bytes);
+        EXPECT_TRUE(listed(record["kind"].get<std::string>())) << record["kind"];
+        for (const auto& [key, value] : record.items()) {
+            if (key != "path" && key != "format" && key != "kind") {
+                EXPECT_TRUE(listed(key)) << record["kind"] << " " << key;
+            }
+        }
+    }
+    for (const CommonKind& kind : commonKinds()) EXPECT_TRUE(listed(std::string(kind.kind))) << kind.kind;
 }
 
 }  // namespace
