@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "formats/held_bytes.h"
+#include "scan/json_line.h"
 
 namespace modpeek {
 namespace {
@@ -138,6 +139,23 @@ TEST(ScanRecordTest, EveryPathBecomesOneLineOfValidJson) {
         }
     }
     EXPECT_EQ(recordLine(errorRecord("x", "Permission denied")), R"({"path":"x","error":"Permission denied"})" "\n");
+}
+
+// The line is written without building a JSON object first; each text in it is what the
+// library's own dump makes of it, invalid UTF-8 included.
+TEST(ScanRecordTest, TextsAreWrittenAsTheLibraryWritesThem) {
+    const std::string texts[] = {
+        "", "plain", "\"\\/", std::string("\0\x01\x1f\x7f\b\f\n\r\t", 10), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+        "\xC0\x80 overlong", "\xC1\xBF", "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80 surrogate", "\xED\x9F\xBF",
+        "\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+        "\xFF\xFE", "\x80\xBF lone", "cut \xC3", "cut \xE2\x82", "cut \xF0\x9F\x8E", "\xE2\x82" "A", "\xF0\x9F\x8E\"",
+        "\xC3\xC3\xA9", "a\xE2\x28\xA1" "b",
+    };
+    for (const std::string& text : texts) {
+        std::string written;
+        appendJsonString(written, text);
+        EXPECT_EQ(written, Record(text).dump(-1, ' ', false, Record::error_handler_t::replace)) << text;
+    }
 }
 
 }  // namespace

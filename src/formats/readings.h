@@ -1,6 +1,7 @@
 // Small readings that several layouts share: flags, masks and counts of a run of bytes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "formats/layout.h"
@@ -51,9 +52,10 @@ inline Value roundedQuotient(std::uint64_t dividend, std::uint64_t divisor) {
     return static_cast<std::int64_t>((dividend + divisor / 2) / divisor);
 }
 
-// A length of time in seconds; none for a rate of zero.
+// A length of time in seconds; none for a rate of zero, or one so small that the time is
+// past a double.
 inline Value seconds(double amount, double rate) {
-    if (!(rate > 0)) return {};
+    if (!(rate > 0) || !std::isfinite(amount / rate)) return {};
     return amount / rate;
 }
 

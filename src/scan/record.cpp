@@ -1,12 +1,13 @@
 #include "scan/record.h"
 
-#include <variant>
+#include <array>
 
 #include "formats/common_kinds.h"
 #include "formats/layout.h"
 #include "identify/examined_file.h"
 #include "identify/identify.h"
 #include "impulse/impulse_headers.h"
+#include "scan/json_line.h"
 #include "screen/cp437.h"
 
 namespace modpeek {
@@ -74,35 +75,25 @@ constexpr Number<I> kInstrumentNumbers[] = {
     {"global_volume", I::kGlobalVolume, &I::globalVolume},
 };
 
-Record jsonOf(int number) { return number; }
-Record jsonOf(const std::string& cp437) { return decodedText(cp437); }
-
-Record jsonOf(const Value& value) {
-    return std::visit([](const auto& v) -> Record {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
-            return nullptr;
-        } else {
-            return v;
-        }
-    }, value);
-}
+Value valueOf(int number) { return std::int64_t{number}; }
+Value valueOf(const std::string& cp437) { return decodedText(cp437); }
 
 template <typename Header, typename Read, std::size_t N>
-void addValues(Record& record, const Header& header, const HeaderValue<Header, Read> (&values)[N]) {
+void addValues(JsonLine& line, const Header& header, const HeaderValue<Header, Read> (&values)[N]) {
     for (const HeaderValue<Header, Read>& value : values) {
-        record[value.key] = header.holdsThrough(value.field) ? jsonOf((header.*value.value)()) : Record();
+        line.add(value.key, header.holdsThrough(value.field) ? valueOf((header.*value.value)()) : Value());
     }
 }
 
-void addModule(Record& record, const ModuleHeader& header) {
-    addValues(record, header, kModuleNames);
-    addValues(record, header, kModuleNumbers);
-    Record pan = Record::array();
+void addModule(JsonLine& line, const ModuleHeader& header) {
+    addValues(line, header, kModuleNames);
+    addValues(line, header, kModuleNumbers);
+    std::array<Value, kPannedChannels> pan;
     for (int channel = 1; channel <= kPannedChannels; ++channel) {
         const int field = M::kFirstChannelPan + channel - 1;
-        pan.push_back(header.holdsThrough(field) ? Record(header.channelPan(channel)) : Record());
+        if (header.holdsThrough(field)) pan[static_cast<std::size_t>(channel - 1)] = valueOf(header.channelPan(channel));
     }
-    record["channel_pan"] = std::move(pan);
+    line.addArray("channel_pan", pan);
 }
 
 // The report's "Format: " text: a module's names the tracker's major version too, as the
@@ -117,46 +108,57 @@ std::string formatText(const Verdict& verdict, const HeaderRecord& header) {
 
 }  // namespace
 
-Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                           std::string* format) {
     const HeaderRecord header(bytes.data(), bytes.size());
     const HeaderCapture theCapture = [&header](const std::string&) { return header; };
-    Verdict verdict = identify(ExaminedFile(std::string(path)), theCapture);
+    // The capture reads no name: the file's is of no use to the identification here.
+    Verdict verdict = identify(ExaminedFile({}), theCapture);
     const HeldBytes held(bytes, fileSize);
     if (verdict.outcome == Outcome::UnknownReport) {
         if (const CommonKind* common = commonKindOf(held)) {
             verdict = Verdict{Outcome::GenericReport, common->format, common->kind};
         }
     }
-    Record record;
-    record["path"] = path;
-    record["format"] = formatText(verdict, header);
-    record["kind"] = verdict.kind;
+    JsonLine line;
+    line.addText("path", path);
+    const std::string shownFormat = formatText(verdict, header);
+    line.addText("format", shownFormat);
+    line.addText("kind", verdict.kind);
     switch (verdict.outcome) {
-        case Outcome::ModuleReport: addModule(record, ModuleHeader(header)); break;
+        case Outcome::ModuleReport: addModule(line, ModuleHeader(header)); break;
         case Outcome::SampleReport: {
             const SampleHeader sample(header);
-            addValues(record, sample, kSampleNames);
-            addValues(record, sample, kSampleNumbers);
+            addValues(line, sample, kSampleNames);
+            addValues(line, sample, kSampleNumbers);
             break;
         }
         case Outcome::InstrumentReport: {
             const InstrumentHeader instrument(header);
-            addValues(record, instrument, kInstrumentNames);
-            addValues(record, instrument, kInstrumentNumbers);
+            addValues(line, instrument, kInstrumentNames);
+            addValues(line, instrument, kInstrumentNumbers);
             break;
         }
         default:
-            for (const auto& [key, value] : headerValues(verdict.kind, held)) record[key] = jsonOf(value);
+            for (const auto& [key, value] : headerValues(verdict.kind, held)) line.add(key, value);
             break;
     }
-    return record;
+    if (format != nullptr) *format = shownFormat;
+    return std::move(line).finish();
+}
+
+std::string errorRecordLine(std::string_view path, std::string_view reason) {
+    JsonLine line;
+    line.addText("path", path).addText("error", reason);
+    return std::move(line).finish();
+}
+
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+    return Record::parse(fileRecordLine(path, bytes, fileSize));
 }
 
 Record errorRecord(std::string_view path, std::string_view reason) {
-    Record record;
-    record["path"] = path;
-    record["error"] = reason;
-    return record;
+    return Record::parse(errorRecordLine(path, reason));
 }
 
 std::string recordLine(const Record& record) {

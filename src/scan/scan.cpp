@@ -283,17 +283,18 @@ std::size_t batchWindow(int jobs, rlim_t descriptors) {
 }  // namespace
 
 ScanResult examineEntry(const WalkEntry& entry) {
-    if (!entry.failure.empty()) return {recordLine(errorRecord(entry.path, entry.failure)), {}};
+    if (!entry.failure.empty()) return {errorRecordLine(entry.path, entry.failure), {}};
     try {
         // Inside a folder the name is opened as it stands: a link put there since the walk
         // read the folder is not followed.
         const FileStart start = entry.folder != nullptr
                                     ? captureFileStartAt(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
                                     : captureFileStartAt(AT_FDCWD, entry.name.c_str());
-        const Record record = fileRecord(entry.path, std::span(start.bytes.data(), start.count), start.fileSize);
-        return {recordLine(record), record["format"].get<std::string>()};
+        ScanResult result;
+        result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &result.format);
+        return result;
     } catch (const AppError& error) {
-        return {recordLine(errorRecord(entry.path, error.reason())), {}};
+        return {errorRecordLine(entry.path, error.reason()), {}};
     }
 }
 

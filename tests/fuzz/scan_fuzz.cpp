@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "scan/json_line.h"
 #include "scan/record.h"
 
 namespace {
@@ -38,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The file is as long as the bytes, or, by the path length's top bit, longer than the read.
     const std::span<const std::uint8_t> bytes(data + 1 + pathLength, std::min<std::size_t>(size - 1 - pathLength, 1084));
     const std::uint64_t fileSize = (data[0] & 0x80) != 0 ? std::uint64_t{1} << 40 : bytes.size();
-    checkLine(modpeek::recordLine(modpeek::fileRecord(path, bytes, fileSize)));
-    checkLine(modpeek::recordLine(modpeek::errorRecord(path, "Permission denied")));
+    checkLine(modpeek::fileRecordLine(path, bytes, fileSize));
+    checkLine(modpeek::errorRecordLine(path, "Permission denied"));
+    // The line writer's texts are the library's, whatever the bytes.
+    std::string written;
+    modpeek::appendJsonString(written, path);
+    check(written == modpeek::Record(path).dump(-1, ' ', false, modpeek::Record::error_handler_t::replace),
+          "not the library's text", written);
     return 0;
 }
