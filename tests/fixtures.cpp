@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -7,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -29,12 +32,7 @@ TempDir::TempDir() {
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
+TempDir::~TempDir() { removeTree(path_); }
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {
     const std::string file = path_ + "/" + name;
@@ -47,6 +45,65 @@ std::string headerBytes(std::size_t size,
     std::string bytes(size, '\0');
     for (const auto& [offset, text] : fields) bytes.replace(offset, text.size(), text);
     return bytes;
+}
+
+namespace {
+
+// The first folder inside the open folder, once every other entry in it is gone; empty when
+// there is none.
+std::string firstFolderLeavingNoFile(int folder) {
+    DIR* listing = ::fdopendir(::dup(folder));
+    if (listing == nullptr) return {};
+    ::rewinddir(listing);  // the copy shares its position with the folder's descriptor
+    std::string found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat status;
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+            found = name;
+            break;
+        }
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+}  // namespace
+
+// Down and up through the folders by descriptor, one open at a time: a tree too deep for its
+// paths, or for the descriptors a test has left itself, goes as well as any.
+void removeTree(const std::string& path) {
+    ::chmod(path.c_str(), S_IRWXU);
+    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    std::vector<std::string> down;
+    for (;;) {
+        const std::string next = firstFolderLeavingNoFile(folder);
+        if (!next.empty()) {
+            // Where the mode cannot change, the open below fails and says so.
+            const int modeChanged = ::fchmodat(folder, next.c_str(), S_IRWXU, 0);
+            static_cast<void>(modeChanged);
+            const int inner = ::openat(folder, next.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0) {
+                ::close(folder);
+                folder = inner;
+                down.push_back(next);
+                continue;
+            }
+            ::unlinkat(folder, next.c_str(), AT_REMOVEDIR);  // cannot enter it: an empty one at most
+        }
+        if (down.empty()) break;
+        const int outer = ::openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        if (outer < 0) return;
+        folder = outer;
+        ::unlinkat(folder, down.back().c_str(), AT_REMOVEDIR);
+        down.pop_back();
+    }
+    ::close(folder);
+    ::rmdir(path.c_str());
 }
 
 HeaderCapture captureOf(std::string bytes) {
@@ -91,17 +148,35 @@ const std::string& scanExecutablePath() {
     return path;
 }
 
+// Read by the ELF file's own class and byte order, so that a 32-bit or big-endian build reads
+// its own programs right. A wrapper that runs the program under an emulator is no ELF file:
+// the program's own loader, inside the emulator, takes its preloads.
 bool executableIsStatic() {
-    std::ifstream elf(executablePath(), std::ios::binary);
-    Elf64_Ehdr header{};
-    elf.read(reinterpret_cast<char*>(&header), sizeof header);
-    for (int i = 0; elf && i < header.e_phnum; ++i) {
-        Elf64_Phdr program{};
-        elf.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof program));
-        elf.read(reinterpret_cast<char*>(&program), sizeof program);
-        if (elf && program.p_type == PT_INTERP) return false;
+    std::ifstream file(executablePath(), std::ios::binary);
+    const std::string elf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (elf.size() < EI_NIDENT || elf.compare(0, SELFMAG, ELFMAG) != 0) return false;
+    const bool wide = elf[EI_CLASS] == ELFCLASS64;
+    const bool bigEndian = elf[EI_DATA] == ELFDATA2MSB;
+    bool complete = true;
+    const auto field = [&](std::uint64_t at, int width) {
+        std::uint64_t value = 0;
+        if (at > elf.size() || elf.size() - at < static_cast<std::uint64_t>(width)) {
+            complete = false;
+            return value;
+        }
+        for (int i = 0; i < width; ++i) {
+            const auto byte = static_cast<unsigned char>(elf[at + static_cast<std::uint64_t>(bigEndian ? i : width - 1 - i)]);
+            value = value << 8 | byte;
+        }
+        return value;
+    };
+    const std::uint64_t tableAt = wide ? field(32, 8) : field(28, 4);
+    const std::uint64_t entrySize = wide ? field(54, 2) : field(42, 2);
+    const std::uint64_t entries = wide ? field(56, 2) : field(44, 2);
+    for (std::uint64_t i = 0; complete && i < entries; ++i) {
+        if (field(tableAt + i * entrySize, 4) == PT_INTERP) return false;
     }
-    return static_cast<bool>(elf);
+    return complete;
 }
 
 std::string shellQuoted(const std::string& text) {

@@ -26,6 +26,9 @@ private:
     std::string path_;
 };
 
+// Removes the folder and everything in it, however deep.
+void removeTree(const std::string& path);
+
 // `size` zero bytes with the given bytes set: {offset, text} places text at offset.
 std::string headerBytes(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& fields);
 

@@ -101,11 +101,17 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
     ::close(file);
     ::close(fd);
 
-    // Fewer descriptors than levels, as an ordinary user has by default.
-    rlimit usual{};
-    ::getrlimit(RLIMIT_NOFILE, &usual);
-    const rlimit fewer{std::min<rlim_t>(usual.rlim_cur, 1024), usual.rlim_max};
-    ::setrlimit(RLIMIT_NOFILE, &fewer);
+    // Fewer descriptors than levels, as an ordinary user has by default, until the test ends
+    // however it ends.
+    struct DescriptorLimit {
+        rlimit usual{};
+        DescriptorLimit() {
+            ::getrlimit(RLIMIT_NOFILE, &usual);
+            const rlimit fewer{std::min<rlim_t>(usual.rlim_cur, 1024), usual.rlim_max};
+            ::setrlimit(RLIMIT_NOFILE, &fewer);
+        }
+        ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &usual); }
+    } limit;
     CollectionWalk walk({dir.path()});
     WalkEntry entry;
     ASSERT_TRUE(walk.next(entry));
@@ -115,9 +121,6 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
     ASSERT_TRUE(walk.next(entry));
     EXPECT_EQ(entry.path, dir.path() + "/top.it");
     EXPECT_FALSE(walk.next(entry));
-    ::setrlimit(RLIMIT_NOFILE, &usual);
-    // TempDir cannot remove a tree this deep by path; this can.
-    EXPECT_EQ(std::system(("rm -rf " + testing::shellQuoted(dir.path() + "/" + level)).c_str()), 0);
 }
 
 }  // namespace
