@@ -42,6 +42,20 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package is for the machine the programs were built for, not the one that built them: the
+# compiler, with its flags (-m32, say), names that machine's multiarch tuple, and dpkg its
+# Debian architecture. Without those tools CPack asks dpkg for the build machine's own.
+separate_arguments(modpeek_compile_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${modpeek_compile_flags} -print-multiarch
+                OUTPUT_VARIABLE modpeek_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+find_program(DPKG_ARCHITECTURE dpkg-architecture)
+if(modpeek_multiarch AND DPKG_ARCHITECTURE)
+  execute_process(COMMAND ${DPKG_ARCHITECTURE} -t${modpeek_multiarch} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE modpeek_package_architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(modpeek_package_architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${modpeek_package_architecture})
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 Modpeek reads the first 128 bytes of a tracker-music or sound file, tells
 from their signature bytes which of twenty-two kinds of file it is and
@@ -50,5 +64,6 @@ instruments get full header reports, Fast Tracker files and seventeen
 other formats (Scream Tracker III, 669, MIDI, WAV, VOC and more) are named.
 .
 modpeek-scan catalogues whole collections the same way, as JSON Lines, on
-all cores.]])
+all cores, with every value of each kind's header, and names MOD, AIFF,
+FLAC, Ogg and MPEG audio files too.]])
 include(CPack)

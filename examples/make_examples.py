@@ -52,11 +52,25 @@ def scream_tracker() -> bytes:
 
 
 def fast_tracker_module() -> bytes:
-    return padded(b"Extended Module: Example song", 60) + b"\x1aModpeek examples    "
+    header = bytearray(80)
+    header[0:17] = b"Extended Module: "
+    header[17:37] = b"Example song".ljust(20)  # Fast Tracker pads its names with blanks
+    header[37] = 0x1A
+    header[38:58] = b"Modpeek examples".ljust(20)
+    # Version 1.04, a header of 276 bytes; song length, restart, channels, patterns,
+    # instruments, linear frequencies, speed and tempo.
+    struct.pack_into("<HIHHHHHHHH", header, 58, 0x0104, 276, 1, 0, 4, 1, 1, 1, 6, 125)
+    return bytes(header)
 
 
 def fast_tracker_instrument() -> bytes:
-    return padded(b"Extended Instrument: Example", 64)
+    header = bytearray(66)
+    header[0:21] = b"Extended Instrument: "
+    header[21:43] = padded(b"Example", 22)
+    header[43] = 0x1A
+    header[44:64] = b"Modpeek examples".ljust(20)
+    struct.pack_into("<H", header, 64, 0x0102)
+    return bytes(header)
 
 
 def signed(signature: bytes, size: int = 64) -> bytes:

@@ -165,7 +165,8 @@ bool executableIsStatic() {
             return value;
         }
         for (int i = 0; i < width; ++i) {
-            const auto byte = static_cast<unsigned char>(elf[at + static_cast<std::uint64_t>(bigEndian ? i : width - 1 - i)]);
+            const std::uint64_t offset = at + static_cast<std::uint64_t>(bigEndian ? i : width - 1 - i);
+            const auto byte = static_cast<unsigned char>(elf[static_cast<std::size_t>(offset)]);
             value = value << 8 | byte;
         }
         return value;

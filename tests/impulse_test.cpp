@@ -163,7 +163,10 @@ TEST_P(PanningGridTest, EveryChannelShowsItsByte) {
     for (int channel = 1; channel <= 16; ++channel) {
         const int row = 18 + (channel - 1) / 4, column = 3 + 20 * ((channel - 1) % 4);
         std::string expected = c.cell;
-        if (!expected.empty()) expected.replace(2, 2, (channel < 10 ? "0" : "") + std::to_string(channel));
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) of "0" + std::string.
+        std::string number = channel < 10 ? "0" : "";
+        number += std::to_string(channel);
+        if (!expected.empty()) expected.replace(2, 2, number);
         expected.resize(14, ' ');
         EXPECT_EQ(cellsText(run.screen, row, column, 14), expected) << "channel " << channel;
     }

@@ -58,7 +58,10 @@ TEST(TerminalSafetyTest, EveryByteInSampleAndInstrumentNamesAndCodes) {
 
 TEST(TerminalSafetyTest, EveryByteInTheFileName) {
     for (int code = 1; code < 256; ++code) {
-        const std::string name = "a" + std::string(3, static_cast<char>(code)) + "\x1b[2J\xC2\x9B" "b";
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) of "a" + std::string.
+        std::string name = "a";
+        name.append(3, static_cast<char>(code));
+        name += "\x1b[2J\xC2\x9B" "b";
         for (const char* header : {"MThd", "Extended Module", "Extended Instrument", "IMPS", "hello"}) {
             expectSafe(runWith(name, testing::captureOf(header)).screen, "name byte " + std::to_string(code));
         }
