@@ -26,7 +26,7 @@ public:
     }
 
     // The bytes from `offset`, at most `width` of them: a chunk's data, say, cut where the read
-    // ended. Past the end it is empty.
+    // ended, whose whole length is `width`. Past the end it is empty.
     HeldBytes part(std::uint64_t offset, std::uint64_t width) const;
 
     std::optional<std::uint32_t> byte(std::uint64_t offset) const;

@@ -225,53 +225,56 @@ HeldBytes oggFirstPacket(const HeldBytes& bytes) {
     return bytes.part(27 + std::uint64_t{*segments}, length);
 }
 
-enum class OggCodec { None, Vorbis, Opus, Flac };
+// The codecs an Ogg stream names in its first packet, and where that packet keeps the stream's
+// channels and rate. Ogg FLAC's packet maps the native stream's header: its STREAMINFO data is
+// at 17. Opus always decodes at 48 kHz; the rate of the recording it was made from is kept
+// apart.
+struct OggCodec {
+    std::string_view magic;
+    std::string_view name;
+    Value (*channels)(const HeldBytes& packet);
+    Value (*sampleRate)(const HeldBytes& packet);
+};
 
-OggCodec oggCodec(const HeldBytes& packet) {
-    if (packet.startsWith(0, std::string_view("\x01vorbis", 7))) return OggCodec::Vorbis;
-    if (packet.startsWith(0, "OpusHead")) return OggCodec::Opus;
-    if (packet.startsWith(0, "\x7f" "FLAC")) return OggCodec::Flac;
-    return OggCodec::None;
+constexpr OggCodec kOggCodecs[] = {
+    {std::string_view("\x01vorbis", 7), "vorbis", [](const HeldBytes& p) { return valueOf(p.byte(11)); },
+     [](const HeldBytes& p) { return valueOf(p.le32(12)); }},
+    {"OpusHead", "opus", [](const HeldBytes& p) { return valueOf(p.byte(9)); },
+     [](const HeldBytes&) { return Value(std::int64_t{48000}); }},
+    {"\x7f" "FLAC", "flac", [](const HeldBytes& p) { return streamInfoChannels(p.part(17, 34)); },
+     [](const HeldBytes& p) { return streamInfoRate(p.part(17, 34)); }},
+};
+
+const OggCodec* oggCodec(const HeldBytes& packet) {
+    for (const OggCodec& codec : kOggCodecs) {
+        if (packet.startsWith(0, codec.magic)) return &codec;
+    }
+    return nullptr;
 }
 
 Value oggCodecName(const HeldBytes& bytes) {
-    switch (oggCodec(oggFirstPacket(bytes))) {
-        case OggCodec::Vorbis: return std::string("vorbis");
-        case OggCodec::Opus: return std::string("opus");
-        case OggCodec::Flac: return std::string("flac");
-        case OggCodec::None: break;
-    }
-    return {};
+    const OggCodec* codec = oggCodec(oggFirstPacket(bytes));
+    if (codec == nullptr) return {};
+    return std::string(codec->name);
 }
 
-// Ogg FLAC's first packet maps the native stream's header: its STREAMINFO data is at 17.
 Value oggChannels(const HeldBytes& bytes) {
     const HeldBytes packet = oggFirstPacket(bytes);
-    switch (oggCodec(packet)) {
-        case OggCodec::Vorbis: return valueOf(packet.byte(11));
-        case OggCodec::Opus: return valueOf(packet.byte(9));
-        case OggCodec::Flac: return streamInfoChannels(packet.part(17, 34));
-        case OggCodec::None: break;
-    }
-    return {};
+    const OggCodec* codec = oggCodec(packet);
+    return codec != nullptr ? codec->channels(packet) : Value();
 }
 
-// Opus always decodes at 48 kHz; the rate of the recording it was made from is kept apart.
 Value oggSampleRate(const HeldBytes& bytes) {
     const HeldBytes packet = oggFirstPacket(bytes);
-    switch (oggCodec(packet)) {
-        case OggCodec::Vorbis: return valueOf(packet.le32(12));
-        case OggCodec::Opus: return std::int64_t{48000};
-        case OggCodec::Flac: return streamInfoRate(packet.part(17, 34));
-        case OggCodec::None: break;
-    }
-    return {};
+    const OggCodec* codec = oggCodec(packet);
+    return codec != nullptr ? codec->sampleRate(packet) : Value();
 }
 
 Value oggInputSampleRate(const HeldBytes& bytes) {
     const HeldBytes packet = oggFirstPacket(bytes);
     const auto rate = packet.le32(12);
-    if (oggCodec(packet) != OggCodec::Opus || !rate || *rate == 0) return {};
+    const OggCodec* codec = oggCodec(packet);
+    if (codec == nullptr || codec->name != "opus" || !rate || *rate == 0) return {};
     return static_cast<std::int64_t>(*rate);
 }
 

@@ -8,7 +8,6 @@
 #include "identify/identify.h"
 #include "impulse/impulse_headers.h"
 #include "scan/json_line.h"
-#include "screen/cp437.h"
 
 namespace modpeek {
 namespace {
@@ -106,25 +105,20 @@ std::string formatText(const Verdict& verdict, const HeaderRecord& header) {
     return text;
 }
 
-}  // namespace
-
-std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           std::string* format) {
-    const HeaderRecord header(bytes.data(), bytes.size());
+// The screen's verdict on the first 128 bytes; where it is Unknown, the first of the common
+// kinds that the bytes held are.
+Verdict verdictOf(const HeaderRecord& header, const HeldBytes& held) {
     const HeaderCapture theCapture = [&header](const std::string&) { return header; };
     // The capture reads no name: the file's is of no use to the identification here.
-    Verdict verdict = identify(ExaminedFile({}), theCapture);
-    const HeldBytes held(bytes, fileSize);
-    if (verdict.outcome == Outcome::UnknownReport) {
-        if (const CommonKind* common = commonKindOf(held)) {
-            verdict = Verdict{Outcome::GenericReport, common->format, common->kind};
-        }
-    }
-    JsonLine line;
-    line.addText("path", path);
-    const std::string shownFormat = formatText(verdict, header);
-    line.addText("format", shownFormat);
-    line.addText("kind", verdict.kind);
+    const Verdict verdict = identify(ExaminedFile({}), theCapture);
+    if (verdict.outcome != Outcome::UnknownReport) return verdict;
+    const CommonKind* common = commonKindOf(held);
+    return common != nullptr ? Verdict{Outcome::GenericReport, common->format, common->kind} : verdict;
+}
+
+// The Impulse Tracker headers are read as their report screens read them; every other kind by
+// its layout.
+void addHeaderValues(JsonLine& line, const Verdict& verdict, const HeaderRecord& header, const HeldBytes& held) {
     switch (verdict.outcome) {
         case Outcome::ModuleReport: addModule(line, ModuleHeader(header)); break;
         case Outcome::SampleReport: {
@@ -143,6 +137,21 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
             for (const auto& [key, value] : headerValues(verdict.kind, held)) line.add(key, value);
             break;
     }
+}
+
+}  // namespace
+
+std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                           std::string* format) {
+    const HeaderRecord header(bytes.data(), bytes.size());
+    const HeldBytes held(bytes, fileSize);
+    const Verdict verdict = verdictOf(header, held);
+    JsonLine line;
+    line.addText("path", path);
+    const std::string shownFormat = formatText(verdict, header);
+    line.addText("format", shownFormat);
+    line.addText("kind", verdict.kind);
+    addHeaderValues(line, verdict, header, held);
     if (format != nullptr) *format = shownFormat;
     return std::move(line).finish();
 }
