@@ -36,36 +36,42 @@ std::string header() {
     return headerBytes(192, {{0, "IMPM"}, {4, "Far and late"}, {32, std::string("\x0B\x00\x02\x00\x03\x00\x04\x00\x14\x02\x00\x02", 12)}});
 }
 
-// The header, then a hole up to `size`; none where the file system cannot hold it.
-std::string makeFile(const std::string& folder, const LargeCase& c, std::string& why) {
+struct MadeFile {
+    std::string path;        // empty where it could not be made
+    std::string skipReason;  // why not, where the file system cannot hold it
+};
+
+// The header, then a hole up to `size`.
+MadeFile makeFile(const std::string& folder, const LargeCase& c) {
     const std::string path = folder + "/song.it";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string bytes = header();
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        why = std::strerror(errno);
+        ADD_FAILURE() << path << ": " << std::strerror(errno);
         return {};
     }
     if (::ftruncate(fd, static_cast<off_t>(c.size)) != 0) {
-        why = std::string("this file system holds no sparse file of that size: ") + std::strerror(errno);
+        const int error = errno;
         ::close(fd);
-        return {};
+        return {{}, std::string("this file system holds no sparse file of that size: ") + std::strerror(error)};
     }
     ::close(fd);
     const timespec times[2] = {{static_cast<time_t>(c.modified), 0}, {static_cast<time_t>(c.modified), 0}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-        why = std::strerror(errno);
+        ADD_FAILURE() << path << ": " << std::strerror(errno);
         return {};
     }
-    return path;
+    return {path, {}};
 }
 
 TEST_P(LargeFileTest, BothProgramsSeeItAsASmallFileOfToday) {
     const TempDir far;
     const TempDir near;
-    std::string why;
-    const std::string path = makeFile(far.path(), GetParam(), why);
-    if (path.empty()) GTEST_SKIP() << why;
-    ASSERT_EQ(makeFile(near.path(), {"today", 192, k2020}, why), near.path() + "/song.it") << why;
+    const MadeFile made = makeFile(far.path(), GetParam());
+    if (!made.skipReason.empty()) GTEST_SKIP() << made.skipReason;
+    const std::string& path = made.path;
+    ASSERT_FALSE(path.empty());
+    ASSERT_FALSE(makeFile(near.path(), {"today", 192, k2020}).path.empty());
     struct stat status;
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     ASSERT_EQ(status.st_size, GetParam().size);

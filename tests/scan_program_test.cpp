@@ -152,6 +152,22 @@ TEST(ScanProgramTest, SummaryCountsFormatsMostCommonFirst) {
                                                              "Errors                          1"}));
 }
 
+// The kinds the screen does not name are counted by their own format texts.
+TEST(ScanProgramTest, SummaryNamesTheCommonKinds) {
+    TempDir dir;
+    dir.write("song.mod", headerBytes(1084, {{1080, "M.K."}}));
+    dir.write("other.mod", headerBytes(2000, {{1080, "8CHN"}}));
+    dir.write("sound.flac", "fLaC");
+    dir.write("notes.txt", "plain text");
+    const auto run = scan({"--summary", dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesOf(run.output), (std::vector<std::string>{"ProTracker Module          2",
+                                                             "FLAC Audio                 1",
+                                                             "Unknown                    1",
+                                                             "Total                      4",
+                                                             "Errors                     0"}));
+}
+
 TEST(ScanProgramTest, AReaderThatGoesEarlyEndsTheScanQuietly) {
     TempDir dir;
     plantTree(dir);

@@ -106,6 +106,10 @@ TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
     EXPECT_EQ(decodedText("GUITARN        \0\0\0"), "GUITARN");
     EXPECT_EQ(decodedText(" two  words   "), " two  words");
     EXPECT_EQ(decodedText("    "), "");
+    // Impulse Tracker names too: a sample stored as "GUITARN" and blanks is found by its name.
+    const Record sample = recordOf(headerBytes(80, {{0, "IMPS"}, {4, "GUITARN.ITS "}, {20, "GUITARN" + std::string(19, ' ')}}));
+    EXPECT_EQ(sample["name"], "GUITARN");
+    EXPECT_EQ(sample["dos_name"], "GUITARN.ITS");
     const Record module = recordOf(headerBytes(128, {{0, "IMPM"}, {4, "\"quoted\\\" \x0A line"}}));
     EXPECT_EQ(module["title"], "\"quoted\\\" ◙ line");
 }
