@@ -191,7 +191,7 @@ TEST(OutputTest, HeadOfTheOutputInAShellPipeline) {
     TempDir dir;
     dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
     const std::string command = "cd " + testing::shellQuoted(dir.path()) + " && " +
-                                testing::shellQuoted(testing::executablePath()) + " song.it 2>&1 | head -1";
+                                testing::shellCommand(testing::executablePath()) + " song.it 2>&1 | head -1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -90,7 +90,7 @@ TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
                                           [&](const auto& f) { return f.name == agreement.fixture; });
         ASSERT_NE(fixture, kindFixtures().end()) << agreement.fixture;
         const std::string path = dir.write(fixture->name, fixture->bytes);
-        const testing::Process file = testing::runExecutable({"-b", path}, {.program = "file"});
+        const testing::Process file = testing::runExecutable({"-b", path}, {.program = "file", .native = true});
         ASSERT_EQ(file.status, 0) << "file(1) is needed: " << file.errors;
 
         std::smatch match;

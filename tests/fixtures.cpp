@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <stdexcept>
 
 #include "driver/modpeek.h"
@@ -148,9 +149,29 @@ const std::string& scanExecutablePath() {
     return path;
 }
 
+std::vector<std::string> programCommand(const std::string& program) {
+    std::vector<std::string> words;
+    const std::string_view emulator = MODPEEK_TEST_EMULATOR;
+    for (std::size_t start = 0; start < emulator.size();) {
+        const std::size_t end = std::min(emulator.find(' ', start), emulator.size());
+        if (end > start) words.emplace_back(emulator.substr(start, end - start));
+        start = end + 1;
+    }
+    words.push_back(program);
+    return words;
+}
+
+std::string shellCommand(const std::string& program) {
+    std::string line;
+    for (const std::string& word : programCommand(program)) {
+        if (!line.empty()) line += ' ';
+        line += shellQuoted(word);
+    }
+    return line;
+}
+
 // Read by the ELF file's own class and byte order, so that a 32-bit or big-endian build reads
-// its own programs right. A wrapper that runs the program under an emulator is no ELF file:
-// the program's own loader, inside the emulator, takes its preloads.
+// its own programs right.
 bool executableIsStatic() {
     std::ifstream file(executablePath(), std::ios::binary);
     const std::string elf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -223,7 +244,11 @@ std::string reachableCopy(const TempDir& dir, const std::string& program) {
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
     std::vector<std::string> command = options.prefix;
-    command.push_back(program);
+    if (options.native) {
+        command.push_back(program);
+    } else {
+        for (std::string& word : programCommand(program)) command.push_back(std::move(word));
+    }
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());

@@ -53,6 +53,12 @@ const std::string& executablePath();
 // The collection scan under test: the build's own, or MODPEEK_TEST_SCAN_EXECUTABLE.
 const std::string& scanExecutablePath();
 
+// The words that start a program under test: in a build for another machine, the emulator's
+// first, as binfmt would run it; then the program's path.
+std::vector<std::string> programCommand(const std::string& program);
+// The same as one line for a POSIX shell.
+std::string shellCommand(const std::string& program);
+
 // Whether that program has no dynamic loader to start it, so nothing can be preloaded.
 bool executableIsStatic();
 
@@ -62,6 +68,7 @@ std::string shellQuoted(const std::string& text);
 // How the built executable is run.
 struct ProcessOptions {
     std::string program = {};  // the executable to run; empty: the viewer under test
+    bool native = false;       // a tool of the machine that runs the tests, such as file(1)
     std::string directory = ".";
     double timeoutSeconds = 5.0;
     std::vector<std::string> environment = {};  // NAME=value additions

@@ -84,7 +84,7 @@ TEST_P(TerminalTest, UsageScreenFromTheTopLeftCornerCursorOnRow6) {
     const auto [columns, rows] = GetParam();
     std::vector<std::string> expected;
     for (const std::string& row : testing::kUsageScreen) expected.push_back(clipped(row, static_cast<std::size_t>(columns)));
-    TmuxPane pane(columns, rows, testing::shellQuoted(testing::executablePath()));
+    TmuxPane pane(columns, rows, testing::shellCommand(testing::executablePath()));
     EXPECT_EQ(pane.rowsOnceShowing(expected.front()), expected);
     EXPECT_EQ(pane.cursor(), "5,0\n");  // zero-based: row 6, column 1
 }
@@ -99,7 +99,7 @@ TEST(TerminalTest, AFailureOnATerminalShowsOnlyTheUsageScreen) {
     TempDir dir;
     // Standard error is the same terminal: the reason line must not appear there.
     TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " +
-                              testing::shellQuoted(testing::executablePath()) + " no-such.it");
+                              testing::shellCommand(testing::executablePath()) + " no-such.it");
     EXPECT_EQ(pane.rowsOnceShowing(testing::kUsageScreen.front()), testing::kUsageScreen);
     EXPECT_EQ(pane.cursor(), "5,0\n");
 }
@@ -109,7 +109,7 @@ TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     // An escape sequence that would clear the screen and write elsewhere, as a file's name.
     const std::string name = "\x1b[2J\x1b[10;10Hgotcha";
     dir.write(name, "MThd");
-    TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " + testing::shellQuoted(testing::executablePath()) + " " + testing::shellQuoted(name));
+    TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " + testing::shellCommand(testing::executablePath()) + " " + testing::shellQuoted(name));
     const std::vector<std::string> rows =
         pane.rowsOnceShowing(testing::kReportTitle);
     ASSERT_GE(rows.size(), 6u);
