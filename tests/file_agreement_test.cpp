@@ -96,8 +96,7 @@ TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(file.output, match, std::regex(agreement.pattern)))
             << agreement.fixture << ": file says " << file.output;
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(fixture->bytes.data()), fixture->bytes.size());
-        const Record record = fileRecord(path, bytes, bytes.size());
+        const Record record = testing::recordOf(fixture->bytes, path);
         for (std::size_t i = 0; i < agreement.readings.size(); ++i) {
             const Reading& reading = agreement.readings[i];
             EXPECT_EQ(record[reading.key], valueFromFile(match[static_cast<int>(i) + 1].str(), reading.as))

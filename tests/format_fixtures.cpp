@@ -1,6 +1,20 @@
 #include "format_fixtures.h"
 
+#include <algorithm>
+
 namespace modpeek::testing {
+
+namespace {
+
+Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64_t fileSize) {
+    const std::span read(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
+    return fileRecord(path, read, fileSize);
+}
+
+}  // namespace
+
+Record recordOf(const std::string& bytes, std::string_view path) { return recordOfFile(bytes, path, bytes.size()); }
+Record recordOf(const std::string& bytes, std::uint64_t fileSize) { return recordOfFile(bytes, "file", fileSize); }
 
 Bytes& Bytes::text(std::size_t at, std::string_view text) {
     if (bytes_.size() < at + text.size()) bytes_.resize(at + text.size(), '\0');

@@ -7,7 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/record.h"
+
 namespace modpeek::testing {
+
+// The record the scan makes of a file of these bytes, reading at most 1,084 of them, as the
+// file of that name and length (by default, as long as the bytes).
+Record recordOf(const std::string& bytes, std::string_view path = "file");
+Record recordOf(const std::string& bytes, std::uint64_t fileSize);
 
 // A file's bytes, written field by field at their offsets; the rest are zeros.
 class Bytes {

@@ -16,12 +16,7 @@ using testing::Bytes;
 using testing::KindFixture;
 using testing::kindFixtures;
 
-// The record of a file of these bytes, read as the scan reads it: at most 1,084 of them.
-Record recordOf(const std::string& bytes, std::uint64_t fileSize) {
-    const std::span read(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
-    return fileRecord("file", read, fileSize);
-}
-Record recordOf(const std::string& bytes) { return recordOf(bytes, bytes.size()); }
+using testing::recordOf;
 
 Record expectedRecord(const KindFixture& fixture) {
     Record record;

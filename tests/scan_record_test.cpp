@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "format_fixtures.h"
 #include "formats/held_bytes.h"
 #include "scan/json_line.h"
 
@@ -12,6 +13,7 @@ namespace modpeek {
 namespace {
 
 using testing::headerBytes;
+using testing::recordOf;
 
 std::string byteString(std::initializer_list<int> values) {
     std::string text;
@@ -19,10 +21,6 @@ std::string byteString(std::initializer_list<int> values) {
     return text;
 }
 
-Record recordOf(const std::string& bytes, std::string_view path = "file") {
-    const std::span bytesRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
-    return fileRecord(path, bytesRead, bytes.size());
-}
 
 std::string countsModule() {
     // Orders 1000, instruments 999, samples 4000, patterns 240; tracker 2.14, compatible 2.00.

@@ -1,15 +1,5 @@
-# Cross-building for armhf with Debian's cross compiler (arm-linux-gnueabihf-g++) and running the
-# results under qemu-user, which finds the target's C library in Debian's cross folder.
-set(CMAKE_SYSTEM_NAME Linux)
+# armhf: Debian's arm-linux-gnueabihf-g++, run under qemu-arm.
+set(MODPEEK_CROSS_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-# The JSON and argument libraries are header-only and the same for every target: their CMake
-# packages are the build machine's.
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+set(MODPEEK_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/mpeg_audio.h"
+#include "formats/readings.h"
 
 namespace modpeek {
 namespace {
@@ -45,8 +46,8 @@ bool isScreamTracker2(const HeldBytes& bytes) {
 }
 
 bool isMed(const HeldBytes& bytes) {
-    const auto digit = bytes.byte(3);
-    return bytes.startsWith(0, "MMD") && digit && *digit >= '0' && *digit <= '3';
+    const auto digit = readings::digitAt(bytes, 3);
+    return bytes.startsWith(0, "MMD") && digit && *digit <= 3;
 }
 
 bool isAiff(const HeldBytes& bytes) {

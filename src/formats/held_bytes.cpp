@@ -7,7 +7,7 @@
 namespace modpeek {
 
 HeldBytes HeldBytes::part(std::uint64_t offset, std::uint64_t width) const {
-    if (offset >= size()) return HeldBytes({}, 0);
+    if (offset >= size()) return HeldBytes({}, width);
     const std::uint64_t count = std::min(width, size() - offset);
     return HeldBytes(bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)), width);
 }

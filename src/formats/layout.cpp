@@ -4,7 +4,8 @@
 
 namespace modpeek {
 
-Value readField(const Field& field, const HeldBytes& bytes) {
+Value readField(const Field& field, const HeldBytes& file) {
+    const HeldBytes bytes = field.within != nullptr ? field.within(file) : file;
     switch (field.reading) {
         case Reading::Byte: return valueOf(bytes.byte(field.offset));
         case Reading::LE16: return valueOf(bytes.le16(field.offset));

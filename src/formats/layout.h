@@ -30,14 +30,20 @@ Value valueOf(const std::optional<T>& read) {
 
 enum class Reading { Byte, LE16, BE16, LE32, BE32, Text, Computed };
 
+// The part of a file that some fields lie in, such as a chunk found by a walk; empty where the
+// file holds no such part.
+using PartOf = HeldBytes (*)(const HeldBytes& bytes);
+
 // One value of a layout: a plain field at an offset of a width and a byte order, or, where the
-// value needs a walk or a sum, a function of the bytes.
+// value needs a walk or a sum, a function of the bytes. Either is read from the whole file, or
+// from the part of it that `within` finds, its offsets counted from the part's start.
 struct Field {
     std::string_view key;
     Reading reading;
     std::uint32_t offset = 0;
     std::uint32_t width = 0;  // a text's bytes
     Value (*compute)(const HeldBytes&) = nullptr;
+    PartOf within = nullptr;
 };
 
 constexpr Field byteField(std::string_view key, std::uint32_t offset) { return {key, Reading::Byte, offset}; }
@@ -50,6 +56,10 @@ constexpr Field textField(std::string_view key, std::uint32_t offset, std::uint3
 }
 constexpr Field computedField(std::string_view key, Value (*compute)(const HeldBytes&)) {
     return {key, Reading::Computed, 0, 0, compute};
+}
+constexpr Field fieldIn(PartOf part, Field field) {
+    field.within = part;
+    return field;
 }
 
 struct KindLayout {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "formats/layout.h"
 
@@ -15,6 +16,13 @@ Value nonZeroBytes(const HeldBytes& bytes) {
     std::int64_t count = 0;
     for (std::uint32_t i = 0; i < Count; ++i) count += *bytes.byte(From + i) != 0;
     return count;
+}
+
+// The value of a decimal digit stored as text; none for any other byte.
+inline std::optional<std::uint32_t> digitAt(const HeldBytes& bytes, std::uint64_t offset) {
+    const auto byte = bytes.byte(offset);
+    if (!byte || *byte < '0' || *byte > '9') return std::nullopt;
+    return *byte - '0';
 }
 
 template <std::uint32_t Offset, unsigned Bit>

@@ -46,29 +46,26 @@ std::optional<Chunk> waveChunk(const HeldBytes& bytes, std::string_view id) {
     return firstChunk(bytes, 12, kRiffChunks, id);
 }
 
-template <Reading R, std::uint32_t Offset>
-Value waveFormatField(const HeldBytes& bytes) {
+HeldBytes waveFormat(const HeldBytes& bytes) {
     const std::optional<Chunk> format = waveChunk(bytes, "fmt ");
-    if (!format) return {};
-    return readField(Field{{}, R, Offset}, format->data);
+    return format ? format->data : HeldBytes();
 }
 
 // Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
 // A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
 Value waveDuration(const HeldBytes& bytes) {
-    const std::optional<Chunk> format = waveChunk(bytes, "fmt ");
-    if (!format) return {};
-    const auto audioFormat = format->data.le16(0);
+    const HeldBytes format = waveFormat(bytes);
+    const auto audioFormat = format.le16(0);
     if (audioFormat && *audioFormat != 1) {
         if (const std::optional<Chunk> fact = waveChunk(bytes, "fact")) {
             const auto frames = fact->data.le32(0);
-            const auto rate = format->data.le32(4);
+            const auto rate = format.le32(4);
             if (!frames || !rate) return {};
             return seconds(*frames, *rate);
         }
     }
     const std::optional<Chunk> data = waveChunk(bytes, "data");
-    const auto byteRate = format->data.le32(8);
+    const auto byteRate = format.le32(8);
     if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
     return seconds(data->size, *byteRate);
 }
@@ -119,23 +116,17 @@ Value creativeMusicText(const HeldBytes& bytes) {
     return {};
 }
 
-std::optional<Chunk> aiffCommon(const HeldBytes& bytes) { return firstChunk(bytes, 12, kIffChunks, "COMM"); }
-
-template <Reading R, std::uint32_t Offset>
-Value aiffCommonField(const HeldBytes& bytes) {
-    const std::optional<Chunk> common = aiffCommon(bytes);
-    if (!common) return {};
-    return readField(Field{{}, R, Offset}, common->data);
+HeldBytes aiffCommon(const HeldBytes& bytes) {
+    const std::optional<Chunk> common = firstChunk(bytes, 12, kIffChunks, "COMM");
+    return common ? common->data : HeldBytes();
 }
 
 // The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
 // holds its leading one. None that is negative, infinite, not a number or beyond a double.
-std::optional<double> aiffRate(const HeldBytes& bytes) {
-    const std::optional<Chunk> common = aiffCommon(bytes);
-    if (!common) return std::nullopt;
-    const auto signAndExponent = common->data.be16(8);
-    const auto high = common->data.be32(10);
-    const auto low = common->data.be32(14);
+std::optional<double> aiffRate(const HeldBytes& common) {
+    const auto signAndExponent = common.be16(8);
+    const auto high = common.be32(10);
+    const auto low = common.be32(14);
     if (!signAndExponent || !high || !low) return std::nullopt;
     const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
     const bool negative = (*signAndExponent & 0x8000) != 0;
@@ -146,25 +137,24 @@ std::optional<double> aiffRate(const HeldBytes& bytes) {
     return rate;
 }
 
-Value aiffSampleRate(const HeldBytes& bytes) {
-    const std::optional<double> rate = aiffRate(bytes);
+Value aiffSampleRate(const HeldBytes& common) {
+    const std::optional<double> rate = aiffRate(common);
     if (!rate) return {};
     const double rounded = std::floor(*rate + 0.5);
     if (rounded < 9.2e18) return static_cast<std::int64_t>(rounded);
     return rounded;
 }
 
-Value aiffDuration(const HeldBytes& bytes) {
-    const auto frames = aiffCommonField<Reading::BE32, 2>(bytes);
-    const std::optional<double> rate = aiffRate(bytes);
-    if (!std::holds_alternative<std::int64_t>(frames) || !rate) return {};
-    return seconds(static_cast<double>(std::get<std::int64_t>(frames)), *rate);
+Value aiffDuration(const HeldBytes& common) {
+    const auto frames = common.be32(2);
+    const std::optional<double> rate = aiffRate(common);
+    if (!frames || !rate) return {};
+    return seconds(*frames, *rate);
 }
 
-Value svxSampleRate(const HeldBytes& bytes) {
+HeldBytes svxHeader(const HeldBytes& bytes) {
     const std::optional<Chunk> header = firstChunk(bytes, 12, kIffChunks, "VHDR");
-    if (!header) return {};
-    return valueOf(header->data.be16(12));
+    return header ? header->data : HeldBytes();
 }
 
 // FLAC's STREAMINFO packs its values in bits from byte 10 of its data: a 20-bit rate, three
@@ -195,19 +185,14 @@ HeldBytes flacStreamInfo(const HeldBytes& bytes) {
     return bytes.part(8, *length);
 }
 
-Value flacSampleRate(const HeldBytes& bytes) { return streamInfoRate(flacStreamInfo(bytes)); }
-Value flacChannels(const HeldBytes& bytes) { return streamInfoChannels(flacStreamInfo(bytes)); }
-Value flacBits(const HeldBytes& bytes) { return streamInfoBits(flacStreamInfo(bytes)); }
-
-Value flacDuration(const HeldBytes& bytes) {
-    const HeldBytes info = flacStreamInfo(bytes);
-    const auto rate = streamInfoRate(info);
+Value streamInfoDuration(const HeldBytes& info) {
+    const auto rateBits = info.be24(10);
     const auto high = info.byte(13);
     const auto low = info.be32(14);
-    if (!std::holds_alternative<std::int64_t>(rate) || !high || !low) return {};
+    if (!rateBits || !high || !low) return {};
     const std::uint64_t total = std::uint64_t{*high & 0x0F} << 32 | *low;
     if (total == 0) return {};
-    return seconds(static_cast<double>(total), static_cast<double>(std::get<std::int64_t>(rate)));
+    return seconds(static_cast<double>(total), *rateBits >> 4);
 }
 
 // The first packet of the first page: after the 27-byte page header and its lacing values,
@@ -284,22 +269,17 @@ Value mpegId3Version(const HeldBytes& bytes) {
     return std::int64_t{tag->majorVersion};
 }
 
-Value mpegSampleRate(const HeldBytes& bytes) {
+template <int MpegFrame::*Member>
+Value mpegFrameValue(const HeldBytes& bytes) {
     const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
     if (!frame) return {};
-    return std::int64_t{frame->sampleRate};
+    return std::int64_t{(*frame).*Member};
 }
 
 Value mpegChannels(const HeldBytes& bytes) {
     const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
     if (!frame) return {};
     return std::int64_t{frame->mono ? 1 : 2};
-}
-
-Value mpegBitrate(const HeldBytes& bytes) {
-    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
-    if (!frame) return {};
-    return std::int64_t{frame->bitrateKbps};
 }
 
 constexpr Field kCreativeVoiceFile[] = {
@@ -309,10 +289,10 @@ constexpr Field kCreativeVoiceFile[] = {
 
 constexpr Field kWaveFile[] = {
     textField("riff_type", 8, 4),
-    computedField("audio_format", waveFormatField<Reading::LE16, 0>),
-    computedField("channels", waveFormatField<Reading::LE16, 2>),
-    computedField("sample_rate", waveFormatField<Reading::LE32, 4>),
-    computedField("bits_per_sample", waveFormatField<Reading::LE16, 14>),
+    fieldIn(waveFormat, le16Field("audio_format", 0)),
+    fieldIn(waveFormat, le16Field("channels", 2)),
+    fieldIn(waveFormat, le32Field("sample_rate", 4)),
+    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
     computedField("duration_seconds", waveDuration),
 };
 
@@ -342,22 +322,22 @@ constexpr Field kCreativeMusicFile[] = {
 
 constexpr Field kAiffFile[] = {
     textField("riff_type", 8, 4),
-    computedField("channels", aiffCommonField<Reading::BE16, 0>),
-    computedField("frames", aiffCommonField<Reading::BE32, 2>),
-    computedField("bits_per_sample", aiffCommonField<Reading::BE16, 6>),
-    computedField("sample_rate", aiffSampleRate),
-    computedField("duration_seconds", aiffDuration),
+    fieldIn(aiffCommon, be16Field("channels", 0)),
+    fieldIn(aiffCommon, be32Field("frames", 2)),
+    fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
+    fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
+    fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
 };
 
 constexpr Field kSvxFile[] = {
-    computedField("sample_rate", svxSampleRate),
+    fieldIn(svxHeader, be16Field("sample_rate", 12)),
 };
 
 constexpr Field kFlacFile[] = {
-    computedField("sample_rate", flacSampleRate),
-    computedField("channels", flacChannels),
-    computedField("bits_per_sample", flacBits),
-    computedField("duration_seconds", flacDuration),
+    fieldIn(flacStreamInfo, computedField("sample_rate", streamInfoRate)),
+    fieldIn(flacStreamInfo, computedField("channels", streamInfoChannels)),
+    fieldIn(flacStreamInfo, computedField("bits_per_sample", streamInfoBits)),
+    fieldIn(flacStreamInfo, computedField("duration_seconds", streamInfoDuration)),
 };
 
 constexpr Field kOggFile[] = {
@@ -369,9 +349,9 @@ constexpr Field kOggFile[] = {
 
 constexpr Field kMpegFile[] = {
     computedField("id3_version", mpegId3Version),
-    computedField("sample_rate", mpegSampleRate),
+    computedField("sample_rate", mpegFrameValue<&MpegFrame::sampleRate>),
     computedField("channels", mpegChannels),
-    computedField("bitrate_kbps", mpegBitrate),
+    computedField("bitrate_kbps", mpegFrameValue<&MpegFrame::bitrateKbps>),
 };
 
 constexpr KindLayout kSoundLayouts[] = {

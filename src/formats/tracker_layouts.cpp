@@ -47,14 +47,8 @@ HeldBytes digitrakkerInfo(const HeldBytes& bytes) {
     return info ? info->data : HeldBytes();
 }
 
-template <Reading R, std::uint32_t Offset, std::uint32_t Width = 0>
-Value digitrakkerField(const HeldBytes& bytes) {
-    return readField(Field{{}, R, Offset, Width}, digitrakkerInfo(bytes));
-}
-
 // The channels are those up to the last one whose setting has bit 7 (switched off) clear.
-Value digitrakkerChannels(const HeldBytes& bytes) {
-    const HeldBytes info = digitrakkerInfo(bytes);
+Value digitrakkerChannels(const HeldBytes& info) {
     if (!info.holds(59, 32)) return {};
     std::int64_t channels = 0;
     for (std::uint32_t i = 0; i < 32; ++i) {
@@ -63,11 +57,7 @@ Value digitrakkerChannels(const HeldBytes& bytes) {
     return channels;
 }
 
-Value ultraTrackerVersion(const HeldBytes& bytes) {
-    const auto digit = bytes.byte(14);
-    if (!digit || *digit < '0' || *digit > '9') return {};
-    return static_cast<std::int64_t>(*digit - '0');
-}
+Value ultraTrackerVersion(const HeldBytes& bytes) { return valueOf(digitAt(bytes, 14)); }
 
 // Four channels, and one more for each pair of the four that is split.
 Value oktalyzerChannels(const HeldBytes& bytes) {
@@ -104,9 +94,10 @@ Value funkTrackerChannels(const HeldBytes& bytes) {
     if (!tag) return {};
     const std::string_view letters = tag->substr(0, 2);
     if (letters != "F2" && letters != "Fk" && letters != "Fv") return std::int64_t{8};
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!isDigit((*tag)[2]) || !isDigit((*tag)[3])) return {};
-    return static_cast<std::int64_t>(((*tag)[2] - '0') * 10 + ((*tag)[3] - '0'));
+    const auto tens = digitAt(bytes, 14);
+    const auto ones = digitAt(bytes, 15);
+    if (!tens || !ones) return {};
+    return static_cast<std::int64_t>(*tens * 10 + *ones);
 }
 
 // The order list at 17 holds 256 entries, the song ending at the first 255. Returns the
@@ -181,11 +172,7 @@ Value screamTracker2Speed(const HeldBytes& bytes) {
     return static_cast<std::int64_t>(late ? *speed >> 4 : *speed / 10);
 }
 
-Value medVersion(const HeldBytes& bytes) {
-    const auto digit = bytes.byte(3);
-    if (!digit) return {};
-    return static_cast<std::int64_t>(*digit - '0');
-}
+Value medVersion(const HeldBytes& bytes) { return valueOf(digitAt(bytes, 3)); }
 
 constexpr Field kFastTrackerModule[] = {
     textField("title", 17, 20),
@@ -237,14 +224,14 @@ constexpr Field kFarandoleModule[] = {
 
 constexpr Field kDigitrakkerModule[] = {
     byteField("format_version", 4),
-    computedField("title", digitrakkerField<Reading::Text, 0, 32>),
-    computedField("composer", digitrakkerField<Reading::Text, 32, 20>),
-    computedField("orders", digitrakkerField<Reading::LE16, 52>),
-    computedField("restart_position", digitrakkerField<Reading::LE16, 54>),
-    computedField("global_volume", digitrakkerField<Reading::Byte, 56>),
-    computedField("initial_speed", digitrakkerField<Reading::Byte, 57>),
-    computedField("initial_tempo", digitrakkerField<Reading::Byte, 58>),
-    computedField("channels", digitrakkerChannels),
+    fieldIn(digitrakkerInfo, textField("title", 0, 32)),
+    fieldIn(digitrakkerInfo, textField("composer", 32, 20)),
+    fieldIn(digitrakkerInfo, le16Field("orders", 52)),
+    fieldIn(digitrakkerInfo, le16Field("restart_position", 54)),
+    fieldIn(digitrakkerInfo, byteField("global_volume", 56)),
+    fieldIn(digitrakkerInfo, byteField("initial_speed", 57)),
+    fieldIn(digitrakkerInfo, byteField("initial_tempo", 58)),
+    fieldIn(digitrakkerInfo, computedField("channels", digitrakkerChannels)),
 };
 
 constexpr Field kDelusionDigitalMusicFile[] = {

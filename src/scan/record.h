@@ -19,8 +19,9 @@ using Record = nlohmann::ordered_json;
 // `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
 // identification sees the first 128 bytes as the viewer does; the kinds it cannot tell are
 // tried after it. A value the file does not hold to its last byte is null.
-// Written as one line of JSON Lines, ended by a line feed, with every byte that is not valid
-// UTF-8 as U+FFFD; `format`, where given, takes the record's format text.
+//
+// It is written as one line of JSON Lines, ended by a line feed, with every byte that is not
+// valid UTF-8 as U+FFFD; `format`, where given, takes the record's format text.
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            std::string* format = nullptr);
 // The same record as a JSON object, read back from its line.
