@@ -16,7 +16,7 @@
 #include "driver/modpeek.h"
 #include "expected_screens.h"
 #include "fixtures.h"
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 
 namespace modpeek {
 namespace {

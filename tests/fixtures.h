@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 #include "screen/text_screen.h"
 
 namespace modpeek::testing {

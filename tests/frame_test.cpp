@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen_text.h"
 
 namespace modpeek {

@@ -1,4 +1,4 @@
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 
 namespace modpeek {
 namespace {

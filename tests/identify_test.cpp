@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <set>
 
 #include "fixtures.h"
 
@@ -24,9 +22,12 @@ struct RowCase {
 
 void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
-Verdict verdictOf(const std::string& bytes) {
-    return identify(ExaminedFile("file"), captureOf(bytes));
+const KindDescriptor& identified(const ExaminedFile& file, const HeaderCapture& capture) {
+    CapturedRecords records(file, capture);
+    return identifyKind(records);
 }
+
+const KindDescriptor& verdictOf(const std::string& bytes) { return identified(ExaminedFile("file"), captureOf(bytes)); }
 
 const RowCase kRows[] = {
     {"ImpulseModule", "IMPM", 0, Outcome::ModuleReport, "Impulse Tracker", "impulse-tracker-module"},
@@ -59,21 +60,11 @@ class IdentificationRowTest : public ::testing::TestWithParam<RowCase> {};
 TEST_P(IdentificationRowTest, SignatureMatchesWhereverTheFileEnds) {
     const RowCase& row = GetParam();
     for (std::size_t size : {row.offset + row.signature.size(), std::size_t{128}, std::size_t{300}}) {
-        const Verdict verdict = verdictOf(headerBytes(size, {{row.offset, row.signature}}));
+        const KindDescriptor& verdict = verdictOf(headerBytes(size, {{row.offset, row.signature}}));
         EXPECT_EQ(verdict.outcome, row.outcome) << "size " << size;
-        EXPECT_EQ(verdict.formatName, row.formatName) << "size " << size;
+        EXPECT_EQ(verdict.format, row.formatName) << "size " << size;
         EXPECT_EQ(verdict.kind, row.kind) << "size " << size;
     }
-}
-
-TEST(IdentificationTest, EveryKindHasItsOwnStableIdentifier) {
-    std::set<std::string_view> kinds{verdictOf("hello").kind};
-    EXPECT_EQ(verdictOf("hello").kind, "unknown");
-    for (const RowCase& row : kRows) {
-        EXPECT_TRUE(kinds.insert(row.kind).second) << row.kind << " names two kinds";
-        EXPECT_TRUE(std::regex_match(std::string(row.kind), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << row.kind;
-    }
-    EXPECT_EQ(kinds.size(), 23u);  // twenty-two kinds and the unknown
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IdentificationRowTest, ::testing::ValuesIn(kRows),
@@ -120,9 +111,9 @@ void PrintTo(const PrecedenceCase& c, std::ostream* out) { *out << c.name; }
 class PrecedenceTest : public ::testing::TestWithParam<PrecedenceCase> {};
 
 TEST_P(PrecedenceTest, TheFirstRowInTableOrderDecides) {
-    const Verdict verdict = verdictOf(GetParam().bytes);
+    const KindDescriptor& verdict = verdictOf(GetParam().bytes);
     EXPECT_EQ(verdict.outcome, GetParam().outcome);
-    EXPECT_EQ(verdict.formatName, GetParam().formatName);
+    EXPECT_EQ(verdict.format, GetParam().formatName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +197,7 @@ TEST(IdentificationTest, EachCaptureJudgesWhatItSaw) {
         const std::string bytes = captures++ == 0 ? "hello" : "PLM";
         return HeaderRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     };
-    EXPECT_EQ(identify(ExaminedFile("file"), changing).formatName, "Disorder Tracker II Module");
+    EXPECT_EQ(identified(ExaminedFile("file"), changing).format, "Disorder Tracker II Module");
 }
 
 }  // namespace

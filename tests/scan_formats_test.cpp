@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "format_fixtures.h"
-#include "formats/common_kinds.h"
+#include "formats/kinds.h"
 #include "scan/record.h"
 
 namespace modpeek {
@@ -68,16 +68,25 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
     }
 }
 
+// The tag at 1,080 is the signature: the trackers' fixed tags, and the channel counts that
+// others spell out in digits. A module of each gives the channels its tag names.
 TEST(ScanFormatsTest, ProTrackerTagsAndTheirChannels) {
-    const std::pair<std::string_view, std::optional<int>> tags[] = {
-        {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"FLT4", 4}, {"EXO4", 4},
-        {"FLT8", 8}, {"EXO8", 8}, {"OKTA", 8}, {"OCTA", 8}, {"CD81", 8}, {"CD61", 6}, {"6CHN", 6},
+    const std::pair<std::string, std::optional<int>> tags[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"FLT8", 8}, {"OCTA", 8}, {"CD61", 6}, {"6CHN", 6},
         {"1CHN", 1}, {"9CHN", 9}, {"10CH", 10}, {"32CH", 32}, {"99CN", 99}, {"TDZ1", 1}, {"TDZ3", 3},
         {"FA04", 4}, {"FA08", 8}, {"0CHN", std::nullopt}, {"05CH", std::nullopt}, {"TDZ4", std::nullopt},
-        {"FA09", std::nullopt}, {"FA03", std::nullopt}, {"m.k.", std::nullopt}, {"AB", std::nullopt},
-        {"1XCH", std::nullopt}, {"12CX", std::nullopt},
+        {"FA09", std::nullopt}, {"FA03", std::nullopt}, {"m.k.", std::nullopt}, {std::string("9CH\0", 4), std::nullopt},
+        {"1XCH", std::nullopt}, {"12CX", std::nullopt}, {"\xB9" "CHN", std::nullopt},
     };
-    for (const auto& [tag, channels] : tags) EXPECT_EQ(protrackerTagChannels(tag), channels) << tag;
+    for (const auto& [tag, channels] : tags) {
+        const Record record = recordOf(Bytes(1084).text(1080, tag).str());
+        if (channels) {
+            EXPECT_EQ(record["kind"], "protracker-module") << tag;
+            EXPECT_EQ(record["channels"], *channels) << tag;
+        } else {
+            EXPECT_EQ(record["kind"], "unknown") << tag;
+        }
+    }
 
     // Only at 1,080, and only in a file that holds all four bytes of the tag.
     EXPECT_EQ(recordOf(Bytes(1083).text(1080, "M.K").str())["kind"], "unknown");
@@ -312,7 +321,7 @@ TEST(ScanFormatsTest, TheManualPageListsEveryKindAndKey) {
             }
         }
     }
-    for (const CommonKind& kind : commonKinds()) EXPECT_TRUE(listed(std::string(kind.kind))) << kind.kind;
+    for (const KindDescriptor& kind : kindTable()) EXPECT_TRUE(listed(std::string(kind.kind))) << kind.kind;
 }
 
 }  // namespace

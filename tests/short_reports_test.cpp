@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/modpeek.h"
-#include "driver/title.h"
+#include "screen/title.h"
 #include "expected_screens.h"
 #include "fixtures.h"
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen_text.h"
 
 namespace modpeek {

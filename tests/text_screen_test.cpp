@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen/keyboard_break.h"
 #include "screen_text.h"
 

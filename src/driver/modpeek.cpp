@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/title.h"
+#include "screen/title.h"
 #include "identify/examined_file.h"
-#include "identify/identify.h"
-#include "screen/app_error.h"
+#include "driver/identify_format.h"
+#include "capture/app_error.h"
 #include "screen/keyboard_break.h"
 #include "screen/output.h"
 #include "screen/render.h"

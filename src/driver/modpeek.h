@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 #include "screen/text_screen.h"
 
 namespace modpeek {

@@ -23,13 +23,9 @@ inline constexpr ChunkStyle kIffChunks{4, true, true};
 inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
 inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 
-struct Chunk {
-    std::uint32_t size;  // as the chunk's header gives it
-    HeldBytes data;      // its data, cut at its size and where the read ended
-};
-
-// The first chunk of that id in a walk from `start`; none once the walk leaves the bytes held.
-std::optional<Chunk> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
-                                std::string_view id);
+// The data of the first chunk of that id in a walk from `start`, cut where the read ended, its
+// length the size that the chunk's header gives; none once the walk leaves the bytes held.
+std::optional<HeldBytes> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
+                                    std::string_view id);
 
 }  // namespace modpeek

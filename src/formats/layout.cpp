@@ -1,11 +1,19 @@
 #include "formats/layout.h"
 
-#include <algorithm>
-
 namespace modpeek {
 
-Value readField(const Field& field, const HeldBytes& file) {
-    const HeldBytes bytes = field.within != nullptr ? field.within(file) : file;
+std::optional<HeldBytes> Examined::part(PartOf find) const {
+    for (std::size_t i = 0; i < found_; ++i) {
+        if (parts_[i].find == find) return parts_[i].part;
+    }
+    if (found_ == parts_.size()) return find(*this);
+    parts_[found_] = {find, find(*this)};
+    return parts_[found_++].part;
+}
+
+namespace {
+
+Value readIn(const Field& field, const HeldBytes& bytes) {
     switch (field.reading) {
         case Reading::Byte: return valueOf(bytes.byte(field.offset));
         case Reading::LE16: return valueOf(bytes.le16(field.offset));
@@ -14,21 +22,18 @@ Value readField(const Field& field, const HeldBytes& file) {
         case Reading::BE32: return valueOf(bytes.be32(field.offset));
         case Reading::Text: return valueOf(bytes.text(field.offset, field.width));
         case Reading::Computed: return field.compute(bytes);
+        case Reading::Combined: break;
     }
     return {};
 }
 
-std::vector<KeyedValue> headerValues(std::string_view kind, const HeldBytes& bytes) {
-    std::vector<KeyedValue> values;
-    for (const std::span<const KindLayout> table : {trackerLayouts(), soundLayouts()}) {
-        const auto layout = std::find_if(table.begin(), table.end(),
-                                         [&](const KindLayout& l) { return l.kind == kind; });
-        if (layout == table.end()) continue;
-        values.reserve(layout->fields.size());
-        for (const Field& field : layout->fields) values.push_back({field.key, readField(field, bytes)});
-        break;
-    }
-    return values;
+}  // namespace
+
+Value readField(const Field& field, const Examined& file) {
+    if (field.reading == Reading::Combined) return field.combine(file);
+    if (field.within == nullptr) return readIn(field, file.bytes());
+    const std::optional<HeldBytes> part = file.part(field.within);
+    return part ? readIn(field, *part) : Value();
 }
 
 }  // namespace modpeek

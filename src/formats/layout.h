@@ -1,22 +1,32 @@
-// The header layouts of the kinds whose screens only name them: for each kind, its values in
-// the order a collection record lists them, each read from the bytes the file holds.
+// How a kind's header is laid out: its values in the order a collection record lists them, each
+// read from the bytes the file holds, from a part of them such as a chunk, or from what the
+// kind's signature already decoded.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "capture/header_record.h"
 #include "formats/held_bytes.h"
 
 namespace modpeek {
 
-// No value (the file does not hold it, or its condition fails), a number, a boolean or a text.
-using Value = std::variant<std::monostate, std::int64_t, double, bool, std::string>;
+struct Value;
+using ValueList = std::vector<Value>;
+
+// No value (the file does not hold it, or its condition fails), a number, a boolean, a text, or
+// a list of values, such as one for each channel.
+struct Value : std::variant<std::monostate, std::int64_t, double, bool, std::string, ValueList> {
+    using variant::variant;
+};
 
 template <typename T>
 Value valueOf(const std::optional<T>& read) {
@@ -28,15 +38,60 @@ Value valueOf(const std::optional<T>& read) {
     }
 }
 
-enum class Reading { Byte, LE16, BE16, LE32, BE32, Text, Computed };
+// What a signature decoded on its way to its verdict, handed on to the kind's fields so that
+// nothing is decoded twice: the channels that a ProTracker tag names, say.
+struct SignatureFacts {
+    std::optional<std::int64_t> channels;
+    std::optional<std::int64_t> version;
+    // Startrekker's eight-channel tags count two patterns as one.
+    bool pairedPatterns = false;
+    // Where the kind's own data begins past what the signature read, such as MPEG audio after
+    // an ID3v2 tag.
+    std::uint64_t dataStart = 0;
+};
 
-// The part of a file that some fields lie in, such as a chunk found by a walk; empty where the
-// file holds no such part.
-using PartOf = HeldBytes (*)(const HeldBytes& bytes);
+class Examined;
+
+// The part of a file that some fields lie in, such as a chunk found by a walk: its bytes, whose
+// length is the part's whole length as the file gives it; none where the file holds no such part.
+using PartOf = std::optional<HeldBytes> (*)(const Examined& file);
+
+// One file as its fields are read: the bytes held, the first 128 of them as the viewer's
+// record, what the signature decoded, and each part that a field lies in, found once.
+class Examined {
+public:
+    Examined(const HeldBytes& bytes, const HeaderRecord& header, const SignatureFacts& facts)
+        : bytes_(bytes), header_(header), facts_(facts) {}
+    Examined(const Examined&) = delete;
+    Examined& operator=(const Examined&) = delete;
+
+    const HeldBytes& bytes() const { return bytes_; }
+    const HeaderRecord& header() const { return header_; }
+    const SignatureFacts& facts() const { return facts_; }
+    // The part that `find` finds: found on the first call, kept for every later one.
+    std::optional<HeldBytes> part(PartOf find) const;
+
+private:
+    struct FoundPart {
+        PartOf find;
+        std::optional<HeldBytes> part;
+    };
+
+    const HeldBytes& bytes_;
+    const HeaderRecord& header_;
+    SignatureFacts facts_;
+    // No layout has more parts than this; one that had would find its last ones again.
+    mutable std::array<FoundPart, 4> parts_{};
+    mutable std::size_t found_ = 0;
+};
+
+enum class Reading { Byte, LE16, BE16, LE32, BE32, Text, Computed, Combined };
 
 // One value of a layout: a plain field at an offset of a width and a byte order, or, where the
-// value needs a walk or a sum, a function of the bytes. Either is read from the whole file, or
-// from the part of it that `within` finds, its offsets counted from the part's start.
+// value needs a walk or a sum, a function of the bytes it lies in. Either is read from the whole
+// file, or from the part of it that `within` finds, its offsets counted from the part's start;
+// a field whose part the file does not hold has no value. A value that needs more than one
+// part, or what the signature decoded, combines them from the examined file.
 struct Field {
     std::string_view key;
     Reading reading;
@@ -44,6 +99,7 @@ struct Field {
     std::uint32_t width = 0;  // a text's bytes
     Value (*compute)(const HeldBytes&) = nullptr;
     PartOf within = nullptr;
+    Value (*combine)(const Examined&) = nullptr;
 };
 
 constexpr Field byteField(std::string_view key, std::uint32_t offset) { return {key, Reading::Byte, offset}; }
@@ -57,29 +113,17 @@ constexpr Field textField(std::string_view key, std::uint32_t offset, std::uint3
 constexpr Field computedField(std::string_view key, Value (*compute)(const HeldBytes&)) {
     return {key, Reading::Computed, 0, 0, compute};
 }
+constexpr Field combinedField(std::string_view key, Value (*combine)(const Examined&)) {
+    return {key, Reading::Combined, 0, 0, nullptr, nullptr, combine};
+}
 constexpr Field fieldIn(PartOf part, Field field) {
     field.within = part;
     return field;
 }
 
-struct KindLayout {
-    std::string_view kind;
-    std::span<const Field> fields;
-};
+using Layout = std::span<const Field>;
 
-// The tables of the tracker kinds and of the sound-file kinds.
-std::span<const KindLayout> trackerLayouts();
-std::span<const KindLayout> soundLayouts();
-
-struct KeyedValue {
-    std::string_view key;
-    Value value;
-};
-
-// Every value of the kind's layout, in its order; none for a kind without one.
-std::vector<KeyedValue> headerValues(std::string_view kind, const HeldBytes& bytes);
-
-// One field read from the bytes.
-Value readField(const Field& field, const HeldBytes& bytes);
+// One field read from the examined file.
+Value readField(const Field& field, const Examined& file);
 
 }  // namespace modpeek

@@ -19,10 +19,15 @@ Value nonZeroBytes(const HeldBytes& bytes) {
 }
 
 // The value of a decimal digit stored as text; none for any other byte.
+constexpr std::optional<std::uint32_t> digitValue(std::uint32_t byte) {
+    if (byte < '0' || byte > '9') return std::nullopt;
+    return byte - '0';
+}
+
 inline std::optional<std::uint32_t> digitAt(const HeldBytes& bytes, std::uint64_t offset) {
     const auto byte = bytes.byte(offset);
-    if (!byte || *byte < '0' || *byte > '9') return std::nullopt;
-    return *byte - '0';
+    if (!byte) return std::nullopt;
+    return digitValue(*byte);
 }
 
 template <std::uint32_t Offset, unsigned Bit>

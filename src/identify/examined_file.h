@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 namespace modpeek {
 

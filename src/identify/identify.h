@@ -1,39 +1,58 @@
-// Deciding from signature bytes which report the examined file gets.
+// Deciding from signature bytes which kind a file is, and nothing more: which screen it gets is
+// the driver's to paint.
 #pragma once
 
-#include <string_view>
+#include <array>
+#include <optional>
 
+#include "capture/header_record.h"
+#include "formats/held_bytes.h"
+#include "formats/kinds.h"
 #include "identify/examined_file.h"
-#include "identify/header_record.h"
-#include "screen/text_screen.h"
 
 namespace modpeek {
 
-enum class Outcome {
-    ModuleReport,       // Impulse Tracker module
-    SampleReport,       // Impulse Tracker sample
-    InstrumentReport,   // Impulse Tracker instrument
-    FastTrackerTest,    // "Extended": a second capture tells instrument from module
-    FastTrackerModule,
-    FastTrackerInstrument,
-    GenericReport,      // a format that is only named
-    UnknownReport,      // no signature matched
+// The records that the probes of the capture groups, A to F, are read from.
+class ProbeRecords {
+public:
+    virtual ~ProbeRecords() = default;
+    virtual const HeaderRecord& record(char group) = 0;
 };
 
-struct Verdict {
-    Outcome outcome;
-    // The text the report shows after "Format: " (for an Impulse Tracker module the tracker's
-    // version follows it).
-    std::string_view formatName = {};
-    // A stable identifier of the kind, lowercase letters, digits and hyphens.
-    std::string_view kind = {};
+// The viewer's records: each group makes a fresh capture of the file the first time one of its
+// probes is read, and no group reuses the record of another.
+class CapturedRecords final : public ProbeRecords {
+public:
+    CapturedRecords(const ExaminedFile& file, const HeaderCapture& capture) : file_(file), capture_(capture) {}
+    const HeaderRecord& record(char group) override;
+
+private:
+    const ExaminedFile& file_;
+    const HeaderCapture& capture_;
+    std::array<std::optional<HeaderRecord>, 6> records_;
 };
 
-// Makes the captures of the identification table, in its order, and returns the outcome of the
-// first signature that equals its probe: at most five captures.
-Verdict identify(const ExaminedFile& file, const HeaderCapture& capture);
+// The scan's: the one record it read serves every group.
+class HeldRecord final : public ProbeRecords {
+public:
+    explicit HeldRecord(const HeaderRecord& record) : record_(record) {}
+    const HeaderRecord& record(char) override { return record_; }
 
-// Identifies the file and paints the report it gets.
-void identifyFormat(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture);
+private:
+    const HeaderRecord& record_;
+};
+
+struct Identification {
+    const KindDescriptor* kind;
+    SignatureFacts facts;  // what the kind's signature decoded
+};
+
+// The viewer's signatures in table order: the first whose probes all equal decides. At most
+// five captures: A, B, C, D and then E or F.
+const KindDescriptor& identifyKind(ProbeRecords& records);
+
+// The same walk on the first 128 bytes of the bytes held, then the signatures of the kinds that
+// only the scan names on all of them.
+Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held);
 
 }  // namespace modpeek

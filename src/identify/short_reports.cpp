@@ -1,6 +1,6 @@
 #include "identify/short_reports.h"
 
-#include "driver/title.h"
+#include "screen/title.h"
 #include "screen/frame.h"
 #include "screen/statement.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "impulse/impulse_headers.h"
+#include "formats/impulse_headers.h"
 #include "screen/text_screen.h"
 
 namespace modpeek {

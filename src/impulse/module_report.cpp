@@ -1,8 +1,8 @@
 #include "impulse/module_report.h"
 
-#include "driver/title.h"
+#include "screen/title.h"
 #include "impulse/channel_panning.h"
-#include "impulse/impulse_headers.h"
+#include "formats/impulse_headers.h"
 #include "screen/frame.h"
 #include "screen/statement.h"
 

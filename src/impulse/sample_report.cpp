@@ -1,8 +1,8 @@
 #include "impulse/sample_report.h"
 
-#include "driver/title.h"
+#include "screen/title.h"
 #include "impulse/code_text.h"
-#include "impulse/impulse_headers.h"
+#include "formats/impulse_headers.h"
 #include "screen/statement.h"
 
 namespace modpeek {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "identify/examined_file.h"
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 #include "screen/text_screen.h"
 
 namespace modpeek {

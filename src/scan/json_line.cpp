@@ -4,38 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/utf8.h"
+
 namespace modpeek {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at the start of `text`, or 0. Overlong forms,
-// surrogates and code points past U+10FFFF are invalid; a sequence is cut at its first byte
-// that cannot continue it, and that byte starts afresh.
-std::size_t sequenceLength(std::string_view text, std::size_t& rejectedAfter) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) length = 2;
-    else if (first >= 0xE0 && first <= 0xEF) length = 3;
-    else if (first >= 0xF0 && first <= 0xF4) length = 4;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-    rejectedAfter = 1;
-    if (length == 0) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const bool inRange = i < text.size() && byte(i) >= (i == 1 ? low : 0x80) && byte(i) <= (i == 1 ? high : 0xBF);
-        if (!inRange) {
-            rejectedAfter = i;
-            return 0;
-        }
-    }
-    return length;
-}
 
 void appendEscaped(std::string& out, unsigned char c) {
     switch (c) {
@@ -71,14 +45,13 @@ void appendJsonString(std::string& out, std::string_view text) {
             appendEscaped(out, c);
             ++i;
         } else {
-            std::size_t rejectedAfter = 0;
-            const std::size_t length = sequenceLength(text.substr(i), rejectedAfter);
-            if (length > 0) {
-                out.append(text, i, length);
-                i += length;
+            const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
+            if (sequence.length > 0) {
+                out.append(text, i, sequence.length);
+                i += sequence.length;
             } else {
                 out += kReplacement;
-                i += rejectedAfter;
+                i += sequence.rejected;
             }
         }
         plainFrom = i;
@@ -106,6 +79,13 @@ void JsonLine::appendValue(const Value& value) {
     } else if (const auto* real = std::get_if<double>(&value)) {
         // Rare enough to leave to the library, whose shortest form ("2.0", "1e+20") it is.
         line_ += nlohmann::json(*real).dump();
+    } else if (const auto* list = std::get_if<ValueList>(&value)) {
+        line_ += '[';
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (i > 0) line_ += ',';
+            appendValue((*list)[i]);
+        }
+        line_ += ']';
     } else {
         line_ += "null";
     }
@@ -120,17 +100,6 @@ JsonLine& JsonLine::add(std::string_view key, const Value& value) {
 JsonLine& JsonLine::addText(std::string_view key, std::string_view text) {
     startValue(key);
     appendJsonString(line_, text);
-    return *this;
-}
-
-JsonLine& JsonLine::addArray(std::string_view key, std::span<const Value> values) {
-    startValue(key);
-    line_ += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) line_ += ',';
-        appendValue(values[i]);
-    }
-    line_ += ']';
     return *this;
 }
 

@@ -1,5 +1,5 @@
 // One JSON object written straight onto one line, as a collection record needs it: keys that
-// are plain ASCII names, and values that are null, booleans, numbers, texts or arrays of them.
+// are plain ASCII names, and values that are null, booleans, numbers, texts or lists of them.
 // The bytes are those of nlohmann::json's compact dump of the same object, with every byte of a
 // text that is not valid UTF-8 written as U+FFFD, as its replace handler does; a scan writes one
 // such line for every file, where building a JSON object first costs more than reading the file.
@@ -19,7 +19,6 @@ public:
 
     JsonLine& add(std::string_view key, const Value& value);
     JsonLine& addText(std::string_view key, std::string_view text);
-    JsonLine& addArray(std::string_view key, std::span<const Value> values);
     // The object closed and the line ended.
     std::string finish() &&;
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 
 namespace modpeek {
 

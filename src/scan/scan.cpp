@@ -17,9 +17,9 @@
 #include <mutex>
 #include <thread>
 
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 #include "scan/record.h"
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen/output.h"
 
 namespace modpeek {

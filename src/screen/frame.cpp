@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen/statement.h"
 
 namespace modpeek {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 #include "screen/keyboard_break.h"
 
 namespace modpeek {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 
 namespace modpeek {
 
@@ -139,6 +139,7 @@ public:
         kMidiBank,
         kFirstKeyboardByte,  // the first ten bytes of the note-to-sample table
     };
+    static constexpr int kKeyboardBytes = 10;
 
     explicit InstrumentHeader(const HeaderRecord& record);
 

@@ -1,16 +1,12 @@
-// The sound and music files beside the trackers' own: samples, recordings and MIDI songs.
+#include "formats/sound_readings.h"
+
 #include <cmath>
-#include <cstring>
 
 #include "formats/chunks.h"
-#include "formats/layout.h"
 #include "formats/mpeg_audio.h"
 #include "formats/readings.h"
 
-namespace modpeek {
-namespace {
-
-using namespace readings;
+namespace modpeek::readings {
 
 // Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
 // and a three-byte length) from the header's size to the terminator, type 0.
@@ -42,33 +38,30 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
     }
 }
 
-std::optional<Chunk> waveChunk(const HeldBytes& bytes, std::string_view id) {
-    return firstChunk(bytes, 12, kRiffChunks, id);
-}
-
-HeldBytes waveFormat(const HeldBytes& bytes) {
-    const std::optional<Chunk> format = waveChunk(bytes, "fmt ");
-    return format ? format->data : HeldBytes();
-}
+std::optional<HeldBytes> waveFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "fmt "); }
+std::optional<HeldBytes> waveFact(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "fact"); }
+std::optional<HeldBytes> waveData(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "data"); }
 
 // Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
 // A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
-Value waveDuration(const HeldBytes& bytes) {
-    const HeldBytes format = waveFormat(bytes);
+Value waveDuration(const Examined& file) {
+    const HeldBytes format = file.part(waveFormat).value_or(HeldBytes());
     const auto audioFormat = format.le16(0);
     if (audioFormat && *audioFormat != 1) {
-        if (const std::optional<Chunk> fact = waveChunk(bytes, "fact")) {
-            const auto frames = fact->data.le32(0);
+        if (const std::optional<HeldBytes> fact = file.part(waveFact)) {
+            const auto frames = fact->le32(0);
             const auto rate = format.le32(4);
             if (!frames || !rate) return {};
             return seconds(*frames, *rate);
         }
     }
-    const std::optional<Chunk> data = waveChunk(bytes, "data");
+    const std::optional<HeldBytes> data = file.part(waveData);
     const auto byteRate = format.le32(8);
-    if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
-    return seconds(data->size, *byteRate);
+    if (!data || !byteRate || data->fileSize() == 0xFFFFFFFF) return {};
+    return seconds(static_cast<double>(data->fileSize()), *byteRate);
 }
+
+namespace {
 
 // The bytes a sample takes in the encodings of a fixed width; 0 for the others.
 std::uint32_t auSampleWidth(std::uint32_t encoding) {
@@ -81,6 +74,8 @@ std::uint32_t auSampleWidth(std::uint32_t encoding) {
         default: return 0;
     }
 }
+
+}  // namespace
 
 Value auDuration(const HeldBytes& bytes) {
     const auto size = bytes.be32(8);
@@ -105,10 +100,11 @@ Value creativeMusicInstruments(const HeldBytes& bytes) {
     return valueOf(*version < 0x101 ? bytes.byte(36) : bytes.le16(36));
 }
 
+namespace {
+
 // A text that ends with a zero byte, where the header's offset points; offset 0 is no text.
-template <std::uint32_t OffsetField>
-Value creativeMusicText(const HeldBytes& bytes) {
-    const auto offset = bytes.le16(OffsetField);
+Value creativeMusicText(const HeldBytes& bytes, std::uint64_t offsetField) {
+    const auto offset = bytes.le16(offsetField);
     if (!offset || *offset == 0) return {};
     for (std::uint64_t end = *offset; bytes.holds(end, 1); ++end) {
         if (*bytes.byte(end) == 0) return decodedText(*bytes.raw(*offset, end - *offset));
@@ -116,10 +112,15 @@ Value creativeMusicText(const HeldBytes& bytes) {
     return {};
 }
 
-HeldBytes aiffCommon(const HeldBytes& bytes) {
-    const std::optional<Chunk> common = firstChunk(bytes, 12, kIffChunks, "COMM");
-    return common ? common->data : HeldBytes();
-}
+}  // namespace
+
+Value creativeMusicTitle(const HeldBytes& bytes) { return creativeMusicText(bytes, 14); }
+Value creativeMusicComposer(const HeldBytes& bytes) { return creativeMusicText(bytes, 16); }
+Value creativeMusicRemarks(const HeldBytes& bytes) { return creativeMusicText(bytes, 18); }
+
+std::optional<HeldBytes> aiffCommon(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "COMM"); }
+
+namespace {
 
 // The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
 // holds its leading one. None that is negative, infinite, not a number or beyond a double.
@@ -137,6 +138,8 @@ std::optional<double> aiffRate(const HeldBytes& common) {
     return rate;
 }
 
+}  // namespace
+
 Value aiffSampleRate(const HeldBytes& common) {
     const std::optional<double> rate = aiffRate(common);
     if (!rate) return {};
@@ -152,10 +155,7 @@ Value aiffDuration(const HeldBytes& common) {
     return seconds(*frames, *rate);
 }
 
-HeldBytes svxHeader(const HeldBytes& bytes) {
-    const std::optional<Chunk> header = firstChunk(bytes, 12, kIffChunks, "VHDR");
-    return header ? header->data : HeldBytes();
-}
+std::optional<HeldBytes> svxHeader(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "VHDR"); }
 
 // FLAC's STREAMINFO packs its values in bits from byte 10 of its data: a 20-bit rate, three
 // bits of channels less one, five of bits a sample less one, 36 of samples in all.
@@ -178,10 +178,11 @@ Value streamInfoBits(const HeldBytes& info) {
 }
 
 // The STREAMINFO block, when the first metadata block at 4 is one.
-HeldBytes flacStreamInfo(const HeldBytes& bytes) {
+std::optional<HeldBytes> flacStreamInfo(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
     const auto type = bytes.byte(4);
     const auto length = bytes.be24(5);
-    if (!type || (*type & 0x7F) != 0 || !length) return {};
+    if (!type || (*type & 0x7F) != 0 || !length) return std::nullopt;
     return bytes.part(8, *length);
 }
 
@@ -197,18 +198,21 @@ Value streamInfoDuration(const HeldBytes& info) {
 
 // The first packet of the first page: after the 27-byte page header and its lacing values,
 // as long as the values before the first one under 255 add up to.
-HeldBytes oggFirstPacket(const HeldBytes& bytes) {
+std::optional<HeldBytes> oggFirstPacket(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
     const auto segments = bytes.byte(26);
-    if (!segments) return {};
+    if (!segments) return std::nullopt;
     std::uint64_t length = 0;
     for (std::uint64_t i = 0; i < *segments; ++i) {
         const auto lacing = bytes.byte(27 + i);
-        if (!lacing) return {};
+        if (!lacing) return std::nullopt;
         length += *lacing;
         if (*lacing < 255) break;
     }
     return bytes.part(27 + std::uint64_t{*segments}, length);
 }
+
+namespace {
 
 // The codecs an Ogg stream names in its first packet, and where that packet keeps the stream's
 // channels and rate. Ogg FLAC's packet maps the native stream's header: its STREAMINFO data is
@@ -237,138 +241,40 @@ const OggCodec* oggCodec(const HeldBytes& packet) {
     return nullptr;
 }
 
-Value oggCodecName(const HeldBytes& bytes) {
-    const OggCodec* codec = oggCodec(oggFirstPacket(bytes));
+}  // namespace
+
+Value oggCodecName(const HeldBytes& packet) {
+    const OggCodec* codec = oggCodec(packet);
     if (codec == nullptr) return {};
     return std::string(codec->name);
 }
 
-Value oggChannels(const HeldBytes& bytes) {
-    const HeldBytes packet = oggFirstPacket(bytes);
+Value oggChannels(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
     return codec != nullptr ? codec->channels(packet) : Value();
 }
 
-Value oggSampleRate(const HeldBytes& bytes) {
-    const HeldBytes packet = oggFirstPacket(bytes);
+Value oggSampleRate(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
     return codec != nullptr ? codec->sampleRate(packet) : Value();
 }
 
-Value oggInputSampleRate(const HeldBytes& bytes) {
-    const HeldBytes packet = oggFirstPacket(bytes);
+Value oggInputSampleRate(const HeldBytes& packet) {
     const auto rate = packet.le32(12);
     const OggCodec* codec = oggCodec(packet);
     if (codec == nullptr || codec->name != "opus" || !rate || *rate == 0) return {};
     return static_cast<std::int64_t>(*rate);
 }
 
-Value mpegId3Version(const HeldBytes& bytes) {
-    const std::optional<Id3Tag> tag = id3Tag(bytes);
-    if (!tag) return {};
-    return std::int64_t{tag->majorVersion};
+// The first frame's header: after the tag that the signature found, or at 0.
+std::optional<HeldBytes> mpegFirstFrame(const Examined& file) {
+    const std::uint64_t at = file.facts().dataStart;
+    if (!mpegFrameAt(file.bytes(), at)) return std::nullopt;
+    return file.bytes().part(at, 4);
 }
 
-template <int MpegFrame::*Member>
-Value mpegFrameValue(const HeldBytes& bytes) {
-    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
-    if (!frame) return {};
-    return std::int64_t{(*frame).*Member};
-}
+Value mpegSampleRate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->sampleRate}; }
+Value mpegChannels(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->mono ? 1 : 2}; }
+Value mpegBitrate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->bitrateKbps}; }
 
-Value mpegChannels(const HeldBytes& bytes) {
-    const std::optional<MpegFrame> frame = firstMpegFrame(bytes);
-    if (!frame) return {};
-    return std::int64_t{frame->mono ? 1 : 2};
-}
-
-constexpr Field kCreativeVoiceFile[] = {
-    le16Field("format_version", 22),
-    computedField("sample_rate", creativeVoiceRate),
-};
-
-constexpr Field kWaveFile[] = {
-    textField("riff_type", 8, 4),
-    fieldIn(waveFormat, le16Field("audio_format", 0)),
-    fieldIn(waveFormat, le16Field("channels", 2)),
-    fieldIn(waveFormat, le32Field("sample_rate", 4)),
-    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
-    computedField("duration_seconds", waveDuration),
-};
-
-constexpr Field kAuFile[] = {
-    be32Field("encoding", 12),
-    be32Field("sample_rate", 16),
-    be32Field("channels", 20),
-    computedField("duration_seconds", auDuration),
-};
-
-constexpr Field kMidiFile[] = {
-    be16Field("midi_format", 8),
-    be16Field("tracks", 10),
-    computedField("ticks_per_quarter", midiTicksPerQuarter),
-};
-
-constexpr Field kCreativeMusicFile[] = {
-    le16Field("format_version", 4),
-    le16Field("ticks_per_quarter", 10),
-    le16Field("ticks_per_second", 12),
-    computedField("channels", nonZeroBytes<20, 16>),
-    computedField("instruments", creativeMusicInstruments),
-    computedField("title", creativeMusicText<14>),
-    computedField("composer", creativeMusicText<16>),
-    computedField("remarks", creativeMusicText<18>),
-};
-
-constexpr Field kAiffFile[] = {
-    textField("riff_type", 8, 4),
-    fieldIn(aiffCommon, be16Field("channels", 0)),
-    fieldIn(aiffCommon, be32Field("frames", 2)),
-    fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
-    fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
-    fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
-};
-
-constexpr Field kSvxFile[] = {
-    fieldIn(svxHeader, be16Field("sample_rate", 12)),
-};
-
-constexpr Field kFlacFile[] = {
-    fieldIn(flacStreamInfo, computedField("sample_rate", streamInfoRate)),
-    fieldIn(flacStreamInfo, computedField("channels", streamInfoChannels)),
-    fieldIn(flacStreamInfo, computedField("bits_per_sample", streamInfoBits)),
-    fieldIn(flacStreamInfo, computedField("duration_seconds", streamInfoDuration)),
-};
-
-constexpr Field kOggFile[] = {
-    computedField("codec", oggCodecName),
-    computedField("channels", oggChannels),
-    computedField("sample_rate", oggSampleRate),
-    computedField("input_sample_rate", oggInputSampleRate),
-};
-
-constexpr Field kMpegFile[] = {
-    computedField("id3_version", mpegId3Version),
-    computedField("sample_rate", mpegFrameValue<&MpegFrame::sampleRate>),
-    computedField("channels", mpegChannels),
-    computedField("bitrate_kbps", mpegFrameValue<&MpegFrame::bitrateKbps>),
-};
-
-constexpr KindLayout kSoundLayouts[] = {
-    {"creative-voice-file", kCreativeVoiceFile},
-    {"wave-file", kWaveFile},
-    {"au-file", kAuFile},
-    {"midi-file", kMidiFile},
-    {"creative-music-file", kCreativeMusicFile},
-    {"aiff-file", kAiffFile},
-    {"iff-8svx-file", kSvxFile},
-    {"flac-file", kFlacFile},
-    {"ogg-file", kOggFile},
-    {"mp3-file", kMpegFile},
-};
-
-}  // namespace
-
-std::span<const KindLayout> soundLayouts() { return kSoundLayouts; }
-
-}  // namespace modpeek
+}  // namespace modpeek::readings

@@ -1,4 +1,4 @@
-#include "identify/header_record.h"
+#include "capture/header_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "screen/app_error.h"
+#include "capture/app_error.h"
 
 namespace modpeek {
 namespace {

@@ -1,6 +1,8 @@
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
+
+#include "text/utf8.h"
 
 namespace modpeek {
 namespace {
@@ -54,35 +56,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Reads one UTF-8 character at text[pos]. Returns its length, or 0 when the bytes there are not
-// a valid, shortest-form encoding of a Unicode scalar value.
-std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length;
-    char32_t minimum;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    if (cp < minimum || cp > 0x10FFFF || surrogate) return 0;
-    return length;
-}
-
 int upperHalfCodeOf(char32_t cp) {
     for (int code = 128; code < 256; ++code) {
         if (kGlyphs[code] == cp) return code;
@@ -100,14 +73,14 @@ std::string cp437FromUtf8(std::string_view utf8) {
     std::string codes;
     codes.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp = 0;
-        const std::size_t length = decodeUtf8(utf8, pos, cp);
-        if (length == 0) {
+        const Utf8Sequence sequence = utf8SequenceAt(utf8.substr(pos));
+        if (sequence.length == 0) {
             codes += '?';
             ++pos;
             continue;
         }
-        pos += length;
+        pos += sequence.length;
+        const char32_t cp = sequence.codePoint;
         const int code = cp < 0x80 ? static_cast<int>(cp) : upperHalfCodeOf(cp);
         codes += code < 0 ? '?' : static_cast<char>(code);
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace modpeek {
@@ -24,6 +25,10 @@ public:
 
     // All `width` bytes from `offset`, zero bytes and Ctrl+Z included: no stop, no trimming.
     std::string textAt(int offset, int width) const;
+    // The same bytes, as long as the record lives.
+    std::string_view viewAt(int offset, int width) const {
+        return {reinterpret_cast<const char*>(bytes_.data()) + offset, static_cast<std::size_t>(width)};
+    }
     std::uint8_t byteAt(int offset) const { return bytes_[offset]; }
     // A two-byte little-endian field as its whole value, 0 to 65535.
     int wordAt(int offset) const { return bytes_[offset] + 256 * bytes_[offset + 1]; }
@@ -53,11 +58,24 @@ inline int numberOf(const HeaderRecord& record, const Slice& slice) {
     return record.byteAt(slice.offset);
 }
 
+// The same slices, laid when the program is compiled, for a list of widths that the program
+// itself fixes: a list that would reach past the record's last byte does not compile.
+template <std::size_t N>
+constexpr std::array<Slice, N> laidSlices(const std::array<int, N>& widths) {
+    std::array<Slice, N> slices{};
+    int offset = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (offset + widths[i] > HeaderRecord::kSize) throw "a slice past the record's end";
+        slices[i] = Slice{offset, widths[i]};
+        offset += widths[i];
+    }
+    return slices;
+}
+
 // A slice list laid on a capture, its fields named by their places in the list.
 class LaidHeader {
 public:
-    LaidHeader(const HeaderRecord& record, std::span<const int> widths)
-        : record_(record), slices_(laySlices(widths)) {}
+    LaidHeader(const HeaderRecord& record, std::span<const Slice> slices) : record_(record), slices_(slices) {}
     std::string text(int field) const { return textOf(record_, slices_[field]); }
     int number(int field) const { return numberOf(record_, slices_[field]); }
     // The field's two bytes as one little-endian value.
@@ -69,7 +87,7 @@ public:
 
 private:
     HeaderRecord record_;
-    std::vector<Slice> slices_;
+    std::span<const Slice> slices_;
 };
 
 // Opens the named file read-only, takes its first 128 bytes in one read and closes it again.

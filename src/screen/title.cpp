@@ -1,4 +1,4 @@
-#include "driver/title.h"
+#include "screen/title.h"
 
 #include "screen/statement.h"
 

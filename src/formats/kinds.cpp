@@ -1,0 +1,462 @@
+// Each kind's fields stand just above its descriptor's row; the table at the end gives the
+// order. A kind's values are listed in the order a record shows them.
+#include "formats/kinds.h"
+
+#include <algorithm>
+
+#include "formats/impulse_headers.h"
+#include "formats/mpeg_audio.h"
+#include "formats/readings.h"
+#include "formats/sound_readings.h"
+#include "formats/tracker_readings.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+using enum Outcome;
+
+// The Impulse Tracker headers are read as their report screens read them, from the same
+// 128-byte record: a value only where the file holds its field to the last byte.
+Value impulseValue(int number) { return std::int64_t{number}; }
+Value impulseValue(const std::string& cp437) { return decodedText(cp437); }
+
+template <typename Header, int HeaderField, auto Read>
+Value impulseField(const Examined& file) {
+    const Header header(file.header());
+    if (!header.holdsThrough(HeaderField)) return {};
+    return impulseValue((header.*Read)());
+}
+
+using M = ModuleHeader;
+using S = SampleHeader;
+using I = InstrumentHeader;
+
+Value impulseChannelPan(const Examined& file) {
+    const ModuleHeader header(file.header());
+    ValueList pan(kPannedChannels);
+    for (int channel = 1; channel <= kPannedChannels; ++channel) {
+        if (header.holdsThrough(M::kFirstChannelPan + channel - 1)) {
+            pan[static_cast<std::size_t>(channel - 1)] = impulseValue(header.channelPan(channel));
+        }
+    }
+    return pan;
+}
+
+// The tracker's version takes its two bytes from the minor and the major version's fields.
+constexpr Field kImpulseTrackerModule[] = {
+    combinedField("title", impulseField<M, M::kSongName, &M::songName>),
+    combinedField("orders", impulseField<M, M::kOrderCount, &M::orderCount>),
+    combinedField("instruments", impulseField<M, M::kInstrumentCount, &M::instrumentCount>),
+    combinedField("samples", impulseField<M, M::kSampleCount, &M::sampleCount>),
+    combinedField("patterns", impulseField<M, M::kPatternCount, &M::patternCount>),
+    combinedField("tracker_version", impulseField<M, M::kMajorVersion, &M::trackerVersion>),
+    combinedField("compatible_version", impulseField<M, M::kCompatibleVersion, &M::compatibleVersion>),
+    combinedField("global_volume", impulseField<M, M::kGlobalVolume, &M::globalVolume>),
+    combinedField("mix_volume", impulseField<M, M::kMixVolume, &M::mixVolume>),
+    combinedField("initial_speed", impulseField<M, M::kInitialSpeed, &M::initialSpeed>),
+    combinedField("initial_tempo", impulseField<M, M::kInitialTempo, &M::initialTempo>),
+    combinedField("panning_separation", impulseField<M, M::kPanningSeparation, &M::panningSeparation>),
+    combinedField("channel_pan", impulseChannelPan),
+};
+
+constexpr Field kImpulseTrackerSample[] = {
+    combinedField("name", impulseField<S, S::kSampleName, &S::sampleName>),
+    combinedField("dos_name", impulseField<S, S::kDosName, &S::dosName>),
+    combinedField("global_volume", impulseField<S, S::kGlobalVolume, &S::globalVolume>),
+    combinedField("default_volume", impulseField<S, S::kDefaultVolume, &S::defaultVolume>),
+    combinedField("vibrato_speed", impulseField<S, S::kVibratoSpeed, &S::vibratoSpeed>),
+    combinedField("vibrato_depth", impulseField<S, S::kVibratoDepth, &S::vibratoDepth>),
+    combinedField("vibrato_rate", impulseField<S, S::kVibratoRate, &S::vibratoRate>),
+    combinedField("vibrato_waveform", impulseField<S, S::kVibratoWaveform, &S::vibratoWaveform>),
+};
+
+constexpr Field kImpulseTrackerInstrument[] = {
+    combinedField("name", impulseField<I, I::kInstrumentName, &I::instrumentName>),
+    combinedField("new_note_action", impulseField<I, I::kNewNoteAction, &I::newNoteAction>),
+    combinedField("duplicate_check_type", impulseField<I, I::kDuplicateCheckType, &I::duplicateCheckType>),
+    combinedField("pitch_pan_separation", impulseField<I, I::kPitchPanSeparation, &I::pitchPanSeparation>),
+    combinedField("pitch_pan_center", impulseField<I, I::kPitchPanCentre, &I::pitchPanCentre>),
+    combinedField("global_volume", impulseField<I, I::kGlobalVolume, &I::globalVolume>),
+};
+
+constexpr Field kFarandoleModule[] = {
+    textField("title", 4, 40),
+    byteField("format_version", 49),
+    computedField("channels", nonZeroBytes<50, 16>),
+    byteField("default_tempo", 75),
+};
+
+constexpr Field kCreativeMusicFile[] = {
+    le16Field("format_version", 4),
+    le16Field("ticks_per_quarter", 10),
+    le16Field("ticks_per_second", 12),
+    computedField("channels", nonZeroBytes<20, 16>),
+    computedField("instruments", creativeMusicInstruments),
+    computedField("title", creativeMusicTitle),
+    computedField("composer", creativeMusicComposer),
+    computedField("remarks", creativeMusicRemarks),
+};
+
+constexpr Field kDelusionDigitalMusicFile[] = {
+    byteField("format_version", 4),
+    textField("tracker_name", 5, 8),
+    textField("title", 13, 30),
+    textField("composer", 43, 20),
+};
+
+constexpr Field kDigitrakkerModule[] = {
+    byteField("format_version", 4),
+    fieldIn(digitrakkerInfo, textField("title", 0, 32)),
+    fieldIn(digitrakkerInfo, textField("composer", 32, 20)),
+    fieldIn(digitrakkerInfo, le16Field("orders", 52)),
+    fieldIn(digitrakkerInfo, le16Field("restart_position", 54)),
+    fieldIn(digitrakkerInfo, byteField("global_volume", 56)),
+    fieldIn(digitrakkerInfo, byteField("initial_speed", 57)),
+    fieldIn(digitrakkerInfo, byteField("initial_tempo", 58)),
+    fieldIn(digitrakkerInfo, computedField("channels", digitrakkerChannels)),
+};
+
+constexpr Field kWaveFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(waveFormat, le16Field("audio_format", 0)),
+    fieldIn(waveFormat, le16Field("channels", 2)),
+    fieldIn(waveFormat, le32Field("sample_rate", 4)),
+    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", waveDuration),
+};
+
+constexpr Field kAuFile[] = {
+    be32Field("encoding", 12),
+    be32Field("sample_rate", 16),
+    be32Field("channels", 20),
+    computedField("duration_seconds", auDuration),
+};
+
+constexpr Field kMidiFile[] = {
+    be16Field("midi_format", 8),
+    be16Field("tracks", 10),
+    computedField("ticks_per_quarter", midiTicksPerQuarter),
+};
+
+constexpr Field kFunkTrackerModule[] = {
+    computedField("channels", funkTrackerChannels),
+    byteField("loop_order", 16),
+    fieldIn(funkTrackerSong, computedField("orders", funkTrackerOrders)),
+    fieldIn(funkTrackerSong, computedField("patterns", funkTrackerPatterns)),
+    computedField("initial_tempo", funkTrackerTempo),
+};
+
+constexpr Field kDisorderTrackerModule[] = {
+    byteField("format_version", 5),
+    textField("title", 6, 48),
+    byteField("channels", 54),
+    byteField("initial_tempo", 58),
+    byteField("initial_speed", 59),
+    byteField("samples", 92),
+    byteField("patterns", 93),
+    le16Field("orders", 94),
+};
+
+constexpr Field kFsmModule[] = {
+    textField("name", 4, 32),
+    le32Field("length", 39),
+    le32Field("loop_start", 45),
+    le32Field("loop_end", 49),
+    computedField("bits_per_sample", fsmBitsPerSample),
+    computedField("looped", byteBit<54, 3>),
+};
+
+constexpr Field kComposer669Module[] = {
+    computedField("message", composer669Message),
+    byteField("samples", 110),
+    byteField("patterns", 111),
+    byteField("loop_order", 112),
+};
+
+constexpr Field kFastTrackerInstrument[] = {
+    textField("name", 21, 22),
+    textField("tracker_name", 44, 20),
+    le16Field("format_version", 64),
+};
+
+constexpr Field kFastTrackerModule[] = {
+    textField("title", 17, 20),
+    textField("tracker_name", 38, 20),
+    le16Field("format_version", 58),
+    le16Field("orders", 64),
+    le16Field("restart_position", 66),
+    le16Field("channels", 68),
+    le16Field("patterns", 70),
+    le16Field("instruments", 72),
+    computedField("linear_frequencies", le16Bit<74, 0>),
+    le16Field("initial_speed", 76),
+    le16Field("initial_tempo", 78),
+};
+
+constexpr Field kOktalyzerModule[] = {
+    fieldIn(oktalyzerModes, computedField("channels", oktalyzerChannels)),
+    fieldIn(oktalyzerSampleList, computedField("samples", oktalyzerSamples)),
+};
+
+constexpr Field kCreativeVoiceFile[] = {
+    le16Field("format_version", 22),
+    computedField("sample_rate", creativeVoiceRate),
+};
+
+constexpr Field kLiquidModule[] = {
+    textField("title", 14, 30),
+    textField("composer", 44, 20),
+    textField("tracker_name", 65, 20),
+    le16Field("format_version", 85),
+    le16Field("initial_speed", 87),
+    le16Field("initial_tempo", 89),
+    le16Field("channels", 95),
+    le16Field("patterns", 101),
+    le16Field("instruments", 103),
+    computedField("orders", liquidOrders),
+};
+
+constexpr Field kUltraTrackerModule[] = {
+    computedField("format_version", ultraTrackerVersion),
+    textField("title", 15, 32),
+};
+
+constexpr Field kScreamTracker3Module[] = {
+    textField("title", 0, 28),
+    computedField("orders", screamTracker3Orders),
+    le16Field("instruments", 34),
+    le16Field("patterns", 36),
+    le16Field("tracker_version", 40),
+    byteField("global_volume", 48),
+    byteField("initial_speed", 49),
+    byteField("initial_tempo", 50),
+    computedField("master_volume", byteMasked<51, 127>),
+    computedField("stereo", byteBit<51, 7>),
+    computedField("channels", screamTracker3Channels),
+};
+
+// The kinds that only the scan names: each signature is tried on the bytes held, and the first
+// that matches decides.
+
+std::optional<SignatureFacts> matched(bool matches) {
+    if (!matches) return std::nullopt;
+    return SignatureFacts{};
+}
+
+// The tag at 1,080 names the channels.
+std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes) {
+    const std::optional<std::string_view> tag = bytes.raw(1080, 4);
+    const std::optional<int> channels = tag ? protrackerTagChannels(*tag) : std::nullopt;
+    if (!channels) return std::nullopt;
+    SignatureFacts facts;
+    facts.channels = *channels;
+    facts.pairedPatterns = *tag == "FLT8" || *tag == "EXO8";
+    return facts;
+}
+
+constexpr Field kProtrackerModule[] = {
+    textField("title", 0, 20),
+    combinedField("channels", protrackerChannels),
+    computedField("samples", protrackerSamples),
+    byteField("orders", 950),
+    combinedField("patterns", protrackerPatterns),
+};
+
+// "MTM", then a version byte and a channel count that a real file can have.
+std::optional<SignatureFacts> multitrackerSignature(const HeldBytes& bytes) {
+    const auto version = bytes.byte(3);
+    const auto channels = bytes.byte(33);
+    if (!bytes.startsWith(0, "MTM") || !version || *version >= 32 || !channels || *channels < 1 || *channels > 32) {
+        return std::nullopt;
+    }
+    SignatureFacts facts;
+    facts.channels = *channels;
+    facts.version = *version;
+    return facts;
+}
+
+constexpr Field kMultitrackerModule[] = {
+    combinedField("format_version", signatureVersion),
+    textField("title", 4, 20),
+    computedField("patterns", bytePlusOne<26>),
+    computedField("orders", bytePlusOne<27>),
+    byteField("samples", 30),
+    combinedField("channels", signatureChannels),
+};
+
+// Scream Tracker 2 songs and modules, and the tools that wrote its format; a "SCRM" at 60 is a
+// Scream Tracker Music Interface Kit file instead.
+std::optional<SignatureFacts> screamTracker2Signature(const HeldBytes& bytes) {
+    constexpr std::string_view kTrackers[] = {"!Scream!", "BMOD2STM", "WUZAMOD!", "SWavePro"};
+    const bool tracker = std::any_of(std::begin(kTrackers), std::end(kTrackers),
+                                     [&](std::string_view name) { return bytes.startsWith(20, name); });
+    const auto type = bytes.byte(29);
+    return matched(tracker && type && (*type == 1 || *type == 2) && !bytes.startsWith(60, "SCRM"));
+}
+
+constexpr Field kScreamTracker2Module[] = {
+    textField("title", 0, 20),
+    computedField("initial_speed", screamTracker2Speed),
+    byteField("patterns", 33),
+    byteField("global_volume", 34),
+};
+
+// "MMD" and the version digit, 0 to 3.
+std::optional<SignatureFacts> medSignature(const HeldBytes& bytes) {
+    const auto digit = digitAt(bytes, 3);
+    if (!bytes.startsWith(0, "MMD") || !digit || *digit > 3) return std::nullopt;
+    SignatureFacts facts;
+    facts.version = *digit;
+    return facts;
+}
+
+constexpr Field kMedModule[] = {
+    combinedField("format_version", signatureVersion),
+};
+
+std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes) {
+    return matched(bytes.startsWith(0, "FORM") && (bytes.startsWith(8, "AIFF") || bytes.startsWith(8, "AIFC")));
+}
+
+constexpr Field kAiffFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(aiffCommon, be16Field("channels", 0)),
+    fieldIn(aiffCommon, be32Field("frames", 2)),
+    fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
+    fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
+    fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
+};
+
+std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes) {
+    return matched(bytes.startsWith(0, "FORM") && bytes.startsWith(8, "8SVX"));
+}
+
+constexpr Field kSvxFile[] = {
+    fieldIn(svxHeader, be16Field("sample_rate", 12)),
+};
+
+std::optional<SignatureFacts> flacSignature(const HeldBytes& bytes) { return matched(bytes.startsWith(0, "fLaC")); }
+
+constexpr Field kFlacFile[] = {
+    fieldIn(flacStreamInfo, computedField("sample_rate", streamInfoRate)),
+    fieldIn(flacStreamInfo, computedField("channels", streamInfoChannels)),
+    fieldIn(flacStreamInfo, computedField("bits_per_sample", streamInfoBits)),
+    fieldIn(flacStreamInfo, computedField("duration_seconds", streamInfoDuration)),
+};
+
+std::optional<SignatureFacts> oggSignature(const HeldBytes& bytes) {
+    const auto version = bytes.byte(4);
+    return matched(bytes.startsWith(0, "OggS") && version && *version == 0);
+}
+
+constexpr Field kOggFile[] = {
+    fieldIn(oggFirstPacket, computedField("codec", oggCodecName)),
+    fieldIn(oggFirstPacket, computedField("channels", oggChannels)),
+    fieldIn(oggFirstPacket, computedField("sample_rate", oggSampleRate)),
+    fieldIn(oggFirstPacket, computedField("input_sample_rate", oggInputSampleRate)),
+};
+
+// The ID3v2 tag's version, and where the audio after it starts.
+std::optional<SignatureFacts> mpegSignature(const HeldBytes& bytes) {
+    if (const std::optional<Id3Tag> tag = id3Tag(bytes)) {
+        SignatureFacts facts;
+        facts.version = tag->majorVersion;
+        facts.dataStart = tag->length;
+        return facts;
+    }
+    return matched(isMpegAudio(bytes));
+}
+
+constexpr Field kMpegFile[] = {
+    combinedField("id3_version", signatureVersion),
+    fieldIn(mpegFirstFrame, computedField("sample_rate", mpegSampleRate)),
+    fieldIn(mpegFirstFrame, computedField("channels", mpegChannels)),
+    fieldIn(mpegFirstFrame, computedField("bitrate_kbps", mpegBitrate)),
+};
+
+// The viewer tests its signatures in this order and the first that matches decides; every
+// probe at offset 0 comes before Scream Tracker's at 44. The Fast Tracker instrument's row
+// stands before the module's, which takes every other file that begins with "Extended".
+constexpr KindDescriptor kKinds[] = {
+    {"impulse-tracker-module", "Impulse Tracker", ModuleReport, {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule},
+    {"impulse-tracker-sample", "Impulse Tracker Sample", SampleReport, {'A', "IMPS"}, {}, nullptr,
+     kImpulseTrackerSample},
+    {"impulse-tracker-instrument", "Impulse Tracker Instrument", InstrumentReport, {'A', "IMPI"}, {}, nullptr,
+     kImpulseTrackerInstrument},
+    {"farandole-module", "Farandole Composer Module", GenericReport, {'A', "FAR\xFE"}, {}, nullptr, kFarandoleModule},
+    {"creative-music-file", "CMF File", GenericReport, {'A', "CTMF"}, {}, nullptr, kCreativeMusicFile},
+    {"delusion-digital-music-file", "Delusion Digital Music File", GenericReport, {'A', "DDMF"}, {}, nullptr,
+     kDelusionDigitalMusicFile},
+    {"digitrakker-module", "Digitrakker II Module", GenericReport, {'A', "DMDL"}, {}, nullptr, kDigitrakkerModule},
+    {"wave-file", "Microsoft Wav File", GenericReport, {'A', "RIFF"}, {}, nullptr, kWaveFile},
+    {"au-file", "AU File", GenericReport, {'A', ".snd"}, {}, nullptr, kAuFile},
+    {"midi-file", "Midi File", GenericReport, {'A', "MThd"}, {}, nullptr, kMidiFile},
+    {"funk-tracker-module", "Funk Tracker Module", GenericReport, {'A', "Funk"}, {}, nullptr, kFunkTrackerModule},
+    {"disorder-tracker-module", "Disorder Tracker II Module", GenericReport, {'B', "PLM"}, {}, nullptr,
+     kDisorderTrackerModule},
+    {"fsm-module", "FSM Module", GenericReport, {'B', "FSM"}, {}, nullptr, kFsmModule},
+    {"composer-669-module", "669 Module", GenericReport, {'C', "if"}, {}, nullptr, kComposer669Module},
+    {"composer-669-extended-module", "669 Extended Module", GenericReport, {'C', "JN"}, {}, nullptr,
+     kComposer669Module},
+    {"fast-tracker-instrument", "Fast Tracker Instrument", FastTrackerInstrument, {'D', "Extended"},
+     {'E', "Extended Instrume"}, nullptr, kFastTrackerInstrument},
+    {"fast-tracker-module", "Fast Tracker module", FastTrackerModule, {'D', "Extended"}, {}, nullptr,
+     kFastTrackerModule},
+    {"oktalyzer-module", "Oktalyzer Module", GenericReport, {'D', "OKTASONG"}, {}, nullptr, kOktalyzerModule},
+    {"creative-voice-file", "Creative Voice File", GenericReport, {'D', "Creative"}, {}, nullptr, kCreativeVoiceFile},
+    {"liquid-module", "Liquid Module", GenericReport, {'D', "Liquid M"}, {}, nullptr, kLiquidModule},
+    {"ultra-tracker-module", "Ultra Tracker Module", GenericReport, {'D', "MAS_UTra"}, {}, nullptr,
+     kUltraTrackerModule},
+    {"scream-tracker-3-module", "Scream Tracker III Module", GenericReport, {'F', "SCRM"}, {}, nullptr,
+     kScreamTracker3Module},
+
+    {"protracker-module", "ProTracker Module", GenericReport, {}, {}, protrackerSignature, kProtrackerModule},
+    {"multitracker-module", "MultiTracker Module", GenericReport, {}, {}, multitrackerSignature, kMultitrackerModule},
+    {"scream-tracker-2-module", "Scream Tracker 2 Module", GenericReport, {}, {}, screamTracker2Signature,
+     kScreamTracker2Module},
+    {"med-module", "MED Module", GenericReport, {}, {}, medSignature, kMedModule},
+    {"aiff-file", "AIFF File", GenericReport, {}, {}, aiffSignature, kAiffFile},
+    {"iff-8svx-file", "8SVX Sample", GenericReport, {}, {}, svxSignature, kSvxFile},
+    {"flac-file", "FLAC Audio", GenericReport, {}, {}, flacSignature, kFlacFile},
+    {"ogg-file", "Ogg Audio", GenericReport, {}, {}, oggSignature, kOggFile},
+    {"mp3-file", "MPEG Audio", GenericReport, {}, {}, mpegSignature, kMpegFile},
+};
+
+constexpr KindDescriptor kUnknown = {"unknown", "Unknown", UnknownReport};
+
+struct FixedTag {
+    std::string_view tag;
+    int channels;
+};
+
+constexpr FixedTag kFixedTags[] = {
+    {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"FLT4", 4}, {"EXO4", 4},
+    {"FLT8", 8}, {"EXO8", 8}, {"OKTA", 8}, {"OCTA", 8}, {"CD81", 8}, {"CD61", 6},
+};
+
+std::optional<std::uint32_t> digitOf(char c) { return digitValue(static_cast<unsigned char>(c)); }
+
+}  // namespace
+
+std::span<const KindDescriptor> kindTable() { return kKinds; }
+
+const KindDescriptor& unknownKind() { return kUnknown; }
+
+std::optional<int> protrackerTagChannels(std::string_view tag) {
+    if (tag.size() != 4) return std::nullopt;
+    for (const FixedTag& fixed : kFixedTags) {
+        if (tag == fixed.tag) return fixed.channels;
+    }
+    const auto first = digitOf(tag[0]);
+    const auto second = digitOf(tag[1]);
+    const auto last = digitOf(tag[3]);
+    if (first && *first > 0 && tag.substr(1) == "CHN") return *first;
+    const std::string_view letters = tag.substr(2);
+    if (first && *first > 0 && second && (letters == "CH" || letters == "CN")) return *first * 10 + *second;
+    if (tag.substr(0, 3) == "TDZ" && last && *last >= 1 && *last <= 3) return *last;
+    if (tag.substr(0, 3) == "FA0" && last && *last >= 4 && *last <= 8) return *last;
+    return std::nullopt;
+}
+
+}  // namespace modpeek

@@ -1,0 +1,64 @@
+// Every kind of file that the viewer or the collection scan names, one descriptor each: its
+// identifier, its format text, its signature and the layout of its header, in one ordered
+// table. The viewer's kinds come first, in the order its identification tests them; the kinds
+// that only the scan names follow, tried only where none of the viewer's signatures matched.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/held_bytes.h"
+#include "formats/layout.h"
+
+namespace modpeek {
+
+// The report screen that the viewer paints for a kind.
+enum class Outcome {
+    ModuleReport,  // Impulse Tracker module
+    SampleReport,  // Impulse Tracker sample
+    InstrumentReport,  // Impulse Tracker instrument
+    FastTrackerModule,
+    FastTrackerInstrument,
+    GenericReport,  // a format that is only named
+    UnknownReport,  // no signature matched
+};
+
+// A signature of the viewer's: the probe of one of its capture groups, equal byte for byte,
+// letter case included. Group 0 is no probe.
+struct Probe {
+    char group = 0;
+    std::string_view bytes = {};
+};
+
+// A signature of the scan's: the bytes held are of the kind, and what it decoded on the way.
+using SignatureTest = std::optional<SignatureFacts> (*)(const HeldBytes& bytes);
+
+struct KindDescriptor {
+    // A stable identifier: lowercase letters, digits and hyphens.
+    std::string_view kind;
+    // The text the report shows after "Format: ", and that the scan's summary counts.
+    std::string_view format;
+    Outcome outcome;
+    // The viewer's signature: its probe, and for a kind that a second capture tells from another,
+    // the probe that must match after it. None for a kind that only the scan names.
+    Probe probe = {};
+    Probe thenProbe = {};
+    // The scan's signature of a kind that the viewer does not name.
+    SignatureTest test = nullptr;
+    Layout layout = {};
+
+    bool viewerNames() const { return probe.group != 0; }
+};
+
+// The whole table, in its order; the unknown kind is not in it.
+std::span<const KindDescriptor> kindTable();
+
+// What a file that matches no signature is.
+const KindDescriptor& unknownKind();
+
+// The channels that a ProTracker-style tag at 1080 stands for; none for a tag that is no such
+// one.
+std::optional<int> protrackerTagChannels(std::string_view tag);
+
+}  // namespace modpeek

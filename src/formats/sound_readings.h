@@ -1,0 +1,60 @@
+// The values of the sound and MIDI files' headers that need more than one plain field, and the
+// parts of those files (chunks, blocks, packets, frames) that their fields lie in.
+#pragma once
+
+#include <optional>
+
+#include "formats/layout.h"
+
+namespace modpeek::readings {
+
+// Creative Voice.
+Value creativeVoiceRate(const HeldBytes& bytes);
+
+// WAV: the "fmt ", "fact" and "data" chunks.
+std::optional<HeldBytes> waveFormat(const Examined& file);
+std::optional<HeldBytes> waveFact(const Examined& file);
+std::optional<HeldBytes> waveData(const Examined& file);
+Value waveDuration(const Examined& file);
+
+// AU.
+Value auDuration(const HeldBytes& bytes);
+
+// MIDI.
+Value midiTicksPerQuarter(const HeldBytes& bytes);
+
+// Creative Music File: the texts that the header's offsets point to.
+Value creativeMusicInstruments(const HeldBytes& bytes);
+Value creativeMusicTitle(const HeldBytes& bytes);
+Value creativeMusicComposer(const HeldBytes& bytes);
+Value creativeMusicRemarks(const HeldBytes& bytes);
+
+// AIFF: the "COMM" chunk.
+std::optional<HeldBytes> aiffCommon(const Examined& file);
+Value aiffSampleRate(const HeldBytes& common);
+Value aiffDuration(const HeldBytes& common);
+
+// 8SVX: the "VHDR" chunk.
+std::optional<HeldBytes> svxHeader(const Examined& file);
+
+// FLAC: the STREAMINFO block.
+std::optional<HeldBytes> flacStreamInfo(const Examined& file);
+Value streamInfoRate(const HeldBytes& info);
+Value streamInfoChannels(const HeldBytes& info);
+Value streamInfoBits(const HeldBytes& info);
+Value streamInfoDuration(const HeldBytes& info);
+
+// Ogg: the first packet of the first page, and what its codec keeps there.
+std::optional<HeldBytes> oggFirstPacket(const Examined& file);
+Value oggCodecName(const HeldBytes& packet);
+Value oggChannels(const HeldBytes& packet);
+Value oggSampleRate(const HeldBytes& packet);
+Value oggInputSampleRate(const HeldBytes& packet);
+
+// MPEG audio: the first frame's header.
+std::optional<HeldBytes> mpegFirstFrame(const Examined& file);
+Value mpegSampleRate(const HeldBytes& frame);
+Value mpegChannels(const HeldBytes& frame);
+Value mpegBitrate(const HeldBytes& frame);
+
+}  // namespace modpeek::readings

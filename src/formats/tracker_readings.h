@@ -1,0 +1,57 @@
+// The values of the trackers' headers that need more than one plain field: counts of a list,
+// flags, and the parts of a file that a walk finds. Each is read from the bytes of the whole
+// file, or of the part named with it.
+#pragma once
+
+#include <optional>
+
+#include "formats/layout.h"
+
+namespace modpeek::readings {
+
+// Scream Tracker 3.
+Value screamTracker3Orders(const HeldBytes& bytes);
+Value screamTracker3Channels(const HeldBytes& bytes);
+
+// Composer 669.
+Value composer669Message(const HeldBytes& bytes);
+
+// Digitrakker: the song's values lie in its "IN" block.
+std::optional<HeldBytes> digitrakkerInfo(const Examined& file);
+Value digitrakkerChannels(const HeldBytes& info);
+
+// Ultra Tracker.
+Value ultraTrackerVersion(const HeldBytes& bytes);
+
+// Oktalyzer: the channel modes of its "CMOD" chunk and the sample list of its "SAMP" chunk.
+std::optional<HeldBytes> oktalyzerModes(const Examined& file);
+std::optional<HeldBytes> oktalyzerSampleList(const Examined& file);
+Value oktalyzerChannels(const HeldBytes& modes);
+Value oktalyzerSamples(const HeldBytes& sampleList);
+
+// Liquid Tracker.
+Value liquidOrders(const HeldBytes& bytes);
+
+// FSM.
+Value fsmBitsPerSample(const HeldBytes& bytes);
+
+// Funk Tracker: the song is the part of the order list before its end marker.
+Value funkTrackerChannels(const HeldBytes& bytes);
+std::optional<HeldBytes> funkTrackerSong(const Examined& file);
+Value funkTrackerOrders(const HeldBytes& song);
+Value funkTrackerPatterns(const HeldBytes& song);
+Value funkTrackerTempo(const HeldBytes& bytes);
+
+// ProTracker and its relatives: the channels come from the tag its signature read.
+Value protrackerChannels(const Examined& file);
+Value protrackerSamples(const HeldBytes& bytes);
+Value protrackerPatterns(const Examined& file);
+
+// Scream Tracker 2.
+Value screamTracker2Speed(const HeldBytes& bytes);
+
+// What the signature decoded: MultiTracker's and MED's version, MultiTracker's channels.
+Value signatureVersion(const Examined& file);
+Value signatureChannels(const Examined& file);
+
+}  // namespace modpeek::readings

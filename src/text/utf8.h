@@ -1,0 +1,22 @@
+// The one reading of UTF-8 that every text of the programs goes through.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace modpeek {
+
+struct Utf8Sequence {
+    // The bytes of the valid sequence at the start, or 0 where none starts there.
+    std::size_t length;
+    char32_t codePoint;
+    // Where a sequence is invalid: how many of its bytes a reader skips before it starts afresh,
+    // the lead and the continuations that could still have completed it.
+    std::size_t rejected;
+};
+
+// The sequence at the start of a text that is not empty. Overlong forms, surrogates and code
+// points past U+10FFFF are invalid; a sequence is cut at its first byte that cannot continue it.
+Utf8Sequence utf8SequenceAt(std::string_view text);
+
+}  // namespace modpeek
