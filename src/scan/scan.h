@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/result_sink.h"
 #include "scan/walk.h"
 
 namespace modpeek {
@@ -13,18 +14,6 @@ struct ScanOptions {
     std::vector<std::string> paths;
     int jobs = 1;          // how many threads examine files
     bool summary = false;  // a table of formats instead of records
-};
-
-enum ScanStatus {
-    kScanComplete = 0,  // every record is a file's
-    kScanErrors = 1,    // some path could not be examined, or the output could not be written
-    kScanUsage = 2,     // a bad command line
-};
-
-// What the scan learned of one entry of the walk.
-struct ScanResult {
-    std::string line;    // its JSON Lines record
-    std::string format;  // the report's format text; empty for an error record
 };
 
 // Examines one entry of the walk: one open, one read of at most 1,084 bytes.

@@ -1,0 +1,38 @@
+// The one status line that a scan shows on a terminal while it works.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace modpeek {
+
+// The line for `done` files in `seconds`, in the folder of `path`, fit to a terminal of
+// `columns`: it starts by going back to the line's start and clearing it, and a folder's
+// control bytes show as "?".
+std::string progressLine(long done, double seconds, std::string_view path, int columns);
+
+// It waits half a second before it first shows, so that a quick scan leaves the terminal
+// untouched, and then redraws at most ten times a second.
+class Progress {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Shows nothing unless `fd` is a terminal.
+    explicit Progress(int fd);
+
+    void update(long done, std::string_view path);
+    // Clears the line, where it was shown.
+    void erase();
+
+private:
+    int columns() const;
+
+    int fd_;
+    bool active_;
+    bool shown_ = false;
+    Clock::time_point started_;
+    Clock::time_point drawn_{};
+};
+
+}  // namespace modpeek
