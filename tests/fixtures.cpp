@@ -48,6 +48,16 @@ std::string headerBytes(std::size_t size,
     return bytes;
 }
 
+std::string byteString(std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) text += static_cast<char>(value);
+    return text;
+}
+
+std::string impulseModule(const ImpulseModule& module) {
+    return headerBytes(192, {{0, "IMPM"}, {4, module.songName}, {32, module.counts}, {48, module.volumes}, {64, module.pans}});
+}
+
 namespace {
 
 // The first folder inside the open folder, once every other entry in it is gone; empty when

@@ -1,6 +1,7 @@
 // Files, headers and runs of the program, made by the tests themselves.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,20 @@ void removeTree(const std::string& path);
 
 // `size` zero bytes with the given bytes set: {offset, text} places text at offset.
 std::string headerBytes(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& fields);
+
+// The bytes of these values, 0 to 255, one each.
+std::string byteString(std::initializer_list<int> values);
+
+// An Impulse Tracker module's first 192 bytes: its signature, its song name at 4, and the bytes
+// of its header from 32 (counts, then versions), from 48 (volumes, speed, tempo, separation)
+// and the 16 pan bytes at 64; the rest are zeros.
+struct ImpulseModule {
+    std::string songName;
+    std::string counts;
+    std::string volumes;
+    std::string pans;
+};
+std::string impulseModule(const ImpulseModule& module);
 
 // A capture that reads these bytes for every name, as a file holding them would give.
 HeaderCapture captureOf(std::string bytes);

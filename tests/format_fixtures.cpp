@@ -346,6 +346,22 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"id3_version":null,"sample_rate":22050,"channels":1,"bitrate_kbps":64})",
                  0, {}});
 
+    // Two frames of MPEG-1 layer I, 384 kbit/s, 44.1 kHz, stereo: (12 * 384000 / 44100) slots of
+    // four bytes, 416 bytes each.
+    f.push_back({"layer1.mp1",
+                 Bytes(832).be32(0, 0xFFFFC000).be32(416, 0xFFFFC000).str(),
+                 "MPEG Audio", "mp3-file",
+                 R"({"id3_version":null,"sample_rate":44100,"channels":2,"bitrate_kbps":384})",
+                 0, {}});
+
+    // Two frames of the unofficial MPEG 2.5, layer III, 64 kbit/s, 11.025 kHz, mono: 72 * 64000
+    // / 11025 bytes, 417 each.
+    f.push_back({"mpeg25.mp3",
+                 Bytes(834).be32(0, 0xFFE380C0).be32(417, 0xFFE380C0).str(),
+                 "MPEG Audio", "mp3-file",
+                 R"({"id3_version":null,"sample_rate":11025,"channels":1,"bitrate_kbps":64})",
+                 0, {}});
+
     return f;
 }
 

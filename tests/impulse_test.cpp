@@ -10,24 +10,18 @@ namespace {
 
 using testing::captureOf;
 using testing::cellsText;
+using testing::byteString;
 using testing::headerBytes;
+using testing::impulseModule;
 using testing::linesOf;
 using testing::rowText;
 using testing::runWith;
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string text;
-    for (int value : values) text += static_cast<char>(value);
-    return text;
-}
-
 // The module of the acceptance example: counts, volumes and one pan byte of every kind.
 std::string demoModule() {
-    return headerBytes(192, {{0, "IMPM"},
-                             {4, "Demo song"},
-                             {32, bytes({11, 0, 2, 0, 3, 0, 4, 0, 0x14, 0x02})},
-                             {48, bytes({128, 48, 6, 125, 128})},
-                             {64, bytes({0, 32, 64, 100, 16, 200, 80, 63, 1, 121, 128, 160, 99, 101, 120, 33})}});
+    return impulseModule({"Demo song", byteString({11, 0, 2, 0, 3, 0, 4, 0, 0x14, 0x02}),
+                          byteString({128, 48, 6, 125, 128}),
+                          byteString({0, 32, 64, 100, 16, 200, 80, 63, 1, 121, 128, 160, 99, 101, 120, 33})});
 }
 
 TEST(ModuleReportTest, PaintsTheWholeScreen) {
@@ -88,26 +82,26 @@ TEST_P(ModuleFieldTest, ShowsTheFieldUnchecked) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, ModuleFieldTest,
     ::testing::Values(
-        FieldCase{"NoOrdersShowZero", 32, bytes({0, 0}), 7, 20, " 0 "},
-        FieldCase{"OneOrderShowsZero", 32, bytes({1, 0}), 7, 20, " 0 "},
-        FieldCase{"Orders255Show254", 32, bytes({255, 0}), 7, 20, " 254 "},
-        FieldCase{"Orders256Show255", 32, bytes({0, 1}), 7, 20, " 255 "},
-        FieldCase{"Orders1000Show999", 32, bytes({0xE8, 0x03}), 7, 20, " 999 "},
-        FieldCase{"Orders65535Show65534", 32, bytes({0xFF, 0xFF}), 7, 20, " 65534 "},
-        FieldCase{"Instruments300Show300", 34, bytes({44, 1}), 7, 52, " 300 "},
-        FieldCase{"Instruments999Show999", 34, bytes({0xE7, 0x03}), 7, 52, " 999 "},
-        FieldCase{"Samples4000Show4000", 36, bytes({0xA0, 0x0F}), 8, 21, " 4000 "},
-        FieldCase{"Samples300Show300", 36, bytes({44, 1}), 8, 21, " 300 "},
-        FieldCase{"Patterns240Show240", 38, bytes({240, 0}), 8, 49, " 240   \xB3"},
-        FieldCase{"Patterns256Show256", 38, bytes({0, 1}), 8, 49, " 256   \xB3"},
+        FieldCase{"NoOrdersShowZero", 32, byteString({0, 0}), 7, 20, " 0 "},
+        FieldCase{"OneOrderShowsZero", 32, byteString({1, 0}), 7, 20, " 0 "},
+        FieldCase{"Orders255Show254", 32, byteString({255, 0}), 7, 20, " 254 "},
+        FieldCase{"Orders256Show255", 32, byteString({0, 1}), 7, 20, " 255 "},
+        FieldCase{"Orders1000Show999", 32, byteString({0xE8, 0x03}), 7, 20, " 999 "},
+        FieldCase{"Orders65535Show65534", 32, byteString({0xFF, 0xFF}), 7, 20, " 65534 "},
+        FieldCase{"Instruments300Show300", 34, byteString({44, 1}), 7, 52, " 300 "},
+        FieldCase{"Instruments999Show999", 34, byteString({0xE7, 0x03}), 7, 52, " 999 "},
+        FieldCase{"Samples4000Show4000", 36, byteString({0xA0, 0x0F}), 8, 21, " 4000 "},
+        FieldCase{"Samples300Show300", 36, byteString({44, 1}), 8, 21, " 300 "},
+        FieldCase{"Patterns240Show240", 38, byteString({240, 0}), 8, 49, " 240   \xB3"},
+        FieldCase{"Patterns256Show256", 38, byteString({0, 1}), 8, 49, " 256   \xB3"},
         // Five characters from column 52: the trailing blank covers the box's side.
-        FieldCase{"HundredInstrumentsReachColumn56", 34, bytes({100, 0}), 7, 52, " 100 "},
-        FieldCase{"FewInstrumentsLeaveTheSide", 34, bytes({44, 0}), 7, 52, " 44 \xB3"},
-        FieldCase{"GlobalVolumeOutOfRange", 48, bytes({200}), 10, 17, " 200 "},
-        FieldCase{"MinorVersionNotShown", 40, bytes({0x99, 0x03}), 4, 26, " 3 "},
-        FieldCase{"PatternsFromColumn49", 38, bytes({255}), 8, 49, " 255   \xB3"},
-        FieldCase{"TempoFromColumn44", 51, bytes({255}), 11, 44, " 255 "},
-        FieldCase{"SeparationFromColumn39", 52, bytes({255}), 13, 39, " 255 "}),
+        FieldCase{"HundredInstrumentsReachColumn56", 34, byteString({100, 0}), 7, 52, " 100 "},
+        FieldCase{"FewInstrumentsLeaveTheSide", 34, byteString({44, 0}), 7, 52, " 44 \xB3"},
+        FieldCase{"GlobalVolumeOutOfRange", 48, byteString({200}), 10, 17, " 200 "},
+        FieldCase{"MinorVersionNotShown", 40, byteString({0x99, 0x03}), 4, 26, " 3 "},
+        FieldCase{"PatternsFromColumn49", 38, byteString({255}), 8, 49, " 255   \xB3"},
+        FieldCase{"TempoFromColumn44", 51, byteString({255}), 11, 44, " 255 "},
+        FieldCase{"SeparationFromColumn39", 52, byteString({255}), 13, 39, " 255 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleReportTest, SongNameIsAll26BytesZerosIncluded) {
@@ -197,7 +191,7 @@ const std::string side = "\xB3";
 std::string closed(const std::string& text) { return text + std::string(66 - text.size(), ' ') + side; }
 
 std::string kickSample() {
-    return headerBytes(128, {{0, "IMPS"}, {17, bytes({64, 0, 48})}, {20, "Bass kick"}, {76, bytes({4, 8, 2, 2})}});
+    return headerBytes(128, {{0, "IMPS"}, {17, byteString({64, 0, 48})}, {20, "Bass kick"}, {76, byteString({4, 8, 2, 2})}});
 }
 
 TEST(SampleReportTest, PaintsTheBoxTheFileNameAndTheWebPage) {
@@ -271,7 +265,7 @@ TEST(SampleReportTest, LongArgumentsRunIntoTheBoxOrMoveByTheFitRule) {
 }
 
 std::string pianoInstrument() {
-    return headerBytes(554, {{0, "IMPI"}, {17, bytes({3, 1})}, {22, bytes({224, 60, 128})}, {32, "Grand piano 1"}});
+    return headerBytes(554, {{0, "IMPI"}, {17, byteString({3, 1})}, {22, byteString({224, 60, 128})}, {32, "Grand piano 1"}});
 }
 
 TEST(InstrumentReportTest, PaintsTheBoxAndTheWebPage) {

@@ -16,6 +16,7 @@ namespace modpeek {
 namespace {
 
 using nlohmann::ordered_json;
+using testing::byteString;
 using testing::headerBytes;
 using testing::linesOf;
 using testing::runExecutable;
@@ -31,12 +32,6 @@ std::vector<ordered_json> recordsOf(const std::string& output) {
     std::vector<ordered_json> records;
     for (const std::string& line : linesOf(output)) records.push_back(ordered_json::parse(line));
     return records;
-}
-
-std::string byteString(std::initializer_list<int> values) {
-    std::string text;
-    for (int value : values) text += static_cast<char>(value);
-    return text;
 }
 
 // A tree with many folders and files, hostile names among them, and things to pass over.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixtures.h"
 #include "format_fixtures.h"
 #include "formats/held_bytes.h"
@@ -12,23 +14,16 @@
 namespace modpeek {
 namespace {
 
+using testing::byteString;
 using testing::headerBytes;
+using testing::impulseModule;
 using testing::recordOf;
-
-std::string byteString(std::initializer_list<int> values) {
-    std::string text;
-    for (int value : values) text += static_cast<char>(value);
-    return text;
-}
 
 
 std::string countsModule() {
     // Orders 1000, instruments 999, samples 4000, patterns 240; tracker 2.14, compatible 2.00.
-    return headerBytes(192, {{0, "IMPM"},
-                             {4, "Counts"},
-                             {32, byteString({0xE8, 0x03, 0xE7, 0x03, 0xA0, 0x0F, 0xF0, 0x00, 0x14, 0x02, 0x00, 0x02})},
-                             {48, byteString({128, 48, 6, 125, 64})},
-                             {64, std::string(16, '\x20')}});
+    return impulseModule({"Counts", byteString({0xE8, 0x03, 0xE7, 0x03, 0xA0, 0x0F, 0xF0, 0x00, 0x14, 0x02, 0x00, 0x02}),
+                          byteString({128, 48, 6, 125, 64}), std::string(16, '\x20')});
 }
 
 TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
@@ -158,6 +153,39 @@ TEST(ScanRecordTest, TextsAreWrittenAsTheLibraryWritesThem) {
         appendJsonString(written, text);
         EXPECT_EQ(written, Record(text).dump(-1, ' ', false, Record::error_handler_t::replace)) << text;
     }
+}
+
+// Every line as the scan writes it, byte for byte, is the library's compact dump of the object
+// it holds: numbers, reals, booleans, nulls, lists and texts alike.
+TEST(ScanRecordTest, EveryRecordLineIsTheLibrarysOwnDump) {
+    std::vector<std::string> files = {countsModule(), "IMPS", "IMPI", "", "hello"};
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) files.push_back(fixture.bytes);
+    for (const std::string& bytes : files) {
+        const std::span read(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
+        const std::string line = fileRecordLine("song \xFF\x01.it", read, bytes.size());
+        EXPECT_EQ(line, recordLine(Record::parse(line))) << line;
+    }
+
+    const ValueList list = {Value(), std::int64_t{-1}, Value(ValueList{Value(true), Value(std::string("\xE9"))})};
+    JsonLine written;
+    written.add("least", std::numeric_limits<std::int64_t>::min())
+        .add("most", std::numeric_limits<std::int64_t>::max())
+        .add("real", 0.1)
+        .add("whole", 2.0)
+        .add("huge", 1e300)
+        .add("false", false)
+        .add("none", Value())
+        .add("list", list);
+    Record expected;
+    expected["least"] = std::numeric_limits<std::int64_t>::min();
+    expected["most"] = std::numeric_limits<std::int64_t>::max();
+    expected["real"] = 0.1;
+    expected["whole"] = 2.0;
+    expected["huge"] = 1e300;
+    expected["false"] = false;
+    expected["none"] = nullptr;
+    expected["list"] = Record::array({nullptr, -1, Record::array({true, "\xE9"})});
+    EXPECT_EQ(std::move(written).finish(), recordLine(expected));
 }
 
 }  // namespace

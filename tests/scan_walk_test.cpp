@@ -123,5 +123,51 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
     EXPECT_FALSE(walk.next(entry));
 }
 
+// Deeper than the walk keeps folders open, so that its way back up to `outer` goes through
+// "..": moved away meanwhile, `mid`'s ".." is no longer `outer`, and the walk says so instead
+// of walking a folder it never read.
+TEST(ScanWalkTest, AFolderMovedDuringTheWalkIsToldAndNotGuessed) {
+    TempDir dir;
+    const std::string outer = dir.path() + "/outer";
+    std::string deepest = outer + "/mid";
+    makeFolder(outer);
+    makeFolder(deepest);
+    dir.write("outer/mid/zz.it", "IMPM");
+    dir.write("outer/zz.it", "IMPM");
+    for (int depth = 0; depth < 70; ++depth) makeFolder(deepest += "/d");
+    dir.write(deepest.substr(dir.path().size() + 1) + "/bottom.it", "IMPM");
+
+    CollectionWalk walk({outer});
+    WalkEntry entry;
+    ASSERT_TRUE(walk.next(entry));
+    ASSERT_EQ(entry.path, deepest + "/bottom.it");
+    ASSERT_EQ(::rename((outer + "/mid").c_str(), (dir.path() + "/moved").c_str()), 0);
+    std::vector<std::string> seen;
+    while (walk.next(entry)) seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
+    // The moved folder's own entries are still its own; the folder it left is not read on.
+    EXPECT_EQ(seen, (std::vector<std::string>{outer + "/mid/zz.it", outer + ": folder moved during the walk"}));
+}
+
+// A folder mounted inside itself comes round however links are treated. The mount is made in a
+// namespace of the test's own, where the system lets an ordinary user or root make one.
+TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
+    TempDir dir;
+    const std::string tree = dir.path() + "/tree";
+    makeFolder(tree);
+    makeFolder(tree + "/inside");
+    dir.write("tree/song.it", "IMPM");
+    const std::string script = "mount --bind " + testing::shellQuoted(tree) + " " +
+                               testing::shellQuoted(tree + "/inside") + " || exit 99; exec " +
+                               testing::shellCommand(testing::scanExecutablePath()) + " " + testing::shellQuoted(tree);
+    const testing::Process scan = testing::runExecutable({"--user", "--map-root-user", "--mount", "sh", "-c", script},
+                                                         {.program = "unshare", .native = true});
+    if (scan.status == 99 || scan.errors.find("unshare") != std::string::npos) {
+        GTEST_SKIP() << "no mount namespace here: " << scan.errors;
+    }
+    EXPECT_EQ(scan.status, 1) << scan.errors;
+    EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\"}\n" +
+                               testing::runExecutable({tree + "/song.it"}, {.program = testing::scanExecutablePath()}).output);
+}
+
 }  // namespace
 }  // namespace modpeek

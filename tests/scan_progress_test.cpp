@@ -1,0 +1,40 @@
+// The status line of a scan on a terminal: one row, cleared before each redraw, whatever bytes
+// the folder's name holds.
+#include "scan/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace modpeek {
+namespace {
+
+const std::string kClear = "\r\x1b[K";
+
+TEST(ScanProgressTest, TellsFilesRateAndFolder) {
+    EXPECT_EQ(progressLine(1234, 2.0, "/music/mods/song.it", 80), kClear + "1234 files, 617 a second, in /music/mods");
+    EXPECT_EQ(progressLine(3, 0.5, "song.it", 80), kClear + "3 files, 6 a second, in .");
+    EXPECT_EQ(progressLine(3, 1.0, "/song.it", 80), kClear + "3 files, 3 a second, in /");
+}
+
+// The line never wraps: the folder is cut to the row less one column, counted in characters,
+// so a name in UTF-8 keeps its whole characters.
+TEST(ScanProgressTest, FitsOneRowOfTheTerminal) {
+    const std::string head = "1 files, 1 a second, in ";
+    for (int columns : {20, 40, 80, 200}) {
+        const std::string line = progressLine(1, 1.0, "/" + std::string(300, 'x') + "/f", columns);
+        const std::size_t room = columns > static_cast<int>(head.size()) + 1 ? columns - head.size() - 1 : 0;
+        EXPECT_EQ(line, kClear + head + ("/" + std::string(300, 'x')).substr(0, room)) << columns;
+    }
+    const std::string accented = progressLine(1, 1.0, "/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/f", static_cast<int>(head.size()) + 4);
+    EXPECT_EQ(accented, kClear + head + "/\xC3\xA9\xC3\xA9");
+}
+
+// A folder's name may hold a terminal's controls: none of them reaches it.
+TEST(ScanProgressTest, ControlBytesOfAFolderShowAsQuestionMarks) {
+    const std::string line = progressLine(1, 1.0, "/evil\x1b]0;title\x07\r\n\x7f/song.it", 80);
+    EXPECT_EQ(line, kClear + "1 files, 1 a second, in /evil?]0;title????");
+}
+
+}  // namespace
+}  // namespace modpeek
