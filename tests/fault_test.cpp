@@ -13,10 +13,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "capture/app_error.h"
 #include "driver/modpeek.h"
 #include "expected_screens.h"
 #include "fixtures.h"
-#include "capture/app_error.h"
 
 namespace modpeek {
 namespace {

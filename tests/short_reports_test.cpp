@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/app_error.h"
 #include "driver/modpeek.h"
-#include "screen/title.h"
 #include "expected_screens.h"
 #include "fixtures.h"
-#include "capture/app_error.h"
+#include "screen/title.h"
 #include "screen_text.h"
 
 namespace modpeek {

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/title.h"
-#include "identify/examined_file.h"
-#include "driver/identify_format.h"
 #include "capture/app_error.h"
+#include "driver/identify_format.h"
+#include "identify/examined_file.h"
 #include "screen/keyboard_break.h"
 #include "screen/output.h"
 #include "screen/render.h"
+#include "screen/title.h"
 
 namespace modpeek {
 namespace {

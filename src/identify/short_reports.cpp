@@ -1,8 +1,8 @@
 #include "identify/short_reports.h"
 
-#include "screen/title.h"
 #include "screen/frame.h"
 #include "screen/statement.h"
+#include "screen/title.h"
 
 namespace modpeek {
 namespace {

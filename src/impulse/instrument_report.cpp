@@ -1,10 +1,10 @@
 #include "impulse/instrument_report.h"
 
-#include "screen/title.h"
-#include "impulse/code_text.h"
 #include "formats/impulse_headers.h"
+#include "impulse/code_text.h"
 #include "screen/frame.h"
 #include "screen/statement.h"
+#include "screen/title.h"
 
 namespace modpeek {
 namespace {

@@ -1,10 +1,10 @@
 #include "impulse/module_report.h"
 
-#include "screen/title.h"
-#include "impulse/channel_panning.h"
 #include "formats/impulse_headers.h"
+#include "impulse/channel_panning.h"
 #include "screen/frame.h"
 #include "screen/statement.h"
+#include "screen/title.h"
 
 namespace modpeek {
 namespace {

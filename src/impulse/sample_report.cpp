@@ -1,9 +1,9 @@
 #include "impulse/sample_report.h"
 
-#include "screen/title.h"
-#include "impulse/code_text.h"
 #include "formats/impulse_headers.h"
+#include "impulse/code_text.h"
 #include "screen/statement.h"
+#include "screen/title.h"
 
 namespace modpeek {
 namespace {
