@@ -8,6 +8,75 @@
 
 namespace modpeek::readings {
 
+namespace {
+
+// The bytes a sample takes in the encodings of a fixed width; 0 for the others.
+std::uint32_t auSampleWidth(std::uint32_t encoding) {
+    switch (encoding) {
+        case 1: case 2: case 27: return 1;
+        case 3: return 2;
+        case 4: return 3;
+        case 5: case 6: return 4;
+        case 7: return 8;
+        default: return 0;
+    }
+}
+
+// A text that ends with a zero byte, where the header's offset points; offset 0 is no text.
+Value creativeMusicText(const HeldBytes& bytes, std::uint64_t offsetField) {
+    const auto offset = bytes.le16(offsetField);
+    if (!offset || *offset == 0) return {};
+    for (std::uint64_t end = *offset; bytes.holds(end, 1); ++end) {
+        if (*bytes.byte(end) == 0) return decodedText(*bytes.raw(*offset, end - *offset));
+    }
+    return {};
+}
+
+// The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
+// holds its leading one. None that is negative, infinite, not a number or beyond a double.
+std::optional<double> aiffRate(const HeldBytes& common) {
+    const auto signAndExponent = common.be16(8);
+    const auto high = common.be32(10);
+    const auto low = common.be32(14);
+    if (!signAndExponent || !high || !low) return std::nullopt;
+    const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
+    const bool negative = (*signAndExponent & 0x8000) != 0;
+    const int exponent = static_cast<int>(*signAndExponent & 0x7FFF);
+    if (exponent == 0x7FFF || (negative && mantissa != 0)) return std::nullopt;
+    const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (!std::isfinite(rate)) return std::nullopt;
+    return rate;
+}
+
+// The codecs an Ogg stream names in its first packet, and where that packet keeps the stream's
+// channels and rate. Ogg FLAC's packet maps the native stream's header: its STREAMINFO data is
+// at 17. Opus always decodes at 48 kHz; the rate of the recording it was made from is kept
+// apart.
+struct OggCodec {
+    std::string_view magic;
+    std::string_view name;
+    Value (*channels)(const HeldBytes& packet);
+    Value (*sampleRate)(const HeldBytes& packet);
+};
+
+constexpr OggCodec kOggCodecs[] = {
+    {std::string_view("\x01vorbis", 7), "vorbis", [](const HeldBytes& p) { return valueOf(p.byte(11)); },
+     [](const HeldBytes& p) { return valueOf(p.le32(12)); }},
+    {"OpusHead", "opus", [](const HeldBytes& p) { return valueOf(p.byte(9)); },
+     [](const HeldBytes&) { return Value(std::int64_t{48000}); }},
+    {"\x7f" "FLAC", "flac", [](const HeldBytes& p) { return streamInfoChannels(p.part(17, 34)); },
+     [](const HeldBytes& p) { return streamInfoRate(p.part(17, 34)); }},
+};
+
+const OggCodec* oggCodec(const HeldBytes& packet) {
+    for (const OggCodec& codec : kOggCodecs) {
+        if (packet.startsWith(0, codec.magic)) return &codec;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
 // and a three-byte length) from the header's size to the terminator, type 0.
 Value creativeVoiceRate(const HeldBytes& bytes) {
@@ -61,22 +130,6 @@ Value waveDuration(const Examined& file) {
     return seconds(static_cast<double>(data->fileSize()), *byteRate);
 }
 
-namespace {
-
-// The bytes a sample takes in the encodings of a fixed width; 0 for the others.
-std::uint32_t auSampleWidth(std::uint32_t encoding) {
-    switch (encoding) {
-        case 1: case 2: case 27: return 1;
-        case 3: return 2;
-        case 4: return 3;
-        case 5: case 6: return 4;
-        case 7: return 8;
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 Value auDuration(const HeldBytes& bytes) {
     const auto size = bytes.be32(8);
     const auto encoding = bytes.be32(12);
@@ -100,45 +153,11 @@ Value creativeMusicInstruments(const HeldBytes& bytes) {
     return valueOf(*version < 0x101 ? bytes.byte(36) : bytes.le16(36));
 }
 
-namespace {
-
-// A text that ends with a zero byte, where the header's offset points; offset 0 is no text.
-Value creativeMusicText(const HeldBytes& bytes, std::uint64_t offsetField) {
-    const auto offset = bytes.le16(offsetField);
-    if (!offset || *offset == 0) return {};
-    for (std::uint64_t end = *offset; bytes.holds(end, 1); ++end) {
-        if (*bytes.byte(end) == 0) return decodedText(*bytes.raw(*offset, end - *offset));
-    }
-    return {};
-}
-
-}  // namespace
-
 Value creativeMusicTitle(const HeldBytes& bytes) { return creativeMusicText(bytes, 14); }
 Value creativeMusicComposer(const HeldBytes& bytes) { return creativeMusicText(bytes, 16); }
 Value creativeMusicRemarks(const HeldBytes& bytes) { return creativeMusicText(bytes, 18); }
 
 std::optional<HeldBytes> aiffCommon(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "COMM"); }
-
-namespace {
-
-// The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
-// holds its leading one. None that is negative, infinite, not a number or beyond a double.
-std::optional<double> aiffRate(const HeldBytes& common) {
-    const auto signAndExponent = common.be16(8);
-    const auto high = common.be32(10);
-    const auto low = common.be32(14);
-    if (!signAndExponent || !high || !low) return std::nullopt;
-    const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
-    const bool negative = (*signAndExponent & 0x8000) != 0;
-    const int exponent = static_cast<int>(*signAndExponent & 0x7FFF);
-    if (exponent == 0x7FFF || (negative && mantissa != 0)) return std::nullopt;
-    const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
-    if (!std::isfinite(rate)) return std::nullopt;
-    return rate;
-}
-
-}  // namespace
 
 Value aiffSampleRate(const HeldBytes& common) {
     const std::optional<double> rate = aiffRate(common);
@@ -211,37 +230,6 @@ std::optional<HeldBytes> oggFirstPacket(const Examined& file) {
     }
     return bytes.part(27 + std::uint64_t{*segments}, length);
 }
-
-namespace {
-
-// The codecs an Ogg stream names in its first packet, and where that packet keeps the stream's
-// channels and rate. Ogg FLAC's packet maps the native stream's header: its STREAMINFO data is
-// at 17. Opus always decodes at 48 kHz; the rate of the recording it was made from is kept
-// apart.
-struct OggCodec {
-    std::string_view magic;
-    std::string_view name;
-    Value (*channels)(const HeldBytes& packet);
-    Value (*sampleRate)(const HeldBytes& packet);
-};
-
-constexpr OggCodec kOggCodecs[] = {
-    {std::string_view("\x01vorbis", 7), "vorbis", [](const HeldBytes& p) { return valueOf(p.byte(11)); },
-     [](const HeldBytes& p) { return valueOf(p.le32(12)); }},
-    {"OpusHead", "opus", [](const HeldBytes& p) { return valueOf(p.byte(9)); },
-     [](const HeldBytes&) { return Value(std::int64_t{48000}); }},
-    {"\x7f" "FLAC", "flac", [](const HeldBytes& p) { return streamInfoChannels(p.part(17, 34)); },
-     [](const HeldBytes& p) { return streamInfoRate(p.part(17, 34)); }},
-};
-
-const OggCodec* oggCodec(const HeldBytes& packet) {
-    for (const OggCodec& codec : kOggCodecs) {
-        if (packet.startsWith(0, codec.magic)) return &codec;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 Value oggCodecName(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
