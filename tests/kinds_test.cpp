@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -64,7 +65,8 @@ TEST(KindsTest, EachKindHasAFileThatBothProgramsTakeForIt) {
 
 // A key that a layout lists twice, or a record that is not the layout's, would be caught here.
 TEST(KindsTest, ARecordHoldsItsKindsLayoutKeysInOrder) {
-    for (const auto& [kindName, bytes] : fileOfEachKind()) {
+    for (const auto& [name, bytes] : fileOfEachKind()) {
+        const std::string kindName = name;  // a lambda may not capture a structured binding everywhere
         const Record record = testing::recordOf(bytes);
         const auto kind = std::find_if(kindTable().begin(), kindTable().end(),
                                        [&](const KindDescriptor& k) { return k.kind == kindName; });
