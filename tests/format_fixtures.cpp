@@ -6,9 +6,12 @@ namespace modpeek::testing {
 
 namespace {
 
+// The first read takes at most 1,084 bytes, as the scan's does; the rest of the bytes are the
+// file past it.
 Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64_t fileSize) {
-    const std::span read(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1084));
-    return fileRecord(path, read, fileSize);
+    const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    MemoryFile file(all);
+    return fileRecord(path, all.first(std::min<std::size_t>(all.size(), FileStart::kSize)), fileSize, &file);
 }
 
 }  // namespace
@@ -63,15 +66,21 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"name":"Strings","tracker_name":"FastTracker v2.00","format_version":258})",
                  63, {"name"}});
 
+    // Three instruments, whose parapointers after the six orders point to 0x500, 0x550 and
+    // 0x5A0, past the first read: a sample, an empty slot and an AdLib instrument.
     f.push_back({"song.s3m",
-                 Bytes(128).text(0, "Scream song").u8(28, 0x1A).u8(29, 16).le16(32, 6).le16(34, 3).le16(36, 2)
+                 Bytes(1520).le16(102, 0x50).le16(104, 0x55).le16(106, 0x5A)
+                     .u8(0x500, 1).text(0x501, "KICK.SMP").text(0x530, "Kick drum").text(0x54C, "SCRS")
+                     .u8(0x5A0, 2).text(0x5A1, "ORGAN.INS").text(0x5D0, std::string("Organ\x01", 6)).text(0x5EC, "SCRI")
+                     .text(0, "Scream song").u8(28, 0x1A).u8(29, 16).le16(32, 6).le16(34, 3).le16(36, 2)
                      .le16(40, 0x1320).le16(42, 2).text(44, "SCRM").u8(48, 64).u8(49, 6).u8(50, 125).u8(51, 0xB0)
                      .u8(53, 252).text(64, std::string("\x00\x01\x02\x03\x10", 5)).fill(69, 27, 255)
                      .text(96, std::string("\x00\x01\x00\xFF\xFF\xFF", 6)).str(),
                  "Scream Tracker III Module", "scream-tracker-3-module",
                  R"({"title":"Scream song","orders":3,"instruments":3,"patterns":2,"tracker_version":4896,
                      "global_volume":64,"initial_speed":6,"initial_tempo":125,"master_volume":48,"stereo":true,
-                     "channels":5})",
+                     "channels":5,"sample_names":["Kick drum","","Organ\u263a"],
+                     "sample_file_names":["KICK.SMP","","ORGAN.INS"]})",
                  101, {"title", "instruments", "patterns", "tracker_version", "global_volume", "initial_speed",
                        "initial_tempo", "master_volume", "stereo", "channels"}});
 
@@ -232,17 +241,20 @@ std::vector<KindFixture> makeFixtures() {
                  16, {"channels", "initial_tempo"}});
 
     f.push_back({"song.mod",
-                 Bytes(1084).text(0, "ProTracker song").be16(20 + 22, 1000).be16(50 + 22, 2).be16(20 + 30 * 30 + 22, 8)
+                 Bytes(1084).text(20, "Kick").text(50, "Snare  ").text(20 + 30 * 30, "Last one").text(0, "ProTracker song").be16(20 + 22, 1000).be16(50 + 22, 2).be16(20 + 30 * 30 + 22, 8)
                      .u8(950, 5).u8(951, 127).text(952, std::string("\x00\x01\x02\x01\x03", 5)).text(1080, "M.K.").str(),
                  "ProTracker Module", "protracker-module",
-                 R"({"title":"ProTracker song","channels":4,"samples":3,"orders":5,"patterns":4})",
+                 R"({"title":"ProTracker song","channels":4,"samples":3,"orders":5,"patterns":4,
+                     "sample_names":["Kick","Snare","","","","","","","","","","","","","","","","","","","","","",
+                                     "","","","","","","","Last one"]})",
                  0, {}});
 
     f.push_back({"eight.mod",
                  Bytes(1084).text(0, "Startrekker").u8(950, 3).text(952, std::string("\x00\x02\x04", 3))
                      .text(1080, "FLT8").str(),
                  "ProTracker Module", "protracker-module",
-                 R"({"title":"Startrekker","channels":8,"samples":0,"orders":3,"patterns":3})",
+                 R"({"title":"Startrekker","channels":8,"samples":0,"orders":3,"patterns":3,
+                     "sample_names":["","","","","","","","","","","","","","","","","","","","","","","","","","","","","","",""]})",
                  0, {}});
 
     f.push_back({"song.mtm",

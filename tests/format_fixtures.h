@@ -11,8 +11,9 @@
 
 namespace modpeek::testing {
 
-// The record the scan makes of a file of these bytes, reading at most 1,084 of them, as the
-// file of that name and length (by default, as long as the bytes).
+// The record the scan makes of a file of these bytes, reading at most 1,084 of them at first and
+// the rest where a value lies there, as the file of that name and length (by default, as long as
+// the bytes).
 Record recordOf(const std::string& bytes, std::string_view path = "file");
 Record recordOf(const std::string& bytes, std::uint64_t fileSize);
 

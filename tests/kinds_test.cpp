@@ -71,7 +71,7 @@ TEST(KindsTest, ARecordHoldsItsKindsLayoutKeysInOrder) {
         const auto kind = std::find_if(kindTable().begin(), kindTable().end(),
                                        [&](const KindDescriptor& k) { return k.kind == kindName; });
         ASSERT_NE(kind, kindTable().end()) << kindName << " is a fixture's kind that the table lacks";
-        std::vector<std::string> keys = {"path", "format", "kind"};
+        std::vector<std::string> keys = {"path", "format", "kind", "size"};
         for (const Field& field : kind->layout) keys.emplace_back(field.key);
         std::vector<std::string> written;
         for (const auto& [key, value] : record.items()) written.push_back(key);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fixtures.h"
+#include "scan/record.h"
 
 namespace modpeek {
 namespace {
@@ -89,8 +90,16 @@ TEST_P(LargeFileTest, BothProgramsSeeItAsASmallFileOfToday) {
     };
     const auto record = scan(far.path());
     EXPECT_EQ(record.status, 0) << record.errors;
-    EXPECT_EQ(record.output, scan(near.path()).output);
     EXPECT_EQ(record.output.rfind(R"({"path":"song.it","format":"Impulse Tracker 2",)", 0), 0u) << record.output;
+    // Its length is its own, and where the small file ends, its offset tables go on in zeros.
+    Record farRecord = Record::parse(record.output);
+    Record small = Record::parse(scan(near.path()).output);
+    EXPECT_EQ(farRecord["size"], GetParam().size);
+    for (const char* key : {"size", "instrument_names", "sample_names"}) {
+        farRecord.erase(key);
+        small.erase(key);
+    }
+    EXPECT_EQ(farRecord, small);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeFileTest,

@@ -23,6 +23,7 @@ Record expectedRecord(const KindFixture& fixture) {
     record["path"] = "file";
     record["format"] = fixture.format;
     record["kind"] = fixture.kind;
+    record["size"] = fixture.bytes.size();
     const Record values = Record::parse(fixture.values);
     for (const auto& [key, value] : values.items()) record[key] = value;
     return record;
@@ -43,13 +44,25 @@ TEST(ScanFormatsTest, AFileCutInsideItsHeaderHasNoValueFromTheCutOn) {
         ASSERT_EQ(cut["kind"], whole["kind"]) << fixture.name;
         for (const auto& [key, value] : whole.items()) {
             const bool held = std::find(fixture.heldAtCut.begin(), fixture.heldAtCut.end(), key) != fixture.heldAtCut.end();
-            if (key == "path" || key == "format" || key == "kind" || held) {
+            if (key == "size") {
+                EXPECT_EQ(cut[key], fixture.cut) << fixture.name;
+            } else if (key == "path" || key == "format" || key == "kind" || held) {
                 EXPECT_EQ(cut[key], value) << fixture.name << " " << key;
             } else {
                 EXPECT_TRUE(cut[key].is_null()) << fixture.name << " " << key << " " << cut[key];
             }
         }
     }
+}
+
+// A value of a cut file is null or the whole file's; in a list, each of its items is.
+bool nullOrTheWholes(const Record& cut, const Record& whole) {
+    if (cut.is_null() || cut == whole) return true;
+    if (!cut.is_array() || !whole.is_array() || cut.size() != whole.size()) return false;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        if (!nullOrTheWholes(cut[i], whole[i])) return false;
+    }
+    return true;
 }
 
 // Wherever a file ends, each value is the whole file's or null: no filler is ever read.
@@ -61,8 +74,8 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
             if (cut["kind"] != whole["kind"]) continue;
             ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;
             for (const auto& [key, value] : whole.items()) {
-                if (key == "path" || key == "format") continue;
-                EXPECT_TRUE(cut[key].is_null() || cut[key] == value) << fixture.name << " at " << length << " " << key;
+                if (key == "path" || key == "format" || key == "size") continue;
+                EXPECT_TRUE(nullOrTheWholes(cut[key], value)) << fixture.name << " at " << length << " " << key;
             }
         }
     }

@@ -18,6 +18,7 @@ using testing::byteString;
 using testing::headerBytes;
 using testing::impulseModule;
 using testing::recordOf;
+using testing::Bytes;
 
 
 std::string countsModule() {
@@ -29,10 +30,11 @@ std::string countsModule() {
 TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
     const Record record = recordOf(countsModule(), "song.it");
     const Record expected = Record::parse(R"({"path":"song.it","format":"Impulse Tracker 2",
-        "kind":"impulse-tracker-module","title":"Counts","orders":999,"instruments":999,
+        "kind":"impulse-tracker-module","size":192,"title":"Counts","orders":999,"instruments":999,
         "samples":4000,"patterns":240,"tracker_version":532,"compatible_version":512,
         "global_volume":128,"mix_volume":48,"initial_speed":6,"initial_tempo":125,
-        "panning_separation":64,"channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32]})");
+        "panning_separation":64,"channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
+        "instrument_names":null,"sample_names":null,"message":null})");
     EXPECT_EQ(record, expected);
     EXPECT_EQ(recordLine(record), recordLine(expected));  // the keys in this order, too
 }
@@ -79,14 +81,14 @@ TEST(ScanRecordTest, SampleAndInstrumentValuesAsTheReportsReadThem) {
     const Record sample = recordOf(headerBytes(128, {{0, "IMPS"}, {4, "KICK.ITS"}, {17, byteString({64, 0, 48})},
                                                      {20, "Bass kick"}, {76, byteString({4, 8, 2, 7})}}));
     EXPECT_EQ(sample, Record::parse(R"({"path":"file","format":"Impulse Tracker Sample",
-        "kind":"impulse-tracker-sample","name":"Bass kick","dos_name":"KICK.ITS","global_volume":64,
+        "kind":"impulse-tracker-sample","size":128,"name":"Bass kick","dos_name":"KICK.ITS","global_volume":64,
         "default_volume":48,"vibrato_speed":4,"vibrato_depth":8,"vibrato_rate":2,"vibrato_waveform":7})"));
 
     for (const auto& [stored, separation] : {std::pair{0xE0, -32}, {0xFF, -1}, {0x00, 0}, {0x20, 32}, {0x80, -128}}) {
         const Record instrument = recordOf(headerBytes(554, {{0, "IMPI"}, {17, byteString({3, 1})},
                                                              {22, byteString({stored, 60, 128})}, {32, "Piano"}}));
         EXPECT_EQ(instrument, Record::parse(R"({"path":"file","format":"Impulse Tracker Instrument",
-            "kind":"impulse-tracker-instrument","name":"Piano","new_note_action":3,"duplicate_check_type":1,
+            "kind":"impulse-tracker-instrument","size":554,"name":"Piano","new_note_action":3,"duplicate_check_type":1,
             "pitch_pan_separation":)" + std::to_string(separation) + R"(,"pitch_pan_center":60,"global_volume":128})"));
     }
 }
@@ -109,13 +111,13 @@ TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
 
 // A file that ends right after its signature still has every key of its kind, each null.
 TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
-    EXPECT_EQ(recordLine(recordOf("MThd", "a.mid")), R"({"path":"a.mid","format":"Midi File","kind":"midi-file",)"
+    EXPECT_EQ(recordLine(recordOf("MThd", "a.mid")), R"({"path":"a.mid","format":"Midi File","kind":"midi-file","size":4,)"
                                                      R"("midi_format":null,"tracks":null,"ticks_per_quarter":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
-              R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","title":null,)"
+              R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","size":18,"title":null,)"
               R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"
               R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null})" "\n");
-    EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown"})" "\n");
+    EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown","size":0})" "\n");
 }
 
 TEST(ScanRecordTest, EveryPathBecomesOneLineOfValidJson) {
@@ -153,6 +155,41 @@ TEST(ScanRecordTest, TextsAreWrittenAsTheLibraryWritesThem) {
         appendJsonString(written, text);
         EXPECT_EQ(written, Record(text).dump(-1, ' ', false, Record::error_handler_t::replace)) << text;
     }
+}
+
+// A module of 4,100 bytes whose instrument and sample headers and message lie past the first
+// read, where the offset tables after its three orders point: two instruments, and four sample
+// slots whose offsets point at a header, past the end, at no header (0) and at no sample header.
+std::string moduleWithTables(std::uint32_t messageOffset) {
+    testing::Bytes module(4100);
+    module.text(0, impulseModule({"Tables", byteString({3, 0, 2, 0, 4, 0, 0, 0, 0x14, 0x02, 0x00, 0x02, 0, 0, 1, 0}),
+                                  byteString({128, 48, 6, 125, 128, 0, 20, 0}), std::string(16, '\x20')}));
+    module.le32(0x38, messageOffset);
+    module.text(0xC0, byteString({0, 1, 255}));
+    module.le32(0xC3, 2000).le32(0xC7, 2554);
+    module.le32(0xCB, 3200).le32(0xCF, 999'999).le32(0xD3, 0).le32(0xD7, 2000);
+    module.text(2000, "IMPI").text(2000 + 0x20, "Lead");
+    module.text(2554, "IMPI").text(2554 + 0x20, "Pad\x01  ");
+    module.text(3200, "IMPS").text(3200 + 0x14, "Kick");
+    module.text(4000, std::string("Hello\rWorld  \r\nBye\0junk", 25));
+    return module.str();
+}
+
+TEST(ScanRecordTest, ModuleNamesAndMessageWhereItsOffsetsPoint) {
+    const Record record = recordOf(moduleWithTables(4000));
+    EXPECT_EQ(record["instrument_names"], Record::parse(R"(["Lead","Pad\u263a"])"));
+    EXPECT_EQ(record["sample_names"], Record::parse(R"(["Kick",null,"",null])"));
+    EXPECT_EQ(record["message"], "Hello\nWorld\nBye");
+
+    // A message past the end, or one with no flag for it, is none.
+    EXPECT_TRUE(recordOf(moduleWithTables(0xFFFFFFFF))["message"].is_null());
+    std::string unflagged = moduleWithTables(4000);
+    unflagged[0x2E] = 0;
+    EXPECT_TRUE(recordOf(unflagged)["message"].is_null());
+    // A file cut inside its sample table has no sample names, and its instruments still.
+    const Record cut = recordOf(moduleWithTables(4000).substr(0, 0xD0));
+    EXPECT_TRUE(cut["sample_names"].is_null());
+    EXPECT_EQ(cut["instrument_names"], Record::parse(R"([null,null])"));
 }
 
 // Every line as the scan writes it, byte for byte, is the library's compact dump of the object

@@ -91,8 +91,16 @@ public:
     explicit OpenFile(int fd) : fd_(fd) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { ::close(fd_); }
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     int fd() const { return fd_; }
+    // The descriptor, no longer closed here.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -131,26 +139,28 @@ HeaderRecord captureHeader(const std::string& path) {
 
 namespace {
 
-// One open and one read of at most `size` bytes into `buffer`: the count read, and the file's
-// length where `fileSize` asks for it.
-std::size_t readStartAt(int directory, const char* name, int openFlags, std::uint8_t* buffer, std::size_t size,
-                        std::uint64_t* fileSize) {
+// Opens the named file for reading as a capture does, and refuses anything but a regular file;
+// the file's length where `fileSize` asks for it.
+int openRegularFile(int directory, const char* name, int openFlags, std::uint64_t* fileSize) {
     const int fd = openForReading(directory, name, openFlags);
     if (fd < 0) {
         const int error = errno;
         refuse(openError(error, directory, name), error);
     }
-    const OpenFile file(fd);
-
+    OpenFile file(fd);
     struct stat status;
     if (::fstat(file.fd(), &status) != 0) refuse(kDeviceFault, errno);
     if (S_ISDIR(status.st_mode)) refuse(kAccessRefused, EISDIR);
     if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow, kNotARegularFile);
     if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(status.st_size);
+    return file.release();
+}
 
+// The file's first bytes, in one read.
+std::size_t readStart(int fd, std::uint8_t* buffer, std::size_t size) {
     ssize_t count;
     do {
-        count = ::read(file.fd(), buffer, size);
+        count = ::read(fd, buffer, size);
     } while (count < 0 && errno == EINTR);
     if (count < 0) refuse(errno == EISDIR ? kAccessRefused : kDeviceFault, errno);
     return static_cast<std::size_t>(count);
@@ -159,15 +169,40 @@ std::size_t readStartAt(int directory, const char* name, int openFlags, std::uin
 }  // namespace
 
 HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
+    const OpenFile file(openRegularFile(directory, name, openFlags, nullptr));
     std::uint8_t bytes[HeaderRecord::kSize];
-    const std::size_t count = readStartAt(directory, name, openFlags, bytes, sizeof bytes, nullptr);
-    return HeaderRecord(bytes, count);
+    return HeaderRecord(bytes, readStart(file.fd(), bytes, sizeof bytes));
 }
 
-FileStart captureFileStartAt(int directory, const char* name, int openFlags) {
-    FileStart start;
-    start.count = readStartAt(directory, name, openFlags, start.bytes.data(), start.bytes.size(), &start.fileSize);
-    return start;
+std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::uint64_t>(size, bytes_.size() - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into);
+    return count;
+}
+
+OpenedFile::OpenedFile(int directory, const char* name, int openFlags)
+    : fd_(openRegularFile(directory, name, openFlags, &start_.fileSize)) {
+    try {
+        start_.count = readStart(fd_, start_.bytes.data(), start_.bytes.size());
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+OpenedFile::~OpenedFile() { ::close(fd_); }
+
+std::optional<std::size_t> OpenedFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
 }
 
 }  // namespace modpeek

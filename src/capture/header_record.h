@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,9 +109,43 @@ struct FileStart {
     std::uint64_t fileSize = 0;  // the whole file's length
 };
 
+// Where a record reads past a file's first bytes: reads at any offset of a file held open.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes from `offset` into `into`: how many were read, fewer only at the end of
+    // the file; none where the read failed.
+    virtual std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
+};
+
+// A file's bytes held in memory, read as a file of `fileSize` bytes that holds them from its
+// start: what a test or the fuzzer hands a record instead of a file.
+class MemoryFile final : public ByteSource {
+public:
+    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
 // The scan's capture of the entry `name` of the open folder `directory`, opened and refused as
-// captureHeaderAt does.
-FileStart captureFileStartAt(int directory, const char* name, int openFlags = 0);
+// captureHeaderAt does: one read of the file's start, and the file kept open for positioned
+// reads until this ends. Nothing is ever written.
+class OpenedFile final : public ByteSource {
+public:
+    OpenedFile(int directory, const char* name, int openFlags = 0);
+    ~OpenedFile() override;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    const FileStart& start() const { return start_; }
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+
+private:
+    FileStart start_;  // before the descriptor: opening it sets the file's length
+    int fd_;
+};
 
 // How the identification and the reports capture the header: captureHeader, or a test's
 // stand-in that counts captures or changes the file between them.

@@ -58,6 +58,9 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("initial_tempo", impulseField<M, M::kInitialTempo, &M::initialTempo>),
     combinedField("panning_separation", impulseField<M, M::kPanningSeparation, &M::panningSeparation>),
     combinedField("channel_pan", impulseChannelPan),
+    combinedField("instrument_names", impulseInstrumentNames),
+    combinedField("sample_names", impulseSampleNames),
+    combinedField("message", impulseMessage),
 };
 
 constexpr Field kImpulseTrackerSample[] = {
@@ -234,6 +237,8 @@ constexpr Field kScreamTracker3Module[] = {
     computedField("master_volume", byteMasked<51, 127>),
     computedField("stereo", byteBit<51, 7>),
     computedField("channels", screamTracker3Channels),
+    combinedField("sample_names", screamTracker3SampleNames),
+    combinedField("sample_file_names", screamTracker3SampleFileNames),
 };
 
 // The kinds that only the scan names: each signature is tried on the bytes held, and the first
@@ -261,6 +266,7 @@ constexpr Field kProtrackerModule[] = {
     computedField("samples", protrackerSamples),
     byteField("orders", 950),
     combinedField("patterns", protrackerPatterns),
+    computedField("sample_names", protrackerSampleNames),
 };
 
 // "MTM", then a version byte and a channel count that a real file can have.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/header_record.h"
+#include "formats/file_reader.h"
 #include "formats/held_bytes.h"
 
 namespace modpeek {
@@ -57,17 +58,20 @@ class Examined;
 using PartOf = std::optional<HeldBytes> (*)(const Examined& file);
 
 // One file as its fields are read: the bytes held, the first 128 of them as the viewer's
-// record, what the signature decoded, and each part that a field lies in, found once.
+// record, what the signature decoded, the reader of the rest of the file, and each part that a
+// field lies in, found once.
 class Examined {
 public:
-    Examined(const HeldBytes& bytes, const HeaderRecord& header, const SignatureFacts& facts)
-        : bytes_(bytes), header_(header), facts_(facts) {}
+    Examined(const HeldBytes& bytes, const HeaderRecord& header, const SignatureFacts& facts, FileReader& reader)
+        : bytes_(bytes), header_(header), facts_(facts), reader_(reader) {}
     Examined(const Examined&) = delete;
     Examined& operator=(const Examined&) = delete;
 
     const HeldBytes& bytes() const { return bytes_; }
     const HeaderRecord& header() const { return header_; }
     const SignatureFacts& facts() const { return facts_; }
+    // Where a value lies past the first read.
+    FileReader& reader() const { return reader_; }
     // The part that `find` finds: found on the first call, kept for every later one.
     std::optional<HeldBytes> part(PartOf find) const;
 
@@ -80,6 +84,7 @@ private:
     const HeldBytes& bytes_;
     const HeaderRecord& header_;
     SignatureFacts facts_;
+    FileReader& reader_;
     // No layout has more parts than this; one that had would find its last ones again.
     mutable std::array<FoundPart, 4> parts_{};
     mutable std::size_t found_ = 0;

@@ -1,11 +1,122 @@
 #include "formats/tracker_readings.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "formats/chunks.h"
 #include "formats/readings.h"
 
 namespace modpeek::readings {
+
+namespace {
+
+// The header that a slot's offset points to: a name of `width` bytes at `nameAt` in it, where
+// the header begins with its signature; none where it cannot be read or is no such header, and
+// an empty name for an offset of 0, which trackers write for a slot they keep no header for.
+Value nameInHeader(FileReader& reader, std::uint64_t offset, std::string_view signature, std::uint64_t nameAt,
+                   std::uint64_t width) {
+    if (offset == 0) return std::string();  // a slot with no header stored: the file's own start
+    const std::optional<HeldBytes> header = reader.bytes(offset, nameAt + width);
+    if (!header || !header->startsWith(0, signature)) return {};
+    return valueOf(header->text(nameAt, width));
+}
+
+// The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
+// `tableAt` points to, each offset multiplied by `scale`; none where the table cannot be read.
+Value namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count, std::uint64_t entryWidth,
+                   std::uint64_t scale, std::string_view signature, std::uint64_t nameAt, std::uint64_t width) {
+    const std::optional<HeldBytes> table = reader.bytes(tableAt, count * entryWidth);
+    if (!table) return {};
+    ValueList names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t slot = 0; slot < count; ++slot) {
+        const std::uint64_t at = slot * entryWidth;
+        const std::uint64_t offset = entryWidth == 4 ? *table->le32(at) : *table->le16(at);
+        names.push_back(nameInHeader(reader, offset * scale, signature, nameAt, width));
+    }
+    return names;
+}
+
+// Impulse Tracker's offset tables follow the order list at 0xC0: the instruments', the
+// samples', then the patterns', four bytes an entry.
+struct ImpulseCounts {
+    std::uint64_t orders;
+    std::uint64_t instruments;
+    std::uint64_t samples;
+};
+
+std::optional<ImpulseCounts> impulseCounts(const HeldBytes& bytes) {
+    const auto orders = bytes.le16(0x20);
+    const auto instruments = bytes.le16(0x22);
+    const auto samples = bytes.le16(0x24);
+    if (!orders || !instruments || !samples) return std::nullopt;
+    return ImpulseCounts{*orders, *instruments, *samples};
+}
+
+}  // namespace
+
+Value impulseInstrumentNames(const Examined& file) {
+    const std::optional<ImpulseCounts> counts = impulseCounts(file.bytes());
+    if (!counts) return {};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1, "IMPI", 0x20, 26);
+}
+
+Value impulseSampleNames(const Examined& file) {
+    const std::optional<ImpulseCounts> counts = impulseCounts(file.bytes());
+    if (!counts) return {};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1,
+                        "IMPS", 0x14, 26);
+}
+
+// Bit 0 of the special flags says a message is stored: its length and offset are in the
+// header, and a carriage return ends each of its lines.
+Value impulseMessage(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
+    const auto special = bytes.le16(0x2E);
+    const auto length = bytes.le16(0x36);
+    const auto offset = bytes.le32(0x38);
+    if (!special || !length || !offset || (*special & 1) == 0) return {};
+    const std::optional<HeldBytes> stored = file.reader().bytes(*offset, *length);
+    if (!stored) return {};
+    std::string_view text = *stored->raw(0, *length);
+    text = text.substr(0, text.find('\0'));
+    // Carriage returns end the lines; a line feed after one, or alone, ends it too.
+    std::string message;
+    std::string_view rest = text;
+    for (bool first = true;; first = false) {
+        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        if (!first) message += '\n';
+        message += decodedText(rest.substr(0, end));
+        if (end == rest.size()) break;
+        const bool pair = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+        rest.remove_prefix(end + (pair ? 2 : 1));
+    }
+    return message;
+}
+
+Value protrackerSampleNames(const HeldBytes& bytes) {
+    if (!bytes.holds(20, 31 * 30)) return {};
+    ValueList names;
+    for (std::uint32_t slot = 0; slot < 31; ++slot) names.push_back(valueOf(bytes.text(20 + 30 * slot, 22)));
+    return names;
+}
+
+namespace {
+
+// The instruments' parapointers follow the order list at 0x60, two bytes each, counting
+// 16-byte paragraphs; each instrument keeps its DOS file name at 1 and its name at 0x30.
+Value screamTracker3Names(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+    const auto orders = file.bytes().le16(32);
+    const auto instruments = file.bytes().le16(34);
+    if (!orders || !instruments) return {};
+    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, "", nameAt, width);
+}
+
+}  // namespace
+
+Value screamTracker3SampleNames(const Examined& file) { return screamTracker3Names(file, 0x30, 28); }
+Value screamTracker3SampleFileNames(const Examined& file) { return screamTracker3Names(file, 1, 12); }
 
 // Scream Tracker 3 keeps end markers and padding in its order count: the song is the entries
 // before the first 255, read only when all counted entries are held.

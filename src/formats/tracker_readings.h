@@ -9,9 +9,20 @@
 
 namespace modpeek::readings {
 
-// Scream Tracker 3.
+// Impulse Tracker: the names in the instrument and sample headers that the offset tables after
+// the order list point to, and the song message.
+Value impulseInstrumentNames(const Examined& file);
+Value impulseSampleNames(const Examined& file);
+Value impulseMessage(const Examined& file);
+
+// ProTracker and its relatives: the 31 sample slots' names.
+Value protrackerSampleNames(const HeldBytes& bytes);
+
+// Scream Tracker 3: the instruments' names and DOS file names, where their parapointers point.
 Value screamTracker3Orders(const HeldBytes& bytes);
 Value screamTracker3Channels(const HeldBytes& bytes);
+Value screamTracker3SampleNames(const Examined& file);
+Value screamTracker3SampleFileNames(const Examined& file);
 
 // Composer 669.
 Value composer669Message(const HeldBytes& bytes);

@@ -20,7 +20,7 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
 }  // namespace
 
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           std::string* format) {
+                           ByteSource* rest, std::string* format) {
     const HeaderRecord header(bytes.data(), bytes.size());
     const HeldBytes held(bytes, fileSize);
     const Identification identification = identifyHeld(header, held);
@@ -30,7 +30,9 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     const std::string shownFormat = formatText(kind, header);
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
-    const Examined examined(held, header, identification.facts);
+    line.add("size", static_cast<std::int64_t>(fileSize));
+    FileReader reader(held, rest);
+    const Examined examined(held, header, identification.facts, reader);
     for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
     if (format != nullptr) *format = shownFormat;
     return std::move(line).finish();
@@ -42,8 +44,9 @@ std::string errorRecordLine(std::string_view path, std::string_view reason) {
     return std::move(line).finish();
 }
 
-Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
-    return Record::parse(fileRecordLine(path, bytes, fileSize));
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                  ByteSource* rest) {
+    return Record::parse(fileRecordLine(path, bytes, fileSize, rest));
 }
 
 Record errorRecord(std::string_view path, std::string_view reason) {

@@ -22,10 +22,14 @@ using Record = nlohmann::ordered_json;
 //
 // It is written as one line of JSON Lines, ended by a line feed, with every byte that is not
 // valid UTF-8 as U+FFFD; `format`, where given, takes the record's format text.
+//
+// Values that lie past those bytes are read from `rest`, where it is given, within the budget of
+// a FileReader.
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           std::string* format = nullptr);
+                           ByteSource* rest = nullptr, std::string* format = nullptr);
 // The same record as a JSON object, read back from its line.
-Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                  ByteSource* rest = nullptr);
 
 // The record of a path that could not be examined, with the system's words for why.
 std::string errorRecordLine(std::string_view path, std::string_view reason);

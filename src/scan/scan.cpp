@@ -20,11 +20,12 @@ ScanResult examineEntry(const WalkEntry& entry) {
     try {
         // Inside a folder the name is opened as it stands: a link put there since the walk
         // read the folder is not followed.
-        const FileStart start = entry.folder != nullptr
-                                    ? captureFileStartAt(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
-                                    : captureFileStartAt(AT_FDCWD, entry.name.c_str());
+        OpenedFile file = entry.folder != nullptr ? OpenedFile(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
+                                                  : OpenedFile(AT_FDCWD, entry.name.c_str());
+        const FileStart& start = file.start();
         ScanResult result;
-        result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &result.format);
+        result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
+                                     &result.format);
         return result;
     } catch (const AppError& error) {
         return {errorRecordLine(entry.path, error.reason()), {}};

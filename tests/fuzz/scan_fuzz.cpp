@@ -36,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::size_t pathLength = std::min<std::size_t>(data[0], size - 1);
     const std::string path(reinterpret_cast<const char*>(data + 1), pathLength);
-    // The file is as long as the bytes, or, by the path length's top bit, longer than the read.
-    const std::span<const std::uint8_t> bytes(data + 1 + pathLength, std::min<std::size_t>(size - 1 - pathLength, 1084));
-    const std::uint64_t fileSize = (data[0] & 0x80) != 0 ? std::uint64_t{1} << 40 : bytes.size();
-    checkLine(modpeek::fileRecordLine(path, bytes, fileSize));
+    // The file is as long as the bytes, or, by the path length's top bit, longer than them: its
+    // reads past the bytes come back short. The first read takes at most 1,084 bytes; the rest
+    // are read where a value lies.
+    const std::span<const std::uint8_t> file(data + 1 + pathLength, size - 1 - pathLength);
+    const std::span<const std::uint8_t> first = file.first(std::min<std::size_t>(file.size(), 1084));
+    const std::uint64_t fileSize = (data[0] & 0x80) != 0 ? std::uint64_t{1} << 40 : file.size();
+    modpeek::MemoryFile rest(file);
+    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest));
     checkLine(modpeek::errorRecordLine(path, "Permission denied"));
     // The line writer's texts are the library's, whatever the bytes.
     std::string written;

@@ -1,0 +1,54 @@
+// A file's bytes as one record reads them: the first read, and past it positioned reads of the
+// blocks that the values lie in, each block read once, within a budget for the file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "capture/header_record.h"
+#include "formats/held_bytes.h"
+
+namespace modpeek {
+
+class FileReader {
+public:
+    // Fields that lie close together share one read.
+    static constexpr std::uint64_t kBlockSize = 64 * 1024;
+    // What one file may cost past its first read: a module's tables and names are seldom
+    // more than a few blocks apart, and a value past this is no value.
+    static constexpr int kMostReads = 64;
+    static constexpr std::uint64_t kMostBytes = 1024 * 1024;
+
+    // `first` is the first read, whose file size is the file's length; `rest` reads the file
+    // past it, or is null where nothing more can be read.
+    FileReader(const HeldBytes& first, ByteSource* rest) : first_(first), rest_(rest) {}
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    std::uint64_t fileSize() const { return first_.fileSize(); }
+
+    // All `width` bytes from `offset`, as long as the reader lives; none where they reach past
+    // the end of the file or the budget, or where a read failed or came back short.
+    std::optional<HeldBytes> bytes(std::uint64_t offset, std::uint64_t width);
+
+    // The positioned reads made so far.
+    int reads() const { return reads_; }
+
+private:
+    const std::vector<std::uint8_t>* block(std::uint64_t index);
+
+    HeldBytes first_;
+    ByteSource* rest_;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> blocks_;
+    // Bytes that span more than one block, each copied once into a piece of its own.
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> spans_;
+    std::uint64_t copied_ = 0;
+    int reads_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace modpeek
