@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -54,13 +55,14 @@ TEST(FileReaderTest, ReadsEachBlockOnceAndJoinsThoseAFieldSpans) {
     FileReader reader(HeldBytes(opened.first, 10'000'000), &opened.file);
     EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(1000, 84), 1000, 84));
     EXPECT_EQ(opened.file.reads, 0);  // the first read holds it
-    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(70'000, 26), 70'000, 26));
-    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(80'000, 26), 80'000, 26));
-    EXPECT_EQ(opened.file.reads, 1);  // both lie in the second block
-    const std::uint64_t boundary = 2 * FileReader::kBlockSize;
-    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(boundary - 10, 30), boundary - 10, 30));
-    EXPECT_EQ(opened.file.reads, 2);
-    EXPECT_EQ(reader.reads(), 2);
+    constexpr std::uint64_t kBlock = FileReader::kBlockSize;
+    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(kBlock + 100, 26), kBlock + 100, 26));
+    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(kBlock + 200, 26), kBlock + 200, 26));
+    EXPECT_EQ(opened.file.reads, 1);  // both lie in one block
+    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(3 * kBlock - 10, 30), 3 * kBlock - 10, 30));
+    EXPECT_EQ(opened.file.reads, 3);  // the two blocks it spans
+    EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(3 * kBlock - 20, 40), 3 * kBlock - 20, 40));
+    EXPECT_EQ(reader.reads(), 3);
     // The last block ends with the file.
     EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(10'000'000 - 4, 4), 10'000'000 - 4, 4));
 }
@@ -80,12 +82,14 @@ TEST(FileReaderTest, NothingPastTheFileAndNoReadForIt) {
 TEST(FileReaderTest, TheBudgetEndsTheReadsNotTheRecord) {
     Opened opened(1ull << 40);
     FileReader reader(HeldBytes(opened.first, 1ull << 40), &opened.file);
-    for (int block = 1; block <= FileReader::kMostReads + 10; ++block) {
+    // Whichever runs out first, the count of reads or the bytes.
+    const auto blocks = static_cast<int>(
+        std::min<std::uint64_t>(FileReader::kMostReads, FileReader::kMostBytes / FileReader::kBlockSize));
+    for (int block = 1; block <= blocks + 10; ++block) {
         const bool read = reader.bytes(static_cast<std::uint64_t>(block) * FileReader::kBlockSize, 4).has_value();
-        // A megabyte is sixteen blocks: the bytes run out before the count of reads does.
-        EXPECT_EQ(read, block <= 16) << block;
+        EXPECT_EQ(read, block <= blocks) << block;
     }
-    EXPECT_EQ(opened.file.reads, 16);
+    EXPECT_EQ(opened.file.reads, blocks);
     EXPECT_FALSE(reader.bytes(1'000'000'000, FileReader::kMostBytes + 1));
     // What was read stays readable.
     EXPECT_TRUE(holdsTheFilesBytes(reader.bytes(FileReader::kBlockSize, 4), FileReader::kBlockSize, 4));
@@ -101,11 +105,12 @@ TEST(FileReaderTest, AFailedOrShortReadEndsTheReadsOfThatFile) {
     EXPECT_EQ(failing.file.reads, 2);
     EXPECT_TRUE(reader.bytes(100'000, 4));  // its block was read before
 
-    Opened shrunk(1'000'000);
-    shrunk.file.shrinkTo(150'000);
-    FileReader cut(HeldBytes(shrunk.first, 1'000'000), &shrunk.file);
-    EXPECT_FALSE(cut.bytes(140'000, 4));  // its block comes back short of the length the file had
-    EXPECT_FALSE(cut.bytes(70'000, 4));
+    constexpr std::uint64_t kBlock = FileReader::kBlockSize;
+    Opened shrunk(10 * kBlock);
+    shrunk.file.shrinkTo(5 * kBlock + 100);
+    FileReader cut(HeldBytes(shrunk.first, 10 * kBlock), &shrunk.file);
+    EXPECT_FALSE(cut.bytes(5 * kBlock + 50, 4));  // its block comes back short of the length the file had
+    EXPECT_FALSE(cut.bytes(kBlock, 4));
 
     // With nothing to read past the first read, only that is held.
     FileReader alone(HeldBytes(shrunk.first, 1'000'000), nullptr);

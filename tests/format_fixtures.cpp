@@ -56,8 +56,27 @@ std::vector<KindFixture> makeFixtures() {
                  "Fast Tracker module", "fast-tracker-module",
                  R"({"title":"Song Title","tracker_name":"FastTracker v2.00","format_version":260,"orders":12,
                      "restart_position":2,"channels":8,"patterns":10,"instruments":5,"linear_frequencies":true,
-                     "initial_speed":6,"initial_tempo":125})",
+                     "initial_speed":6,"initial_tempo":125,"instrument_names":[null,null,null,null,null],
+                     "sample_names":null})",
                  69, {"title", "tracker_name", "format_version", "orders", "restart_position"}});
+
+    // Two patterns after the header's 276 bytes (one of five packed bytes), then an instrument
+    // of two samples (its header of 263 bytes, two sample headers of 40, their 150 bytes of data)
+    // and one of none.
+    f.push_back({"named.xm",
+                 Bytes(881).text(0, "Extended Module: ").text(17, "Named").u8(37, 0x1A)
+                     .text(38, "FastTracker v2.00   ").le16(58, 0x0104).le32(60, 276).le16(64, 1)
+                     .le16(68, 4).le16(70, 2).le16(72, 2).le16(74, 1).le16(76, 6).le16(78, 125)
+                     .le32(336, 9).le16(341, 64).le16(343, 5).le32(350, 9).le16(355, 1)
+                     .le32(359, 263).text(363, "Lead").le16(386, 2).le32(388, 40)
+                     .le32(622, 100).text(640, "Saw").le32(662, 50).text(680, std::string("Square\x01", 7))
+                     .le32(852, 29).text(856, "Empty").str(),
+                 "Fast Tracker module", "fast-tracker-module",
+                 R"({"title":"Named","tracker_name":"FastTracker v2.00","format_version":260,"orders":1,
+                     "restart_position":0,"channels":4,"patterns":2,"instruments":2,"linear_frequencies":true,
+                     "initial_speed":6,"initial_tempo":125,"instrument_names":["Lead","Empty"],
+                     "sample_names":["Saw","Square\u263a"]})",
+                 0, {}});
 
     f.push_back({"strings.xi",
                  Bytes(298).text(0, "Extended Instrument: ").text(21, "Strings").u8(43, 0x1A)

@@ -299,6 +299,16 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          nullptr},
         {"a title of 40 bytes with no zero",
          Bytes(128).text(0, "FAR\xFE").text(4, std::string(40, 'T')).str(), "title", std::string(40, 'T')},
+        {"a module whose offset tables point past its end",
+         Bytes(0xC0 + 4 * 3).text(0, "IMPM").le16(0x22, 1).le16(0x24, 2).le32(0xC0, 0xFFFFFFFF)
+             .le32(0xC4, 0xFFFFFFF0).le32(0xC8, 100).str(),
+         "sample_names", Record::parse("[null,null]")},
+        {"a Fast Tracker module whose patterns and instruments never move on",
+         Bytes(336).text(0, "Extended Module: ").le32(60, 0).le16(70, 65535).le16(72, 3).le32(60, 0xFFFFFFF0).str(),
+         "instrument_names", Record::parse("[null,null,null]")},
+        {"a Fast Tracker module whose pattern headers are all of length 0",
+         Bytes(400).text(0, "Extended Module: ").le32(60, 276).le16(70, 65535).le16(72, 2).str(),
+         "instrument_names", Record::parse(R"(["",""])")},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);

@@ -116,7 +116,8 @@ TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
     EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
               R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","size":18,"title":null,)"
               R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"
-              R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null})" "\n");
+              R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null,)"
+              R"("instrument_names":null,"sample_names":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown","size":0})" "\n");
 }
 

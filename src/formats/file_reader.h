@@ -15,10 +15,10 @@ namespace modpeek {
 
 class FileReader {
 public:
-    // Fields that lie close together share one read.
-    static constexpr std::uint64_t kBlockSize = 64 * 1024;
-    // What one file may cost past its first read: a module's tables and names are seldom
-    // more than a few blocks apart, and a value past this is no value.
+    // Fields that lie close together share one read: a module's tables and its headers, which
+    // lie between samples of some kilobytes each, are seldom more than a block apart.
+    static constexpr std::uint64_t kBlockSize = 16 * 1024;
+    // What one file may cost past its first read; a value past this is no value.
     static constexpr int kMostReads = 64;
     static constexpr std::uint64_t kMostBytes = 1024 * 1024;
 

@@ -195,6 +195,8 @@ constexpr Field kFastTrackerModule[] = {
     computedField("linear_frequencies", le16Bit<74, 0>),
     le16Field("initial_speed", 76),
     le16Field("initial_tempo", 78),
+    combinedField("instrument_names", fastTrackerInstrumentNames),
+    combinedField("sample_names", fastTrackerSampleNames),
 };
 
 constexpr Field kOktalyzerModule[] = {

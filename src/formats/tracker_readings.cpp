@@ -95,6 +95,76 @@ Value impulseMessage(const Examined& file) {
     return message;
 }
 
+namespace {
+
+// The instruments follow the patterns, which follow the header: the header's size is counted
+// from 60, each pattern's header gives its own length and its packed data's, and each
+// instrument is its header, its samples' headers, then their data. Every step moves on, so the
+// walk ends; a header that cannot be read leaves its instrument's name none, and the sample
+// names none, since their slots can no longer be counted.
+struct FastTrackerNames {
+    ValueList instruments;
+    std::optional<ValueList> samples;
+};
+
+std::optional<FastTrackerNames> fastTrackerNames(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
+    const auto headerSize = bytes.le32(60);
+    const auto patterns = bytes.le16(70);
+    const auto instruments = bytes.le16(72);
+    if (!headerSize || !patterns || !instruments) return std::nullopt;
+    FileReader& reader = file.reader();
+    std::uint64_t at = 60 + std::uint64_t{*headerSize};
+    for (std::uint32_t pattern = 0; pattern < *patterns; ++pattern) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 9);
+        if (!header) return FastTrackerNames{ValueList(*instruments), std::nullopt};
+        at += std::uint64_t{*header->le32(0)} + *header->le16(7);
+    }
+    FastTrackerNames names{{}, ValueList()};
+    // Once a header cannot be read, where the next one lies is no longer known.
+    bool lost = false;
+    for (std::uint32_t instrument = 0; instrument < *instruments; ++instrument) {
+        const std::optional<HeldBytes> header = lost ? std::nullopt : reader.bytes(at, 29);
+        if (!header) {
+            names.instruments.emplace_back();
+            lost = true;
+            continue;
+        }
+        names.instruments.push_back(valueOf(header->text(4, 22)));
+        const std::uint32_t samples = *header->le16(27);
+        const std::optional<HeldBytes> sampleHeaderSize = samples > 0 ? reader.bytes(at + 29, 4) : std::nullopt;
+        std::uint64_t sampleAt = at + *header->le32(0);
+        std::uint64_t data = 0;
+        for (std::uint32_t sample = 0; sample < samples && !lost; ++sample) {
+            const std::optional<HeldBytes> sampleHeader = sampleHeaderSize ? reader.bytes(sampleAt, 40) : std::nullopt;
+            if (!sampleHeader) {
+                lost = true;
+                break;
+            }
+            names.samples->push_back(valueOf(sampleHeader->text(18, 22)));
+            data += *sampleHeader->le32(0);
+            sampleAt += *sampleHeaderSize->le32(0);
+        }
+        at = sampleAt + data;
+    }
+    if (lost) names.samples.reset();
+    return names;
+}
+
+}  // namespace
+
+Value fastTrackerInstrumentNames(const Examined& file) {
+    std::optional<FastTrackerNames> names = fastTrackerNames(file);
+    if (!names) return {};
+    return std::move(names->instruments);
+}
+
+Value fastTrackerSampleNames(const Examined& file) {
+    std::optional<FastTrackerNames> names = fastTrackerNames(file);
+    if (!names || !names->samples) return {};
+    return std::move(*names->samples);
+}
+
 Value protrackerSampleNames(const HeldBytes& bytes) {
     if (!bytes.holds(20, 31 * 30)) return {};
     ValueList names;

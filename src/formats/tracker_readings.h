@@ -15,6 +15,10 @@ Value impulseInstrumentNames(const Examined& file);
 Value impulseSampleNames(const Examined& file);
 Value impulseMessage(const Examined& file);
 
+// Fast Tracker 2: the names in the instrument and sample headers after the patterns.
+Value fastTrackerInstrumentNames(const Examined& file);
+Value fastTrackerSampleNames(const Examined& file);
+
 // ProTracker and its relatives: the 31 sample slots' names.
 Value protrackerSampleNames(const HeldBytes& bytes);
 
