@@ -57,7 +57,7 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Song Title","tracker_name":"FastTracker v2.00","format_version":260,"orders":12,
                      "restart_position":2,"channels":8,"patterns":10,"instruments":5,"linear_frequencies":true,
                      "initial_speed":6,"initial_tempo":125,"instrument_names":[null,null,null,null,null],
-                     "sample_names":null})",
+                     "sample_names":null,"expected_size":null,"truncated":true})",
                  69, {"title", "tracker_name", "format_version", "orders", "restart_position"}});
 
     // Two patterns after the header's 276 bytes (one of five packed bytes), then an instrument
@@ -75,7 +75,7 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Named","tracker_name":"FastTracker v2.00","format_version":260,"orders":1,
                      "restart_position":0,"channels":4,"patterns":2,"instruments":2,"linear_frequencies":true,
                      "initial_speed":6,"initial_tempo":125,"instrument_names":["Lead","Empty"],
-                     "sample_names":["Saw","Square\u263a"]})",
+                     "sample_names":["Saw","Square\u263a"],"expected_size":881,"truncated":false})",
                  0, {}});
 
     f.push_back({"strings.xi",
@@ -169,7 +169,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(36, "data").le32(40, 352800).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
-                     "duration_seconds":2.0})",
+                     "duration_seconds":2.0,"expected_size":352844,"truncated":true})",
                  30, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // Compressed, with a chunk of odd size before "fmt ": its pad byte is passed over too.
@@ -180,25 +180,25 @@ std::vector<KindFixture> makeFixtures() {
                      .le32(56, 4).le32(60, 55125).text(64, "data").le32(68, 900).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":2,"channels":1,"sample_rate":22050,"bits_per_sample":4,
-                     "duration_seconds":2.5})",
+                     "duration_seconds":2.5,"expected_size":1008,"truncated":true})",
                  47, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     f.push_back({"sound.au",
                  Bytes(32).text(0, ".snd").be32(4, 24).be32(8, 16000).be32(12, 3).be32(16, 8000).be32(20, 1).str(),
                  "AU File", "au-file",
-                 R"({"encoding":3,"sample_rate":8000,"channels":1,"duration_seconds":1.0})",
+                 R"({"encoding":3,"sample_rate":8000,"channels":1,"duration_seconds":1.0,"expected_size":16024,"truncated":true})",
                  20, {"encoding", "sample_rate"}});
 
     f.push_back({"song.mid",
                  Bytes(22).text(0, "MThd").be32(4, 6).be16(8, 1).be16(10, 3).be16(12, 480).text(14, "MTrk").str(),
                  "Midi File", "midi-file",
-                 R"({"midi_format":1,"tracks":3,"ticks_per_quarter":480})",
+                 R"({"midi_format":1,"tracks":3,"ticks_per_quarter":480,"expected_size":null,"truncated":true})",
                  11, {"midi_format"}});
 
     f.push_back({"smpte.mid",
                  Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 0).be16(10, 1).be16(12, 0xE728).str(),
                  "Midi File", "midi-file",
-                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null})",
+                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"expected_size":null,"truncated":true})",
                  13, {"midi_format", "tracks"}});
 
     f.push_back({"song.cmf",
@@ -265,7 +265,7 @@ std::vector<KindFixture> makeFixtures() {
                  "ProTracker Module", "protracker-module",
                  R"({"title":"ProTracker song","channels":4,"samples":3,"orders":5,"patterns":4,
                      "sample_names":["Kick","Snare","","","","","","","","","","","","","","","","","","","","","",
-                                     "","","","","","","","Last one"]})",
+                                     "","","","","","","","Last one"],"expected_size":7200,"truncated":true})",
                  0, {}});
 
     f.push_back({"eight.mod",
@@ -273,7 +273,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(1080, "FLT8").str(),
                  "ProTracker Module", "protracker-module",
                  R"({"title":"Startrekker","channels":8,"samples":0,"orders":3,"patterns":3,
-                     "sample_names":["","","","","","","","","","","","","","","","","","","","","","","","","","","","","","",""]})",
+                     "sample_names":["","","","","","","","","","","","","","","","","","","","","","","","","","","","","","",""],"expected_size":7228,"truncated":true})",
                  0, {}});
 
     f.push_back({"song.mtm",
@@ -310,7 +310,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(38, "SSND").be32(42, 352808).str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFF","channels":2,"frames":88200,"bits_per_sample":16,"sample_rate":44100,
-                     "duration_seconds":2.0})",
+                     "duration_seconds":2.0,"expected_size":54,"truncated":false})",
                  30, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
     // AIFF-C begins with its version chunk. The rate is 22,050.5, which rounds up; 44,101 frames
@@ -322,7 +322,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(50, "NONE").str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFC","channels":1,"frames":44101,"bits_per_sample":8,"sample_rate":22051,
-                     "duration_seconds":2.0})",
+                     "duration_seconds":2.0,"expected_size":64,"truncated":false})",
                  41, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
     f.push_back({"sound.8svx",
@@ -330,7 +330,7 @@ std::vector<KindFixture> makeFixtures() {
                      .be32(20, 1000).be32(24, 0).be32(28, 32).be16(32, 8363).u8(34, 1).u8(35, 0).be32(36, 0x10000)
                      .text(40, "BODY").be32(44, 1000).str(),
                  "8SVX Sample", "iff-8svx-file",
-                 R"({"sample_rate":8363})",
+                 R"({"sample_rate":8363,"expected_size":48,"truncated":false})",
                  33, {}});
 
     f.push_back({"sound.flac",

@@ -46,6 +46,11 @@ TEST(ScanFormatsTest, AFileCutInsideItsHeaderHasNoValueFromTheCutOn) {
             const bool held = std::find(fixture.heldAtCut.begin(), fixture.heldAtCut.end(), key) != fixture.heldAtCut.end();
             if (key == "size") {
                 EXPECT_EQ(cut[key], fixture.cut) << fixture.name;
+            } else if (key == "expected_size") {
+                // What the header says of the whole file, where the cut still holds it.
+                EXPECT_TRUE(cut[key].is_null() || cut[key] == value) << fixture.name << " " << cut[key];
+            } else if (key == "truncated") {
+                EXPECT_TRUE(cut[key].is_null() || cut[key] == true) << fixture.name << " " << cut[key];
             } else if (key == "path" || key == "format" || key == "kind" || held) {
                 EXPECT_EQ(cut[key], value) << fixture.name << " " << key;
             } else {
@@ -74,7 +79,7 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
             if (cut["kind"] != whole["kind"]) continue;
             ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;
             for (const auto& [key, value] : whole.items()) {
-                if (key == "path" || key == "format" || key == "size") continue;
+                if (key == "path" || key == "format" || key == "size" || key == "truncated") continue;
                 EXPECT_TRUE(nullOrTheWholes(cut[key], value)) << fixture.name << " at " << length << " " << key;
             }
         }
@@ -189,6 +194,39 @@ TEST(ScanFormatsTest, CreativeVoiceRatesFromTheFirstSoundBlock) {
 
 // Bytes of unknown origin: sizes of 0 and 0xFFFFFFFF, offsets and walks past the read, rates
 // of 0, texts with no zero and control bytes. Each gives a record with null where it must.
+// A file is as long as its header says, or it is cut short: the broken rips of a collection.
+TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
+    // One pattern of four channels, one sample of ten words.
+    const std::string mod = Bytes(2128).be16(20 + 22, 10).u8(950, 1).text(1080, "M.K.").str();
+    const std::string midi = Bytes(26).text(0, "MThd").be32(4, 6).be16(10, 1).text(14, "MTrk").be32(18, 4).str();
+    const std::string named = [] {
+        for (const testing::KindFixture& fixture : kindFixtures()) {
+            if (fixture.name == "named.xm") return fixture.bytes;
+        }
+        return std::string();
+    }();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Record expected;
+        Record truncated;
+    };
+    const Case cases[] = {
+        {"a whole module", mod, 2128, false},
+        {"a module cut inside its sample", mod.substr(0, 2100), 2128, true},
+        {"a whole MIDI file", midi, 26, false},
+        {"a MIDI file cut inside its track's header", midi.substr(0, 16), nullptr, true},
+        {"a whole Fast Tracker module", named, 881, false},
+        {"a Fast Tracker module cut inside a sample header", named.substr(0, 700), nullptr, true},
+        {"a Fast Tracker module cut before its last instrument", named.substr(0, 800), nullptr, true},
+    };
+    for (const Case& c : cases) {
+        const Record record = recordOf(c.bytes);
+        EXPECT_EQ(record["expected_size"], c.expected) << c.what;
+        EXPECT_EQ(record["truncated"], c.truncated) << c.what;
+    }
+}
+
 TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
     struct Case {
         const char* what;

@@ -93,7 +93,7 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
               (std::vector<std::string>{
                   R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
                   R"({"path":")" + dir.path() + R"(/later.mid","format":"Midi File","kind":"midi-file","size":4,)"
-                      R"("midi_format":null,"tracks":null,"ticks_per_quarter":null})",
+                      R"("midi_format":null,"tracks":null,"ticks_per_quarter":null,"expected_size":null,"truncated":null})",
                   R"({"path":")" + dir.path() + R"(/secret.it","error":"Permission denied"})"}));
 }
 

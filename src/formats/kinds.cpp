@@ -127,6 +127,8 @@ constexpr Field kWaveFile[] = {
     fieldIn(waveFormat, le32Field("sample_rate", 4)),
     fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
     combinedField("duration_seconds", waveDuration),
+    combinedField("expected_size", expectedSize<riffLeastLength>),
+    combinedField("truncated", truncatedFile<riffLeastLength>),
 };
 
 constexpr Field kAuFile[] = {
@@ -134,12 +136,16 @@ constexpr Field kAuFile[] = {
     be32Field("sample_rate", 16),
     be32Field("channels", 20),
     computedField("duration_seconds", auDuration),
+    combinedField("expected_size", expectedSize<auLeastLength>),
+    combinedField("truncated", truncatedFile<auLeastLength>),
 };
 
 constexpr Field kMidiFile[] = {
     be16Field("midi_format", 8),
     be16Field("tracks", 10),
     computedField("ticks_per_quarter", midiTicksPerQuarter),
+    combinedField("expected_size", expectedSize<midiLeastLength>),
+    combinedField("truncated", truncatedFile<midiLeastLength>),
 };
 
 constexpr Field kFunkTrackerModule[] = {
@@ -197,6 +203,8 @@ constexpr Field kFastTrackerModule[] = {
     le16Field("initial_tempo", 78),
     combinedField("instrument_names", fastTrackerInstrumentNames),
     combinedField("sample_names", fastTrackerSampleNames),
+    combinedField("expected_size", expectedSize<fastTrackerLeastLength>),
+    combinedField("truncated", truncatedFile<fastTrackerLeastLength>),
 };
 
 constexpr Field kOktalyzerModule[] = {
@@ -269,6 +277,8 @@ constexpr Field kProtrackerModule[] = {
     byteField("orders", 950),
     combinedField("patterns", protrackerPatterns),
     computedField("sample_names", protrackerSampleNames),
+    combinedField("expected_size", expectedSize<protrackerLeastLength>),
+    combinedField("truncated", truncatedFile<protrackerLeastLength>),
 };
 
 // "MTM", then a version byte and a channel count that a real file can have.
@@ -334,6 +344,8 @@ constexpr Field kAiffFile[] = {
     fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
     fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
     fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", truncatedFile<iffLeastLength>),
 };
 
 std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes) {
@@ -342,6 +354,8 @@ std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes) {
 
 constexpr Field kSvxFile[] = {
     fieldIn(svxHeader, be16Field("sample_rate", 12)),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", truncatedFile<iffLeastLength>),
 };
 
 std::optional<SignatureFacts> flacSignature(const HeldBytes& bytes) { return matched(bytes.startsWith(0, "fLaC")); }

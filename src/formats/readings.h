@@ -72,4 +72,35 @@ inline Value seconds(double amount, double rate) {
     return amount / rate;
 }
 
+// The least length that a file's header implies by its own counts, offsets and lengths: exact
+// where every part of the walk was read, or only a bound where the walk ran past the file's
+// end (the file is then shorter than it, whatever the rest would have said).
+struct LeastLength {
+    std::uint64_t bytes;
+    bool exact;
+};
+using LeastLengthOf = std::optional<LeastLength> (*)(const Examined& file);
+
+// The least length where it is exact; none where it is only a bound or not known.
+template <LeastLengthOf Least>
+Value expectedSize(const Examined& file) {
+    const std::optional<LeastLength> least = Least(file);
+    if (!least || !least->exact) return {};
+    return static_cast<std::int64_t>(least->bytes);
+}
+
+// Whether the file is shorter than its header says; none where that is not known.
+template <LeastLengthOf Least>
+Value truncatedFile(const Examined& file) {
+    const std::optional<LeastLength> least = Least(file);
+    if (!least) return {};
+    return file.bytes().fileSize() < least->bytes;
+}
+
+// The walk's next part of `width` bytes at `offset`: none where the file ends before it, which
+// `least` then records as a bound, or where the read failed or the budget ran out, which
+// leaves `least` unknown.
+std::optional<HeldBytes> walkedPart(FileReader& reader, std::uint64_t offset, std::uint64_t width,
+                                    std::optional<LeastLength>& least);
+
 }  // namespace modpeek::readings

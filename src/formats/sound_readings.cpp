@@ -10,6 +10,12 @@ namespace modpeek::readings {
 
 namespace {
 
+// A container's size of 0xFFFFFFFF is a recording that was never finished: it says nothing.
+std::optional<LeastLength> containerLength(std::optional<std::uint32_t> size) {
+    if (!size || *size == 0xFFFFFFFF) return std::nullopt;
+    return LeastLength{8 + std::uint64_t{*size}, true};
+}
+
 // The bytes a sample takes in the encodings of a fixed width; 0 for the others.
 std::uint32_t auSampleWidth(std::uint32_t encoding) {
     switch (encoding) {
@@ -76,6 +82,34 @@ const OggCodec* oggCodec(const HeldBytes& packet) {
 }
 
 }  // namespace
+
+std::optional<LeastLength> riffLeastLength(const Examined& file) { return containerLength(file.bytes().le32(4)); }
+std::optional<LeastLength> iffLeastLength(const Examined& file) { return containerLength(file.bytes().be32(4)); }
+
+// The header, then the data that its offset and size place.
+std::optional<LeastLength> auLeastLength(const Examined& file) {
+    const auto offset = file.bytes().be32(4);
+    const auto size = file.bytes().be32(8);
+    if (!offset || !size || *size == 0xFFFFFFFF) return std::nullopt;
+    return LeastLength{std::uint64_t{*offset} + *size, true};
+}
+
+// The header chunk, then chunks until as many "MTrk" chunks as the header counts have passed;
+// a chunk of another id is passed over, as readers do.
+std::optional<LeastLength> midiLeastLength(const Examined& file) {
+    const auto headerLength = file.bytes().be32(4);
+    const auto tracks = file.bytes().be16(10);
+    if (!headerLength || !tracks) return std::nullopt;
+    std::optional<LeastLength> least;
+    std::uint64_t at = 8 + std::uint64_t{*headerLength};
+    for (std::uint32_t found = 0; found < *tracks;) {
+        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, least);
+        if (!chunk) return least;
+        found += chunk->startsWith(0, "MTrk") ? 1 : 0;
+        at += 8 + std::uint64_t{*chunk->be32(4)};
+    }
+    return LeastLength{at, true};
+}
 
 // Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
 // and a three-byte length) from the header's size to the terminator, type 0.

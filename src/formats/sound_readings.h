@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/layout.h"
+#include "formats/readings.h"
 
 namespace modpeek::readings {
 
@@ -17,11 +18,17 @@ std::optional<HeldBytes> waveFact(const Examined& file);
 std::optional<HeldBytes> waveData(const Examined& file);
 Value waveDuration(const Examined& file);
 
+// RIFF, AIFF and 8SVX: the container's own size and its eight bytes of header.
+std::optional<LeastLength> riffLeastLength(const Examined& file);
+std::optional<LeastLength> iffLeastLength(const Examined& file);
+
 // AU.
 Value auDuration(const HeldBytes& bytes);
+std::optional<LeastLength> auLeastLength(const Examined& file);
 
 // MIDI.
 Value midiTicksPerQuarter(const HeldBytes& bytes);
+std::optional<LeastLength> midiLeastLength(const Examined& file);
 
 // Creative Music File: the texts that the header's offsets point to.
 Value creativeMusicInstruments(const HeldBytes& bytes);

@@ -102,67 +102,91 @@ namespace {
 // instrument is its header, its samples' headers, then their data. Every step moves on, so the
 // walk ends; a header that cannot be read leaves its instrument's name none, and the sample
 // names none, since their slots can no longer be counted.
-struct FastTrackerNames {
+struct FastTrackerWalk {
     ValueList instruments;
     std::optional<ValueList> samples;
+    std::optional<LeastLength> least;
 };
 
-std::optional<FastTrackerNames> fastTrackerNames(const Examined& file) {
+std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
     const HeldBytes& bytes = file.bytes();
     const auto headerSize = bytes.le32(60);
     const auto patterns = bytes.le16(70);
     const auto instruments = bytes.le16(72);
     if (!headerSize || !patterns || !instruments) return std::nullopt;
     FileReader& reader = file.reader();
+    FastTrackerWalk walk{{}, ValueList(), std::nullopt};
     std::uint64_t at = 60 + std::uint64_t{*headerSize};
     for (std::uint32_t pattern = 0; pattern < *patterns; ++pattern) {
-        const std::optional<HeldBytes> header = reader.bytes(at, 9);
-        if (!header) return FastTrackerNames{ValueList(*instruments), std::nullopt};
+        const std::optional<HeldBytes> header = walkedPart(reader, at, 9, walk.least);
+        if (!header) return FastTrackerWalk{ValueList(*instruments), std::nullopt, walk.least};
         at += std::uint64_t{*header->le32(0)} + *header->le16(7);
     }
-    FastTrackerNames names{{}, ValueList()};
     // Once a header cannot be read, where the next one lies is no longer known.
     bool lost = false;
     for (std::uint32_t instrument = 0; instrument < *instruments; ++instrument) {
-        const std::optional<HeldBytes> header = lost ? std::nullopt : reader.bytes(at, 29);
+        const std::optional<HeldBytes> header = lost ? std::nullopt : walkedPart(reader, at, 29, walk.least);
         if (!header) {
-            names.instruments.emplace_back();
+            walk.instruments.emplace_back();
             lost = true;
             continue;
         }
-        names.instruments.push_back(valueOf(header->text(4, 22)));
+        walk.instruments.push_back(valueOf(header->text(4, 22)));
         const std::uint32_t samples = *header->le16(27);
-        const std::optional<HeldBytes> sampleHeaderSize = samples > 0 ? reader.bytes(at + 29, 4) : std::nullopt;
+        const std::optional<HeldBytes> sampleHeaderSize =
+            samples > 0 ? walkedPart(reader, at + 29, 4, walk.least) : std::nullopt;
+        lost = samples > 0 && !sampleHeaderSize;
         std::uint64_t sampleAt = at + *header->le32(0);
         std::uint64_t data = 0;
         for (std::uint32_t sample = 0; sample < samples && !lost; ++sample) {
-            const std::optional<HeldBytes> sampleHeader = sampleHeaderSize ? reader.bytes(sampleAt, 40) : std::nullopt;
+            const std::optional<HeldBytes> sampleHeader = walkedPart(reader, sampleAt, 40, walk.least);
             if (!sampleHeader) {
                 lost = true;
                 break;
             }
-            names.samples->push_back(valueOf(sampleHeader->text(18, 22)));
+            walk.samples->push_back(valueOf(sampleHeader->text(18, 22)));
             data += *sampleHeader->le32(0);
             sampleAt += *sampleHeaderSize->le32(0);
         }
         at = sampleAt + data;
     }
-    if (lost) names.samples.reset();
-    return names;
+    if (lost) {
+        walk.samples.reset();
+    } else {
+        walk.least = LeastLength{at, true};
+    }
+    return walk;
 }
 
 }  // namespace
 
 Value fastTrackerInstrumentNames(const Examined& file) {
-    std::optional<FastTrackerNames> names = fastTrackerNames(file);
-    if (!names) return {};
-    return std::move(names->instruments);
+    std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    if (!walk) return {};
+    return std::move(walk->instruments);
 }
 
 Value fastTrackerSampleNames(const Examined& file) {
-    std::optional<FastTrackerNames> names = fastTrackerNames(file);
-    if (!names || !names->samples) return {};
-    return std::move(*names->samples);
+    std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    if (!walk || !walk->samples) return {};
+    return std::move(*walk->samples);
+}
+
+std::optional<LeastLength> fastTrackerLeastLength(const Examined& file) {
+    const std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    return walk ? walk->least : std::nullopt;
+}
+
+// The header, the patterns of the order list, and every slot's sample, whose length is
+// counted in words.
+std::optional<LeastLength> protrackerLeastLength(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
+    const Value patterns = protrackerPatterns(file);
+    const auto* count = std::get_if<std::int64_t>(&patterns);
+    if (count == nullptr || !file.facts().channels || !bytes.holds(20, 31 * 30)) return std::nullopt;
+    std::uint64_t length = 1084 + static_cast<std::uint64_t>(*count) * 64 * 4 * static_cast<std::uint64_t>(*file.facts().channels);
+    for (std::uint32_t slot = 0; slot < 31; ++slot) length += 2 * std::uint64_t{*bytes.be16(20 + 30 * slot + 22)};
+    return LeastLength{length, true};
 }
 
 Value protrackerSampleNames(const HeldBytes& bytes) {

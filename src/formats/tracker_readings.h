@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "formats/layout.h"
+#include "formats/readings.h"
 
 namespace modpeek::readings {
 
@@ -18,6 +19,7 @@ Value impulseMessage(const Examined& file);
 // Fast Tracker 2: the names in the instrument and sample headers after the patterns.
 Value fastTrackerInstrumentNames(const Examined& file);
 Value fastTrackerSampleNames(const Examined& file);
+std::optional<LeastLength> fastTrackerLeastLength(const Examined& file);
 
 // ProTracker and its relatives: the 31 sample slots' names.
 Value protrackerSampleNames(const HeldBytes& bytes);
@@ -61,6 +63,7 @@ Value funkTrackerTempo(const HeldBytes& bytes);
 Value protrackerChannels(const Examined& file);
 Value protrackerSamples(const HeldBytes& bytes);
 Value protrackerPatterns(const Examined& file);
+std::optional<LeastLength> protrackerLeastLength(const Examined& file);
 
 // Scream Tracker 2.
 Value screamTracker2Speed(const HeldBytes& bytes);
