@@ -78,6 +78,25 @@ std::vector<KindFixture> makeFixtures() {
                      "sample_names":["Saw","Square\u263a"],"expected_size":881,"truncated":false})",
                  0, {}});
 
+    // A module whose song message and instrument and sample headers lie past the first read,
+    // where the offset tables after its three orders point; in instrument mode.
+    f.push_back({"message.it",
+                 Bytes(4100).text(0, "IMPM").text(4, "Tables").le16(0x20, 3).le16(0x22, 2).le16(0x24, 2)
+                     .le16(0x28, 0x0214).le16(0x2A, 0x0200).le16(0x2C, 4).le16(0x2E, 1).u8(0x30, 128).u8(0x31, 48)
+                     .u8(0x32, 6).u8(0x33, 125).u8(0x34, 128).le16(0x36, 16).le32(0x38, 4000).fill(0x40, 16, 32)
+                     .text(0xC0, std::string("\x00\x01\xFF", 3)).le32(0xC3, 2000).le32(0xC7, 2554)
+                     .le32(0xCB, 3200).le32(0xCF, 3280).text(2000, "IMPI").text(2032, "Lead").text(2554, "IMPI")
+                     .text(2586, "Pad").text(3200, "IMPS").text(3220, "Kick").text(3280, "IMPS").text(3300, "Snare")
+                     .text(4000, "Hello\rWorld\rBye").str(),
+                 "Impulse Tracker 2", "impulse-tracker-module",
+                 R"({"title":"Tables","orders":2,"instruments":2,"samples":2,"patterns":0,"tracker_version":532,
+                     "compatible_version":512,"global_volume":128,"mix_volume":48,"initial_speed":6,
+                     "initial_tempo":125,"panning_separation":128,
+                     "channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
+                     "instrument_names":["Lead","Pad"],"sample_names":["Kick","Snare"],
+                     "message":"Hello\nWorld\nBye"})",
+                 0, {}});
+
     f.push_back({"strings.xi",
                  Bytes(298).text(0, "Extended Instrument: ").text(21, "Strings").u8(43, 0x1A)
                      .text(44, "FastTracker v2.00   ").le16(64, 0x0102).str(),
