@@ -300,8 +300,21 @@ std::vector<KindFixture> makeFixtures() {
                      .le16(28, 0).u8(30, 8).u8(32, 64).u8(33, 6).str(),
                  "MultiTracker Module", "multitracker-module",
                  R"({"format_version":16,"title":"MultiTracker song","patterns":10,"orders":20,"samples":8,
-                     "channels":6})",
+                     "channels":6,"sample_names":null,"message":null,"expected_size":null,"truncated":true})",
                  0, {}});  // its signature ends with its channel count
+
+    // Two samples of 100 and 50 bytes, two tracks, one pattern and a comment of two lines: the
+    // sample list at 66, the orders at 140, the tracks at 268, the pattern table at 652, the
+    // comment at 716 and the samples' data at 796.
+    f.push_back({"named.mtm",
+                 Bytes(946).text(0, "MTM").u8(3, 0x10).text(4, "Named").le16(24, 2).u8(26, 0).u8(27, 0)
+                     .le16(28, 80).u8(30, 2).u8(32, 64).u8(33, 4).text(66, "Bass").le32(88, 100)
+                     .text(103, "Lead").le32(125, 50).text(716, "First line").text(756, "Second line").str(),
+                 "MultiTracker Module", "multitracker-module",
+                 R"({"format_version":16,"title":"Named","patterns":1,"orders":1,"samples":2,"channels":4,
+                     "sample_names":["Bass","Lead"],"message":"First line\nSecond line","expected_size":946,
+                     "truncated":false})",
+                 0, {}});
 
     f.push_back({"song.stm",
                  Bytes(48).text(0, "Scream 2 song").text(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2)

@@ -40,7 +40,9 @@ PlayerInfo infoOf(const std::string& output) {
     return info;
 }
 
+// The player keeps a line's padding, blanks or zeros, which every text of a record is without.
 std::vector<std::string> withoutTrailingEmptyLines(std::vector<std::string> lines) {
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
 }
@@ -60,7 +62,7 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     const TempDir dir;
     const std::pair<const char*, const char*> cases[] = {
         {"message.it", "message"}, {"named.xm", "instrument_names"}, {"song.mod", "sample_names"},
-        {"song.s3m", "sample_names"},
+        {"song.s3m", "sample_names"}, {"named.mtm", "message"},
     };
     for (const auto& [name, shownAsMessage] : cases) {
         const std::string fixtureName = name;

@@ -301,6 +301,10 @@ constexpr Field kMultitrackerModule[] = {
     computedField("orders", bytePlusOne<27>),
     byteField("samples", 30),
     combinedField("channels", signatureChannels),
+    combinedField("sample_names", multitrackerSampleNames),
+    combinedField("message", multitrackerComment),
+    combinedField("expected_size", expectedSize<multitrackerLeastLength>),
+    combinedField("truncated", truncatedFile<multitrackerLeastLength>),
 };
 
 // Scream Tracker 2 songs and modules, and the tools that wrote its format; a "SCRM" at 60 is a

@@ -189,6 +189,69 @@ std::optional<LeastLength> protrackerLeastLength(const Examined& file) {
     return LeastLength{length, true};
 }
 
+namespace {
+
+// After the 66-byte header: a sample list of 37 bytes a sample, the 128-entry order list,
+// tracks of 192 bytes, the pattern table of 32 track numbers of two bytes for each pattern,
+// the comment, then the samples' data.
+constexpr std::uint64_t kMultitrackerSample = 37;
+
+struct MultitrackerLayout {
+    std::uint64_t samples;
+    std::uint64_t comment;  // where it starts
+    std::uint64_t commentLength;
+};
+
+std::optional<MultitrackerLayout> multitrackerLayout(const HeldBytes& bytes) {
+    const auto tracks = bytes.le16(24);
+    const auto lastPattern = bytes.byte(26);
+    const auto commentLength = bytes.le16(28);
+    const auto samples = bytes.byte(30);
+    if (!tracks || !lastPattern || !commentLength || !samples) return std::nullopt;
+    const std::uint64_t comment = 66 + kMultitrackerSample * *samples + 128 + 192 * std::uint64_t{*tracks} +
+                                  64 * (std::uint64_t{*lastPattern} + 1);
+    return MultitrackerLayout{*samples, comment, *commentLength};
+}
+
+}  // namespace
+
+Value multitrackerSampleNames(const Examined& file) {
+    const std::optional<MultitrackerLayout> layout = multitrackerLayout(file.bytes());
+    if (!layout) return {};
+    const std::optional<HeldBytes> list = file.reader().bytes(66, kMultitrackerSample * layout->samples);
+    if (!list) return {};
+    ValueList names;
+    for (std::uint64_t slot = 0; slot < layout->samples; ++slot) {
+        names.push_back(valueOf(list->text(kMultitrackerSample * slot, 22)));
+    }
+    return names;
+}
+
+// Lines of 40 characters, each ending at its first zero.
+Value multitrackerComment(const Examined& file) {
+    const std::optional<MultitrackerLayout> layout = multitrackerLayout(file.bytes());
+    if (!layout || layout->commentLength == 0) return {};
+    const std::optional<HeldBytes> comment = file.reader().bytes(layout->comment, layout->commentLength);
+    if (!comment) return {};
+    std::string text;
+    for (std::uint64_t line = 0; line * 40 < layout->commentLength; ++line) {
+        if (line > 0) text += '\n';
+        text += decodedText(*comment->raw(line * 40, std::min<std::uint64_t>(40, layout->commentLength - line * 40)));
+    }
+    return text;
+}
+
+std::optional<LeastLength> multitrackerLeastLength(const Examined& file) {
+    const std::optional<MultitrackerLayout> layout = multitrackerLayout(file.bytes());
+    if (!layout) return std::nullopt;
+    std::optional<LeastLength> least;
+    const std::optional<HeldBytes> list = walkedPart(file.reader(), 66, kMultitrackerSample * layout->samples, least);
+    if (!list) return least;
+    std::uint64_t length = layout->comment + layout->commentLength;
+    for (std::uint64_t slot = 0; slot < layout->samples; ++slot) length += *list->le32(kMultitrackerSample * slot + 22);
+    return LeastLength{length, true};
+}
+
 Value protrackerSampleNames(const HeldBytes& bytes) {
     if (!bytes.holds(20, 31 * 30)) return {};
     ValueList names;

@@ -65,6 +65,12 @@ Value protrackerSamples(const HeldBytes& bytes);
 Value protrackerPatterns(const Examined& file);
 std::optional<LeastLength> protrackerLeastLength(const Examined& file);
 
+// MultiTracker: its sample list after the header, and the comment after its tracks and
+// pattern table.
+Value multitrackerSampleNames(const Examined& file);
+Value multitrackerComment(const Examined& file);
+std::optional<LeastLength> multitrackerLeastLength(const Examined& file);
+
 // Scream Tracker 2.
 Value screamTracker2Speed(const HeldBytes& bytes);
 
