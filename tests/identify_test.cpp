@@ -23,7 +23,7 @@ struct RowCase {
 void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 const KindDescriptor& identified(const ExaminedFile& file, const HeaderCapture& capture) {
-    CapturedRecords records(file, capture);
+    ProbeRecords records(file, capture);
     return identifyKind(records);
 }
 

@@ -29,7 +29,7 @@ std::map<std::string, std::string> fileOfEachKind() {
 const KindDescriptor& viewersKindOf(const std::string& bytes) {
     const ExaminedFile file("file");
     const HeaderCapture capture = testing::captureOf(bytes);
-    CapturedRecords records(file, capture);
+    ProbeRecords records(file, capture);
     return identifyKind(records);
 }
 

@@ -172,7 +172,7 @@ std::string moduleWithTables(std::uint32_t messageOffset) {
     module.text(2000, "IMPI").text(2000 + 0x20, "Lead");
     module.text(2554, "IMPI").text(2554 + 0x20, "Pad\x01  ");
     module.text(3200, "IMPS").text(3200 + 0x14, "Kick");
-    module.text(4000, std::string("Hello\rWorld  \r\nBye\0junk", 25));
+    module.text(4000, std::string("Hello\rWorld  \r\nBye\0junk", 23));
     return module.str();
 }
 

@@ -9,7 +9,7 @@
 namespace modpeek {
 
 void identifyFormat(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture) {
-    CapturedRecords records(file, capture);
+    ProbeRecords records(file, capture);
     const KindDescriptor& kind = identifyKind(records);
     switch (kind.outcome) {
         case Outcome::ModuleReport: showModuleReport(screen, file, capture); break;

@@ -58,16 +58,17 @@ Identification walk(ProbeRecords& records, const HeldBytes* held) {
 
 }  // namespace
 
-const HeaderRecord& CapturedRecords::record(char group) {
+const HeaderRecord& ProbeRecords::record(char group) {
+    if (held_ != nullptr) return *held_;
     std::optional<HeaderRecord>& record = records_[groupIndex(group)];
-    if (!record) record = capture_(file_.path);
+    if (!record) record = (*capture_)(file_->path);
     return *record;
 }
 
 const KindDescriptor& identifyKind(ProbeRecords& records) { return *walk(records, nullptr).kind; }
 
 Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held) {
-    HeldRecord records(header);
+    ProbeRecords records(header);
     return walk(records, &held);
 }
 

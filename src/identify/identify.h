@@ -12,34 +12,24 @@
 
 namespace modpeek {
 
-// The records that the probes of the capture groups, A to F, are read from.
+// The records that the probes of the capture groups, A to F, are read from. No virtual call:
+// the viewer's identification must run where the sanitizer build could not check one, in a
+// process that has no descriptor left.
 class ProbeRecords {
 public:
-    virtual ~ProbeRecords() = default;
-    virtual const HeaderRecord& record(char group) = 0;
-};
+    // The viewer's: each group makes a fresh capture of the file the first time one of its
+    // probes is read, and no group reuses the record of another.
+    ProbeRecords(const ExaminedFile& file, const HeaderCapture& capture) : file_(&file), capture_(&capture) {}
+    // The scan's: the one record it read serves every group.
+    explicit ProbeRecords(const HeaderRecord& record) : held_(&record) {}
 
-// The viewer's records: each group makes a fresh capture of the file the first time one of its
-// probes is read, and no group reuses the record of another.
-class CapturedRecords final : public ProbeRecords {
-public:
-    CapturedRecords(const ExaminedFile& file, const HeaderCapture& capture) : file_(file), capture_(capture) {}
-    const HeaderRecord& record(char group) override;
+    const HeaderRecord& record(char group);
 
 private:
-    const ExaminedFile& file_;
-    const HeaderCapture& capture_;
+    const ExaminedFile* file_ = nullptr;
+    const HeaderCapture* capture_ = nullptr;
+    const HeaderRecord* held_ = nullptr;
     std::array<std::optional<HeaderRecord>, 6> records_;
-};
-
-// The scan's: the one record it read serves every group.
-class HeldRecord final : public ProbeRecords {
-public:
-    explicit HeldRecord(const HeaderRecord& record) : record_(record) {}
-    const HeaderRecord& record(char) override { return record_; }
-
-private:
-    const HeaderRecord& record_;
 };
 
 struct Identification {
