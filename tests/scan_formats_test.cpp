@@ -346,7 +346,11 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          "instrument_names", Record::parse("[null,null,null]")},
         {"a Fast Tracker module whose pattern headers are all of length 0",
          Bytes(400).text(0, "Extended Module: ").le32(60, 276).le16(70, 65535).le16(72, 2).str(),
-         "instrument_names", Record::parse(R"(["",""])")},
+         "instrument_names", Record::parse("[null,null]")},
+        {"a Fast Tracker module whose instruments all claim every sample at one place",
+         Bytes(400).text(0, "Extended Module: ").le32(60, 276).le16(72, 65535).le32(336, 29).le16(363, 65535)
+             .le32(365, 0).str(),
+         "sample_names", nullptr},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);

@@ -99,9 +99,10 @@ namespace {
 
 // The instruments follow the patterns, which follow the header: the header's size is counted
 // from 60, each pattern's header gives its own length and its packed data's, and each
-// instrument is its header, its samples' headers, then their data. Every step moves on, so the
-// walk ends; a header that cannot be read leaves its instrument's name none, and the sample
-// names none, since their slots can no longer be counted.
+// instrument is its header, its samples' headers, then their data. A header shorter than its
+// own fields is no header, so every step moves on by at least that much and a walk through a
+// file's bytes stays as short as the file; a header that cannot be read leaves its instrument's
+// name none, and the sample names none, since their slots can no longer be counted.
 struct FastTrackerWalk {
     ValueList instruments;
     std::optional<ValueList> samples;
@@ -119,14 +120,14 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
     std::uint64_t at = 60 + std::uint64_t{*headerSize};
     for (std::uint32_t pattern = 0; pattern < *patterns; ++pattern) {
         const std::optional<HeldBytes> header = walkedPart(reader, at, 9, walk.least);
-        if (!header) return FastTrackerWalk{ValueList(*instruments), std::nullopt, walk.least};
+        if (!header || *header->le32(0) < 9) return FastTrackerWalk{ValueList(*instruments), std::nullopt, walk.least};
         at += std::uint64_t{*header->le32(0)} + *header->le16(7);
     }
     // Once a header cannot be read, where the next one lies is no longer known.
     bool lost = false;
     for (std::uint32_t instrument = 0; instrument < *instruments; ++instrument) {
         const std::optional<HeldBytes> header = lost ? std::nullopt : walkedPart(reader, at, 29, walk.least);
-        if (!header) {
+        if (!header || *header->le32(0) < 29) {
             walk.instruments.emplace_back();
             lost = true;
             continue;
@@ -135,7 +136,7 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
         const std::uint32_t samples = *header->le16(27);
         const std::optional<HeldBytes> sampleHeaderSize =
             samples > 0 ? walkedPart(reader, at + 29, 4, walk.least) : std::nullopt;
-        lost = samples > 0 && !sampleHeaderSize;
+        lost = samples > 0 && (!sampleHeaderSize || *sampleHeaderSize->le32(0) < 40);
         std::uint64_t sampleAt = at + *header->le32(0);
         std::uint64_t data = 0;
         for (std::uint32_t sample = 0; sample < samples && !lost; ++sample) {
