@@ -94,7 +94,7 @@ std::vector<KindFixture> makeFixtures() {
                      "initial_tempo":125,"panning_separation":128,
                      "channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
                      "instrument_names":["Lead","Pad"],"sample_names":["Kick","Snare"],
-                     "message":"Hello\nWorld\nBye"})",
+                     "message":"Hello\nWorld\nBye","tracker":"Impulse Tracker 2.14"})",
                  0, {}});
 
     f.push_back({"strings.xi",
@@ -118,8 +118,8 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Scream song","orders":3,"instruments":3,"patterns":2,"tracker_version":4896,
                      "global_volume":64,"initial_speed":6,"initial_tempo":125,"master_volume":48,"stereo":true,
                      "channels":5,"sample_names":["Kick drum","","Organ\u263a"],
-                     "sample_file_names":["KICK.SMP","","ORGAN.INS"]})",
-                 101, {"title", "instruments", "patterns", "tracker_version", "global_volume", "initial_speed",
+                     "sample_file_names":["KICK.SMP","","ORGAN.INS"],"tracker":"Scream Tracker 3.20"})",
+                 101, {"title", "instruments", "patterns", "tracker_version", "tracker", "global_volume", "initial_speed",
                        "initial_tempo", "master_volume", "stereo", "channels"}});
 
     f.push_back({"tune.669",
@@ -300,7 +300,8 @@ std::vector<KindFixture> makeFixtures() {
                      .le16(28, 0).u8(30, 8).u8(32, 64).u8(33, 6).str(),
                  "MultiTracker Module", "multitracker-module",
                  R"({"format_version":16,"title":"MultiTracker song","patterns":10,"orders":20,"samples":8,
-                     "channels":6,"sample_names":null,"message":null,"expected_size":null,"truncated":true})",
+                     "channels":6,"sample_names":null,"message":null,"tracker":"MultiTracker 1.0",
+                     "expected_size":null,"truncated":true})",
                  0, {}});  // its signature ends with its channel count
 
     // Two samples of 100 and 50 bytes, two tracks, one pattern and a comment of two lines: the
@@ -312,7 +313,8 @@ std::vector<KindFixture> makeFixtures() {
                      .text(103, "Lead").le32(125, 50).text(716, "First line").text(756, "Second line").str(),
                  "MultiTracker Module", "multitracker-module",
                  R"({"format_version":16,"title":"Named","patterns":1,"orders":1,"samples":2,"channels":4,
-                     "sample_names":["Bass","Lead"],"message":"First line\nSecond line","expected_size":946,
+                     "sample_names":["Bass","Lead"],"message":"First line\nSecond line","tracker":"MultiTracker 1.0",
+                     "expected_size":946,
                      "truncated":false})",
                  0, {}});
 

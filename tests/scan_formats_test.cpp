@@ -194,6 +194,44 @@ TEST(ScanFormatsTest, CreativeVoiceRatesFromTheFirstSoundBlock) {
 
 // Bytes of unknown origin: sizes of 0 and 0xFFFFFFFF, offsets and walks past the read, rates
 // of 0, texts with no zero and control bytes. Each gives a record with null where it must.
+// The created-with field names the program only by the IDs its format's documentation lists.
+TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
+    struct Case {
+        std::uint32_t field;
+        std::uint32_t compatible;
+        Record impulse;
+        Record scream;
+    };
+    const Case cases[] = {
+        {0x0214, 0x0200, "Impulse Tracker 2.14", nullptr},
+        {0x1020, 0, "Schism Tracker 0.20", "Scream Tracker 0.20"},
+        {0x1320, 0, "Schism Tracker", "Scream Tracker 3.20"},
+        {0x1050, 0, "Schism Tracker 0.50", "Scream Tracker 0.50"},
+        {0x1051, 0, "Schism Tracker", "Scream Tracker 0.51"},  // a date from here on, in IT
+        {0x4050, 0, "pyIT 0.50", "Schism Tracker 0.50"},
+        {0x40A3, 0, "pyIT 0.A3", "Schism Tracker"},
+        {0x4100, 0, "pyIT 1.00", "BeRoTracker"},
+        {0x2013, 0, nullptr, "PlayerPRO"},
+        {0x3320, 0, nullptr, "Impulse Tracker 3.20"},
+        {0x5117, 0, "OpenMPT 1.17", "OpenMPT or Liquid Tracker 1.17"},
+        {0x5710, 0, "OpenMPT 7.10", "NESMusa 7.10"},
+        {0x7123, 0, "ITMCK 1.2.3", "CreamTracker 1.23"},
+        {0x7FFF, 0x0215, "munch.py", "CreamTracker F.FF"},
+        {0x7FFF, 0x0214, "ITMCK F.F.F", "CreamTracker F.FF"},
+        {0xDAEB, 0, "spc2it", nullptr},
+        {0xCA00, 0, "ChickDune ChipTune Tracker A.00", "Camoto"},
+        {0x9000, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const Record impulse = recordOf(Bytes(192).text(0, "IMPM").le16(0x28, c.field).le16(0x2A, c.compatible).str());
+        const Record scream = recordOf(Bytes(96).text(44, "SCRM").le16(0x28, c.field).str());
+        EXPECT_EQ(impulse["tracker"], c.impulse) << std::hex << c.field;
+        EXPECT_EQ(scream["tracker"], c.scream) << std::hex << c.field;
+    }
+    EXPECT_TRUE(recordOf("IMPM")["tracker"].is_null());
+    EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 0x13).u8(33, 4).str())["tracker"], "MultiTracker 1.3");
+}
+
 // A file is as long as its header says, or it is cut short: the broken rips of a collection.
 TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
     // One pattern of four channels, one sample of ten words.

@@ -61,6 +61,7 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("instrument_names", impulseInstrumentNames),
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),
+    computedField("tracker", impulseTracker),
 };
 
 constexpr Field kImpulseTrackerSample[] = {
@@ -249,6 +250,7 @@ constexpr Field kScreamTracker3Module[] = {
     computedField("channels", screamTracker3Channels),
     combinedField("sample_names", screamTracker3SampleNames),
     combinedField("sample_file_names", screamTracker3SampleFileNames),
+    computedField("tracker", screamTracker3Tracker),
 };
 
 // The kinds that only the scan names: each signature is tried on the bytes held, and the first
@@ -303,6 +305,7 @@ constexpr Field kMultitrackerModule[] = {
     combinedField("channels", signatureChannels),
     combinedField("sample_names", multitrackerSampleNames),
     combinedField("message", multitrackerComment),
+    computedField("tracker", multitrackerTracker),
     combinedField("expected_size", expectedSize<multitrackerLeastLength>),
     combinedField("truncated", truncatedFile<multitrackerLeastLength>),
 };

@@ -21,6 +21,12 @@ Value fastTrackerInstrumentNames(const Examined& file);
 Value fastTrackerSampleNames(const Examined& file);
 std::optional<LeastLength> fastTrackerLeastLength(const Examined& file);
 
+// The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
+// that its created-with field is documented to hold; MultiTracker's from its version byte.
+Value impulseTracker(const HeldBytes& bytes);
+Value screamTracker3Tracker(const HeldBytes& bytes);
+Value multitrackerTracker(const HeldBytes& bytes);
+
 // ProTracker and its relatives: the 31 sample slots' names.
 Value protrackerSampleNames(const HeldBytes& bytes);
 
