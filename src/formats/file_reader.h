@@ -18,9 +18,11 @@ public:
     // Fields that lie close together share one read: a module's tables and its headers, which
     // lie between samples of some kilobytes each, are seldom more than a block apart.
     static constexpr std::uint64_t kBlockSize = 16 * 1024;
-    // What one file may cost past its first read; a value past this is no value.
-    static constexpr int kMostReads = 64;
-    static constexpr std::uint64_t kMostBytes = 1024 * 1024;
+    // What one file may cost past its first read; a value past this is no value. A Fast Tracker
+    // module keeps each instrument's header after the samples of the one before, a block or so
+    // apart: a hundred instruments take about a hundred reads.
+    static constexpr int kMostReads = 128;
+    static constexpr std::uint64_t kMostBytes = 2 * 1024 * 1024;
 
     // `first` is the first read, whose file size is the file's length; `rest` reads the file
     // past it, or is null where nothing more can be read.
