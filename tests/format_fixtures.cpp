@@ -126,14 +126,27 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(369).text(0, "if").text(2, "Line one").text(38, "Line two   ").u8(110, 4).u8(111, 3)
                      .u8(112, 1).str(),
                  "669 Module", "composer-669-module",
-                 R"({"message":"Line one\nLine two\n","samples":4,"patterns":3,"loop_order":1})",
+                 R"({"message":"Line one\nLine two\n","samples":4,"patterns":3,"loop_order":1,
+                     "sample_names":null,"expected_size":null,"truncated":true})",
                  111, {"message", "samples"}});
+
+    // Two samples of 100 and 50 bytes, whose list follows the 0x1F1-byte header, and one
+    // pattern: 0x1F1 + 50 + 0x600 + 150 bytes.
+    f.push_back({"named.669",
+                 Bytes(0x1F1 + 50 + 0x600 + 150).text(0, "if").text(2, "Two samples").u8(110, 2).u8(111, 1)
+                     .text(0x1F1, "BASS.SAM").le32(0x1F1 + 13, 100).text(0x1F1 + 25, "LEAD.SAM")
+                     .le32(0x1F1 + 38, 50).str(),
+                 "669 Module", "composer-669-module",
+                 R"({"message":"Two samples\n\n","samples":2,"patterns":1,"loop_order":0,
+                     "sample_names":["BASS.SAM","LEAD.SAM"],"expected_size":2233,"truncated":false})",
+                 0, {}});
 
     f.push_back({"tune-ext.669",
                  Bytes(369).text(0, "JN").text(2, std::string(36, 'a')).text(38, "b").text(74, "c").u8(110, 64)
                      .u8(111, 128).u8(112, 0).str(),
                  "669 Extended Module", "composer-669-extended-module",
-                 R"({"message":")" + std::string(36, 'a') + R"(\nb\nc","samples":64,"patterns":128,"loop_order":0})",
+                 R"({"message":")" + std::string(36, 'a') + R"(\nb\nc","samples":64,"patterns":128,"loop_order":0,)"
+                 R"("sample_names":null,"expected_size":null,"truncated":true})",
                  109, {}});
 
     f.push_back({"tune.far",
@@ -172,8 +185,19 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(40).text(0, "OKTASONG").text(8, "CMOD").be32(12, 8).be16(16, 0).be16(18, 1).be16(20, 0)
                      .be16(22, 1).text(24, "SAMP").be32(28, 36 * 32).str(),
                  "Oktalyzer Module", "oktalyzer-module",
-                 R"({"channels":6,"samples":36})",
+                 R"({"channels":6,"samples":36,"sample_names":null})",
                  30, {"channels"}});
+
+    // A list of 36 samples, as the tracker writes it, after the channel modes: it ends past the
+    // first read, and its last entry's name with it.
+    f.push_back({"named.okt",
+                 Bytes(24 + 8 + 36 * 32).text(0, "OKTASONG").text(8, "CMOD").be32(12, 8).text(24, "SAMP")
+                     .be32(28, 36 * 32).text(32, "Bass").be32(52, 1000).text(64, "Lead").be32(84, 500)
+                     .text(32 + 35 * 32, "Last").str(),
+                 "Oktalyzer Module", "oktalyzer-module",
+                 R"({"channels":4,"samples":36,"sample_names":["Bass","Lead","","","","","","","","","","","","",
+                     "","","","","","","","","","","","","","","","","","","","","","Last"]})",
+                 0, {}});
 
     f.push_back({"sound.voc",
                  Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A).le16(24, 0x1129)
@@ -322,14 +346,14 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(48).text(0, "Scream 2 song").text(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2)
                      .u8(31, 21).u8(32, 0x60).u8(33, 5).u8(34, 64).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
-                 R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64})",
+                 R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64,"sample_names":null})",
                  34, {"title", "initial_speed", "patterns"}});
 
     f.push_back({"old.stm",
                  Bytes(48).text(0, "Old song").text(20, "BMOD2STM").u8(28, 0x1A).u8(29, 1).u8(30, 2).u8(31, 10)
                      .u8(32, 60).u8(33, 2).u8(34, 48).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
-                 R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48})",
+                 R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48,"sample_names":null})",
                  31, {"title"}});
 
     f.push_back({"song.med",

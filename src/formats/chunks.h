@@ -23,8 +23,16 @@ inline constexpr ChunkStyle kIffChunks{4, true, true};
 inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
 inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 
-// The data of the first chunk of that id in a walk from `start`, cut where the read ended, its
-// length the size that the chunk's header gives; none once the walk leaves the bytes held.
+// Where the data of the first chunk of that id in a walk from `start` begins, and its size as
+// the chunk's header gives it; none once the walk leaves the bytes held.
+struct ChunkPlace {
+    std::uint64_t data;
+    std::uint32_t size;
+};
+std::optional<ChunkPlace> firstChunkPlace(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
+                                          std::string_view id);
+
+// That chunk's data, cut where the read ended, its length the chunk's size.
 std::optional<HeldBytes> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
                                     std::string_view id);
 

@@ -182,6 +182,9 @@ constexpr Field kComposer669Module[] = {
     byteField("samples", 110),
     byteField("patterns", 111),
     byteField("loop_order", 112),
+    combinedField("sample_names", composer669SampleNames),
+    combinedField("expected_size", expectedSize<composer669LeastLength>),
+    combinedField("truncated", truncatedFile<composer669LeastLength>),
 };
 
 constexpr Field kFastTrackerInstrument[] = {
@@ -211,6 +214,7 @@ constexpr Field kFastTrackerModule[] = {
 constexpr Field kOktalyzerModule[] = {
     fieldIn(oktalyzerModes, computedField("channels", oktalyzerChannels)),
     fieldIn(oktalyzerSampleList, computedField("samples", oktalyzerSamples)),
+    fieldIn(oktalyzerSampleList, computedField("sample_names", oktalyzerSampleNames)),
 };
 
 constexpr Field kCreativeVoiceFile[] = {
@@ -325,6 +329,7 @@ constexpr Field kScreamTracker2Module[] = {
     computedField("initial_speed", screamTracker2Speed),
     byteField("patterns", 33),
     byteField("global_volume", 34),
+    computedField("sample_names", screamTracker2SampleNames),
 };
 
 // "MMD" and the version digit, 0 to 3.

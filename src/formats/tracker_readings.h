@@ -36,8 +36,11 @@ Value screamTracker3Channels(const HeldBytes& bytes);
 Value screamTracker3SampleNames(const Examined& file);
 Value screamTracker3SampleFileNames(const Examined& file);
 
-// Composer 669.
+// Composer 669: its sample list after the 0x1F1-byte header, then its patterns of 0x600 bytes,
+// then the samples' data.
 Value composer669Message(const HeldBytes& bytes);
+Value composer669SampleNames(const Examined& file);
+std::optional<LeastLength> composer669LeastLength(const Examined& file);
 
 // Digitrakker: the song's values lie in its "IN" block.
 std::optional<HeldBytes> digitrakkerInfo(const Examined& file);
@@ -51,6 +54,7 @@ std::optional<HeldBytes> oktalyzerModes(const Examined& file);
 std::optional<HeldBytes> oktalyzerSampleList(const Examined& file);
 Value oktalyzerChannels(const HeldBytes& modes);
 Value oktalyzerSamples(const HeldBytes& sampleList);
+Value oktalyzerSampleNames(const HeldBytes& sampleList);
 
 // Liquid Tracker.
 Value liquidOrders(const HeldBytes& bytes);
@@ -77,8 +81,9 @@ Value multitrackerSampleNames(const Examined& file);
 Value multitrackerComment(const Examined& file);
 std::optional<LeastLength> multitrackerLeastLength(const Examined& file);
 
-// Scream Tracker 2.
+// Scream Tracker 2: its 31 instruments' file names, the only names it keeps.
 Value screamTracker2Speed(const HeldBytes& bytes);
+Value screamTracker2SampleNames(const HeldBytes& bytes);
 
 // What the signature decoded: MultiTracker's and MED's version, MultiTracker's channels.
 Value signatureVersion(const Examined& file);
