@@ -36,7 +36,7 @@ private:
 
 struct Opened {
     explicit Opened(std::uint64_t size) : file(size) {
-        for (std::uint64_t i = 0; i < first.size(); ++i) first[i] = CountingFile::byteAt(i);
+        for (std::size_t i = 0; i < first.size(); ++i) first[i] = CountingFile::byteAt(i);
     }
     CountingFile file;
     std::vector<std::uint8_t> first = std::vector<std::uint8_t>(1084);

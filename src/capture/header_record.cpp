@@ -176,7 +176,7 @@ HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
 
 std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
     if (offset >= bytes_.size()) return 0;
-    const std::size_t count = std::min<std::uint64_t>(size, bytes_.size() - offset);
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into);
     return count;
 }
