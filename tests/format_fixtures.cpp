@@ -94,7 +94,8 @@ std::vector<KindFixture> makeFixtures() {
                      "initial_tempo":125,"panning_separation":128,
                      "channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
                      "instrument_names":["Lead","Pad"],"sample_names":["Kick","Snare"],
-                     "message":"Hello\nWorld\nBye","tracker":"Impulse Tracker 2.14"})",
+                     "message":"Hello\nWorld\nBye","tracker":"Impulse Tracker 2.14",
+                     "expected_size":4016,"truncated":false})",
                  0, {}});
 
     f.push_back({"strings.xi",

@@ -95,7 +95,7 @@ TEST_P(LargeFileTest, BothProgramsSeeItAsASmallFileOfToday) {
     Record farRecord = Record::parse(record.output);
     Record small = Record::parse(scan(near.path()).output);
     EXPECT_EQ(farRecord["size"], GetParam().size);
-    for (const char* key : {"size", "instrument_names", "sample_names"}) {
+    for (const char* key : {"size", "instrument_names", "sample_names", "expected_size", "truncated"}) {
         farRecord.erase(key);
         small.erase(key);
     }

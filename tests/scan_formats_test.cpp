@@ -243,6 +243,13 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
         }
         return std::string();
     }();
+    // One sample of 1,000 bytes at 3,000, its header at 2,000; or, compressed, 0x5000 samples of 16
+    // bits in two blocks of 100 and 50 bytes; a pattern of 200 bytes at 2,500.
+    const auto impulse = [](std::uint32_t flags, std::uint32_t length) {
+        return Bytes(4000).text(0, "IMPM").le16(0x20, 1).le16(0x22, 0).le16(0x24, 1).le16(0x26, 1).u8(0xC0, 255)
+            .le32(0xC1, 2000).le32(0xC5, 2500).text(2000, "IMPS").u8(2000 + 0x12, flags).le32(2000 + 0x30, length)
+            .le32(2000 + 0x48, 3000).le16(2500, 200).le16(3000, 100).le16(3102, 50).str();
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -250,6 +257,10 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
         Record truncated;
     };
     const Case cases[] = {
+        {"a whole Impulse Tracker module", impulse(1, 1000), 4000, false},
+        {"one cut inside its sample", impulse(1, 1000).substr(0, 3500), 4000, true},
+        {"one whose sample is compressed", impulse(0x0B, 0x5000), 3154, false},
+        {"one whose sample header lies past its end", impulse(1, 1000).substr(0, 2050), nullptr, true},
         {"a whole module", mod, 2128, false},
         {"a module cut inside its sample", mod.substr(0, 2100), 2128, true},
         {"a whole MIDI file", midi, 26, false},

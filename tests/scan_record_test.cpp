@@ -34,7 +34,8 @@ TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
         "samples":4000,"patterns":240,"tracker_version":532,"compatible_version":512,
         "global_volume":128,"mix_volume":48,"initial_speed":6,"initial_tempo":125,
         "panning_separation":64,"channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
-        "instrument_names":null,"sample_names":null,"message":null,"tracker":"Impulse Tracker 2.14"})");
+        "instrument_names":null,"sample_names":null,"message":null,"tracker":"Impulse Tracker 2.14",
+        "expected_size":null,"truncated":true})");
     EXPECT_EQ(record, expected);
     EXPECT_EQ(recordLine(record), recordLine(expected));  // the keys in this order, too
 }

@@ -62,6 +62,8 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),
     computedField("tracker", impulseTracker),
+    combinedField("expected_size", expectedSize<impulseLeastLength>),
+    combinedField("truncated", truncatedFile<impulseLeastLength>),
 };
 
 constexpr Field kImpulseTrackerSample[] = {

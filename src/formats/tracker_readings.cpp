@@ -69,6 +69,96 @@ Value impulseSampleNames(const Examined& file) {
                         "IMPS", 0x14, 26);
 }
 
+namespace {
+
+constexpr std::uint64_t kImpulseInstrument = 554;
+constexpr std::uint64_t kImpulseSample = 80;
+constexpr std::uint64_t kImpulsePatternHeader = 8;
+
+// The end of everything a module's offsets point to, the furthest one counting: each
+// instrument and sample header, each sample's data, each pattern, and the message. Found past
+// the end of the file, a header makes its end a bound; past the budget, the end is unknown.
+class FurthestEnd {
+public:
+    explicit FurthestEnd(FileReader& reader) : reader_(reader) {}
+
+    // The part at `offset`, and its end counted; none where it cannot be read.
+    std::optional<HeldBytes> reach(std::uint64_t offset, std::uint64_t width) {
+        if (!settled()) return std::nullopt;
+        std::optional<HeldBytes> part = walkedPart(reader_, offset, width, stopped_);
+        if (part) extend(offset + width);
+        unknown_ = !part && !stopped_;
+        return part;
+    }
+    void extend(std::uint64_t end) { furthest_ = std::max(furthest_, end); }
+    bool settled() const { return !stopped_ && !unknown_; }
+
+    std::optional<LeastLength> least() const {
+        if (unknown_) return std::nullopt;
+        if (stopped_) return LeastLength{std::max(furthest_, stopped_->bytes), false};
+        return LeastLength{furthest_, true};
+    }
+
+private:
+    FileReader& reader_;
+    std::uint64_t furthest_ = 0;
+    std::optional<LeastLength> stopped_;
+    bool unknown_ = false;
+};
+
+// A sample's data: its length in samples, by width and channels; compressed, a walk of blocks
+// that each start with their own length, each holding 0x8000 bytes of sound once expanded.
+void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
+    const std::uint32_t flags = *header.byte(0x12);
+    const std::uint64_t length = *header.le32(0x30);
+    const std::uint64_t pointer = *header.le32(0x48);
+    if ((flags & 1) == 0 || length == 0) return;
+    const std::uint64_t width = (flags & 2) != 0 ? 2 : 1;
+    const std::uint64_t channels = (flags & 4) != 0 ? 2 : 1;
+    if ((flags & 8) == 0) {
+        end.extend(pointer + length * width * channels);
+        return;
+    }
+    const std::uint64_t perBlock = 0x8000 / width;
+    const std::uint64_t blocks = (length + perBlock - 1) / perBlock * channels;
+    std::uint64_t at = pointer;
+    for (std::uint64_t block = 0; block < blocks && end.settled(); ++block) {
+        const std::optional<HeldBytes> size = end.reach(at, 2);
+        if (!size) return;
+        at += 2 + *size->le16(0);
+        end.extend(at);
+    }
+}
+
+}  // namespace
+
+std::optional<LeastLength> impulseLeastLength(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
+    const std::optional<ImpulseCounts> counts = impulseCounts(bytes);
+    const auto patterns = bytes.le16(0x26);
+    const auto special = bytes.le16(0x2E);
+    const auto messageLength = bytes.le16(0x36);
+    const auto messageOffset = bytes.le32(0x38);
+    if (!counts || !patterns || !special || !messageLength || !messageOffset) return std::nullopt;
+    FurthestEnd end(file.reader());
+    const std::uint64_t slots = counts->instruments + counts->samples + *patterns;
+    const std::optional<HeldBytes> tables = end.reach(0xC0 + counts->orders, 4 * slots);
+    if (!tables) return end.least();
+    if ((*special & 1) != 0 && *messageLength > 0) end.extend(std::uint64_t{*messageOffset} + *messageLength);
+    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
+        const std::uint64_t offset = *tables->le32(4 * slot);
+        if (offset == 0) continue;  // an empty slot or pattern
+        if (slot < counts->instruments) {
+            end.reach(offset, kImpulseInstrument);
+        } else if (slot < counts->instruments + counts->samples) {
+            if (const std::optional<HeldBytes> header = end.reach(offset, kImpulseSample)) reachSampleData(end, *header);
+        } else if (const std::optional<HeldBytes> header = end.reach(offset, kImpulsePatternHeader)) {
+            end.extend(offset + kImpulsePatternHeader + *header->le16(0));
+        }
+    }
+    return end.least();
+}
+
 // Bit 0 of the special flags says a message is stored: its length and offset are in the
 // header, and a carriage return ends each of its lines.
 Value impulseMessage(const Examined& file) {

@@ -15,6 +15,7 @@ namespace modpeek::readings {
 Value impulseInstrumentNames(const Examined& file);
 Value impulseSampleNames(const Examined& file);
 Value impulseMessage(const Examined& file);
+std::optional<LeastLength> impulseLeastLength(const Examined& file);
 
 // Fast Tracker 2: the names in the instrument and sample headers after the patterns.
 Value fastTrackerInstrumentNames(const Examined& file);
