@@ -119,7 +119,8 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Scream song","orders":3,"instruments":3,"patterns":2,"tracker_version":4896,
                      "global_volume":64,"initial_speed":6,"initial_tempo":125,"master_volume":48,"stereo":true,
                      "channels":5,"sample_names":["Kick drum","","Organ\u263a"],
-                     "sample_file_names":["KICK.SMP","","ORGAN.INS"],"tracker":"Scream Tracker 3.20"})",
+                     "sample_file_names":["KICK.SMP","","ORGAN.INS"],"tracker":"Scream Tracker 3.20",
+                     "expected_size":1520,"truncated":false})",
                  101, {"title", "instruments", "patterns", "tracker_version", "tracker", "global_volume", "initial_speed",
                        "initial_tempo", "master_volume", "stereo", "channels"}});
 

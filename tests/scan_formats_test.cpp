@@ -250,6 +250,13 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
             .le32(0xC1, 2000).le32(0xC5, 2500).text(2000, "IMPS").u8(2000 + 0x12, flags).le32(2000 + 0x30, length)
             .le32(2000 + 0x48, 3000).le16(2500, 200).le16(3000, 100).le16(3102, 50).str();
     };
+    // One 16-bit sample of 200 samples at paragraph 0x40 (1,024), its header at paragraph 0x20;
+    // a pattern of 400 bytes, its length word included, at paragraph 0x88 (2,176).
+    const auto screamTracker3 = [](std::uint32_t pack) {
+        return Bytes(2576).text(44, "SCRM").le16(32, 1).le16(34, 1).le16(36, 1).u8(0x60, 0).le16(0x61, 0x20)
+            .le16(0x63, 0x88).u8(0x200, 1).u8(0x200 + 0x0D, 0).le16(0x200 + 0x0E, 0x40).le32(0x200 + 0x10, 200)
+            .u8(0x200 + 0x1E, pack).u8(0x200 + 0x1F, 4).text(0x200 + 0x4C, "SCRS").le16(2176, 400).str();
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -261,6 +268,9 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
         {"one cut inside its sample", impulse(1, 1000).substr(0, 3500), 4000, true},
         {"one whose sample is compressed", impulse(0x0B, 0x5000), 3154, false},
         {"one whose sample header lies past its end", impulse(1, 1000).substr(0, 2050), nullptr, true},
+        {"a whole Scream Tracker 3 module", screamTracker3(0), 2576, false},
+        {"one cut inside its pattern", screamTracker3(0).substr(0, 2300), 2576, true},
+        {"one whose sample is packed", screamTracker3(1), nullptr, nullptr},
         {"a whole module", mod, 2128, false},
         {"a module cut inside its sample", mod.substr(0, 2100), 2128, true},
         {"a whole MIDI file", midi, 26, false},

@@ -257,6 +257,8 @@ constexpr Field kScreamTracker3Module[] = {
     combinedField("sample_names", screamTracker3SampleNames),
     combinedField("sample_file_names", screamTracker3SampleFileNames),
     computedField("tracker", screamTracker3Tracker),
+    combinedField("expected_size", expectedSize<screamTracker3LeastLength>),
+    combinedField("truncated", truncatedFile<screamTracker3LeastLength>),
 };
 
 // The kinds that only the scan names: each signature is tried on the bytes held, and the first

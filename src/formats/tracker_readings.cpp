@@ -499,6 +499,36 @@ Value screamTracker3Names(const Examined& file, std::uint64_t nameAt, std::uint6
 
 }  // namespace
 
+// The furthest end of the instruments' headers and samples' data, and of the patterns, whose
+// first two bytes give their whole length. A sample's data lies where its three-byte
+// paragraph pointer says, of its length in samples by width and channels; a packed sample says
+// no length here.
+std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) {
+    const auto orders = file.bytes().le16(32);
+    const auto instruments = file.bytes().le16(34);
+    const auto patterns = file.bytes().le16(36);
+    if (!orders || !instruments || !patterns) return std::nullopt;
+    FurthestEnd end(file.reader());
+    const std::uint64_t slots = std::uint64_t{*instruments} + *patterns;
+    const std::optional<HeldBytes> pointers = end.reach(0x60 + std::uint64_t{*orders}, 2 * slots);
+    if (!pointers) return end.least();
+    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
+        const std::uint64_t offset = 16 * std::uint64_t{*pointers->le16(2 * slot)};
+        if (offset == 0) continue;
+        if (slot >= *instruments) {
+            if (const std::optional<HeldBytes> pattern = end.reach(offset, 2)) end.extend(offset + *pattern->le16(0));
+            continue;
+        }
+        const std::optional<HeldBytes> header = end.reach(offset, 80);
+        if (!header || *header->byte(0) != 1) continue;
+        if (*header->byte(0x1E) != 0) return std::nullopt;
+        const std::uint64_t data = 16 * (std::uint64_t{*header->byte(0x0D)} << 16 | *header->le16(0x0E));
+        const std::uint32_t flags = *header->byte(0x1F);
+        end.extend(data + std::uint64_t{*header->le32(0x10)} * ((flags & 4) != 0 ? 2 : 1) * ((flags & 2) != 0 ? 2 : 1));
+    }
+    return end.least();
+}
+
 Value screamTracker3SampleNames(const Examined& file) { return screamTracker3Names(file, 0x30, 28); }
 Value screamTracker3SampleFileNames(const Examined& file) { return screamTracker3Names(file, 1, 12); }
 

@@ -36,6 +36,7 @@ Value screamTracker3Orders(const HeldBytes& bytes);
 Value screamTracker3Channels(const HeldBytes& bytes);
 Value screamTracker3SampleNames(const Examined& file);
 Value screamTracker3SampleFileNames(const Examined& file);
+std::optional<LeastLength> screamTracker3LeastLength(const Examined& file);
 
 // Composer 669: its sample list after the 0x1F1-byte header, then its patterns of 0x600 bytes,
 // then the samples' data.
