@@ -57,8 +57,8 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Song Title","tracker_name":"FastTracker v2.00","format_version":260,"orders":12,
                      "restart_position":2,"channels":8,"patterns":10,"instruments":5,"linear_frequencies":true,
                      "initial_speed":6,"initial_tempo":125,"instrument_names":[null,null,null,null,null],
-                     "sample_names":null,"expected_size":null,"truncated":true})",
-                 69, {"title", "tracker_name", "format_version", "orders", "restart_position"}});
+                     "sample_names":null,"tracker":"FastTracker v2.00","expected_size":null,"truncated":true})",
+                 69, {"title", "tracker_name", "format_version", "orders", "restart_position", "tracker"}});
 
     // Two patterns after the header's 276 bytes (one of five packed bytes), then an instrument
     // of two samples (its header of 263 bytes, two sample headers of 40, their 150 bytes of data)
@@ -75,7 +75,7 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"title":"Named","tracker_name":"FastTracker v2.00","format_version":260,"orders":1,
                      "restart_position":0,"channels":4,"patterns":2,"instruments":2,"linear_frequencies":true,
                      "initial_speed":6,"initial_tempo":125,"instrument_names":["Lead","Empty"],
-                     "sample_names":["Saw","Square\u263a"],"expected_size":881,"truncated":false})",
+                     "sample_names":["Saw","Square\u263a"],"tracker":"FastTracker v2.00","expected_size":881,"truncated":false})",
                  0, {}});
 
     // A module whose song message and instrument and sample headers lie past the first read,

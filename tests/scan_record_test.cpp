@@ -118,7 +118,7 @@ TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
               R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","size":18,"title":null,)"
               R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"
               R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null,)"
-              R"("instrument_names":null,"sample_names":null,"expected_size":null,"truncated":null})" "\n");
+              R"("instrument_names":null,"sample_names":null,"tracker":null,"expected_size":null,"truncated":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown","size":0})" "\n");
 }
 

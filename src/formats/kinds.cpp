@@ -209,6 +209,7 @@ constexpr Field kFastTrackerModule[] = {
     le16Field("initial_tempo", 78),
     combinedField("instrument_names", fastTrackerInstrumentNames),
     combinedField("sample_names", fastTrackerSampleNames),
+    textField("tracker", 38, 20),
     combinedField("expected_size", expectedSize<fastTrackerLeastLength>),
     combinedField("truncated", truncatedFile<fastTrackerLeastLength>),
 };
