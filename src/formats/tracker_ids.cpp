@@ -1,0 +1,145 @@
+#include "formats/tracker_readings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace modpeek::readings {
+
+namespace {
+
+// How a tracker ID's low digits give the program's version: as x.yy, as x.y.z, or not at all.
+enum class VersionDigits { None, XYY, XYZ };
+
+// One documented tracker ID: the bits of the created-with field that name the program, the
+// value they hold, the highest field whose low digits are still a version, and, where a second
+// field must agree, that one's value too.
+struct TrackerId {
+    std::uint32_t mask;
+    std::uint32_t value;
+    std::string_view program;
+    VersionDigits digits;
+    std::uint32_t versionsUpTo = 0xFFFF;
+    std::optional<std::uint32_t> compatible = std::nullopt;
+};
+
+// The IDs that the formats' documentation lists, exact ones before the ranges they lie in.
+// Schism Tracker wrote its version as x.yy up to 0.50; later ones are a date, not read here.
+constexpr TrackerId kImpulseTrackerIds[] = {
+    {0xFFFF, 0xDAEB, "spc2it", VersionDigits::None},
+    {0xFFFF, 0xD1CE, "itwriter", VersionDigits::None},
+    {0xFFFF, 0x7FFF, "munch.py", VersionDigits::None, 0xFFFF, 0x0215},
+    {0xF000, 0x0000, "Impulse Tracker", VersionDigits::XYY},
+    {0xF000, 0x1000, "Schism Tracker", VersionDigits::XYY, 0x1050},
+    {0xF000, 0x4000, "pyIT", VersionDigits::XYY},
+    {0xF000, 0x5000, "OpenMPT", VersionDigits::XYY},
+    {0xF000, 0x6000, "BeRoTracker", VersionDigits::XYY},
+    {0xF000, 0x7000, "ITMCK", VersionDigits::XYZ},
+    {0xF000, 0x8000, "Tralala", VersionDigits::XYY},
+    {0xF000, 0xC000, "ChickDune ChipTune Tracker", VersionDigits::XYY},
+};
+
+// OpenMPT shares its S3M ID with Liquid Tracker, and the field alone cannot tell them apart.
+constexpr TrackerId kScreamTracker3Ids[] = {
+    {0xFFFF, 0x0208, "Akord", VersionDigits::None},
+    {0xFFFF, 0x2013, "PlayerPRO", VersionDigits::None},
+    {0xFFFF, 0x5447, "Graoumf Tracker", VersionDigits::None},
+    {0xFFFF, 0xCA00, "Camoto", VersionDigits::None},
+    {0xFFFF, 0x4100, "BeRoTracker", VersionDigits::None},
+    {0xFF00, 0x5700, "NESMusa", VersionDigits::XYY},
+    {0xF000, 0x1000, "Scream Tracker", VersionDigits::XYY},
+    {0xF000, 0x2000, "Imago Orpheus", VersionDigits::XYY},
+    {0xF000, 0x3000, "Impulse Tracker", VersionDigits::XYY},
+    {0xF000, 0x4000, "Schism Tracker", VersionDigits::XYY, 0x4050},
+    {0xF000, 0x5000, "OpenMPT or Liquid Tracker", VersionDigits::XYY},
+    {0xF000, 0x6000, "BeRoTracker", VersionDigits::XYY},
+    {0xF000, 0x7000, "CreamTracker", VersionDigits::XYY},
+};
+
+char hexDigit(std::uint32_t value) { return "0123456789ABCDEF"[value & 0xF]; }
+
+std::string trackerText(const TrackerId& id, std::uint32_t field) {
+    std::string text(id.program);
+    if (field > id.versionsUpTo) return text;
+    switch (id.digits) {
+        case VersionDigits::XYY:
+            return text + ' ' + hexDigit(field >> 8) + '.' + hexDigit(field >> 4) + hexDigit(field);
+        case VersionDigits::XYZ:
+            return text + ' ' + hexDigit(field >> 8) + '.' + hexDigit(field >> 4) + '.' + hexDigit(field);
+        case VersionDigits::None: break;
+    }
+    return text;
+}
+
+template <std::size_t N>
+Value trackerOf(const TrackerId (&ids)[N], std::optional<std::uint32_t> field, std::optional<std::uint32_t> compatible) {
+    if (!field) return {};
+    for (const TrackerId& id : ids) {
+        if ((*field & id.mask) != id.value) continue;
+        if (id.compatible && compatible != id.compatible) continue;
+        return trackerText(id, *field);
+    }
+    return {};
+}
+
+}  // namespace
+
+Value impulseTracker(const HeldBytes& bytes) { return trackerOf(kImpulseTrackerIds, bytes.le16(0x28), bytes.le16(0x2A)); }
+
+Value screamTracker3Tracker(const HeldBytes& bytes) {
+    return trackerOf(kScreamTracker3Ids, bytes.le16(0x28), std::nullopt);
+}
+
+// The version byte holds the major version in its high digit and the minor in its low one.
+Value multitrackerTracker(const HeldBytes& bytes) {
+    const auto version = bytes.byte(3);
+    if (!version) return {};
+    return "MultiTracker " + std::to_string(*version >> 4) + '.' + std::to_string(*version & 0xF);
+}
+
+namespace {
+
+constexpr std::uint64_t kComposer669Header = 0x1F1;
+constexpr std::uint64_t kComposer669Sample = 25;
+
+}  // namespace
+
+Value composer669SampleNames(const Examined& file) {
+    const auto samples = file.bytes().byte(110);
+    if (!samples) return {};
+    const std::optional<HeldBytes> list = file.reader().bytes(kComposer669Header, kComposer669Sample * *samples);
+    if (!list) return {};
+    ValueList names;
+    for (std::uint64_t slot = 0; slot < *samples; ++slot) names.push_back(valueOf(list->text(kComposer669Sample * slot, 13)));
+    return names;
+}
+
+std::optional<LeastLength> composer669LeastLength(const Examined& file) {
+    const auto samples = file.bytes().byte(110);
+    const auto patterns = file.bytes().byte(111);
+    if (!samples || !patterns) return std::nullopt;
+    std::optional<LeastLength> least;
+    const std::optional<HeldBytes> list =
+        walkedPart(file.reader(), kComposer669Header, kComposer669Sample * *samples, least);
+    if (!list) return least;
+    std::uint64_t length = kComposer669Header + kComposer669Sample * *samples + 0x600 * std::uint64_t{*patterns};
+    for (std::uint64_t slot = 0; slot < *samples; ++slot) length += *list->le32(kComposer669Sample * slot + 13);
+    return LeastLength{length, true};
+}
+
+// Each entry of the list is 32 bytes, its name the first 20.
+Value oktalyzerSampleNames(const HeldBytes& sampleList) {
+    ValueList names;
+    for (std::uint64_t at = 0; sampleList.holds(at, 32); at += 32) names.push_back(valueOf(sampleList.text(at, 20)));
+    if (names.size() != sampleList.fileSize() / 32) return {};
+    return names;
+}
+
+Value screamTracker2SampleNames(const HeldBytes& bytes) {
+    if (!bytes.holds(48, 31 * 32)) return {};
+    ValueList names;
+    for (std::uint32_t slot = 0; slot < 31; ++slot) names.push_back(valueOf(bytes.text(48 + 32 * slot, 12)));
+    return names;
+}
+
+}  // namespace modpeek::readings
