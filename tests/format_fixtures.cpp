@@ -179,8 +179,19 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"song.ult",
                  Bytes(64).text(0, "MAS_UTrack_V004").text(15, "Ultra song").str(),
                  "Ultra Tracker Module", "ultra-tracker-module",
-                 R"({"format_version":4,"title":"Ultra song"})",
+                 R"({"format_version":4,"title":"Ultra song","message":null,"sample_names":[],
+                     "sample_file_names":[]})",
                  40, {"format_version"}});
+
+    // Two lines of song text, then two samples of 66 bytes each, as version 4 keeps them.
+    f.push_back({"named.ult",
+                 Bytes(48 + 64 + 1 + 2 * 66 + 256 + 2).text(0, "MAS_UTrack_V004").text(15, "Named").u8(47, 2)
+                     .text(48, "Greetings to").text(80, "everyone").u8(112, 2).text(113, "Bass").text(145, "BASS.WAV")
+                     .text(179, "Lead").text(211, "LEAD.WAV").str(),
+                 "Ultra Tracker Module", "ultra-tracker-module",
+                 R"({"format_version":4,"title":"Named","message":"Greetings to\neveryone",
+                     "sample_names":["Bass","Lead"],"sample_file_names":["BASS.WAV","LEAD.WAV"]})",
+                 0, {}});
 
     // The sample list's data lies past the read: its length alone counts the samples.
     f.push_back({"song.okt",

@@ -62,7 +62,7 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     const TempDir dir;
     const std::pair<const char*, const char*> cases[] = {
         {"message.it", "message"}, {"named.xm", "instrument_names"}, {"song.mod", "sample_names"},
-        {"song.s3m", "sample_names"}, {"named.mtm", "message"},
+        {"song.s3m", "sample_names"}, {"named.mtm", "message"}, {"named.ult", "message"},
     };
     for (const auto& [name, shownAsMessage] : cases) {
         const std::string fixtureName = name;

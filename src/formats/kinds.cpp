@@ -241,6 +241,9 @@ constexpr Field kLiquidModule[] = {
 constexpr Field kUltraTrackerModule[] = {
     computedField("format_version", ultraTrackerVersion),
     textField("title", 15, 32),
+    combinedField("message", ultraTrackerMessage),
+    combinedField("sample_names", ultraTrackerSampleNames),
+    combinedField("sample_file_names", ultraTrackerSampleFileNames),
 };
 
 constexpr Field kScreamTracker3Module[] = {

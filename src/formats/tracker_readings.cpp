@@ -442,6 +442,49 @@ Value digitrakkerChannels(const HeldBytes& info) {
 
 Value ultraTrackerVersion(const HeldBytes& bytes) { return valueOf(digitAt(bytes, 14)); }
 
+namespace {
+
+constexpr std::uint64_t kUltraTrackerText = 48;
+
+// The text's lines, each of 32 bytes; none where the file holds them not all.
+std::optional<std::string> ultraTrackerText(const Examined& file, std::uint64_t lines) {
+    const std::optional<HeldBytes> text = file.reader().bytes(kUltraTrackerText, 32 * lines);
+    if (!text) return std::nullopt;
+    std::string message;
+    for (std::uint64_t line = 0; line < lines; ++line) {
+        if (line > 0) message += '\n';
+        message += *text->text(32 * line, 32);
+    }
+    return message;
+}
+
+// Version 4 adds a C-2 frequency to each sample's 64 bytes.
+Value ultraTrackerNames(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+    const auto lines = file.bytes().byte(47);
+    const auto version = digitAt(file.bytes(), 14);
+    if (!lines || !version) return {};
+    const std::uint64_t listAt = kUltraTrackerText + 32 * std::uint64_t{*lines};
+    const std::optional<HeldBytes> count = file.reader().bytes(listAt, 1);
+    if (!count) return {};
+    const std::uint64_t sampleSize = *version >= 4 ? 66 : 64;
+    const std::optional<HeldBytes> list = file.reader().bytes(listAt + 1, sampleSize * *count->byte(0));
+    if (!list) return {};
+    ValueList names;
+    for (std::uint64_t at = 0; at < list->size(); at += sampleSize) names.push_back(valueOf(list->text(at + nameAt, width)));
+    return names;
+}
+
+}  // namespace
+
+Value ultraTrackerMessage(const Examined& file) {
+    const auto lines = file.bytes().byte(47);
+    if (!lines || *lines == 0) return {};
+    return valueOf(ultraTrackerText(file, *lines));
+}
+
+Value ultraTrackerSampleNames(const Examined& file) { return ultraTrackerNames(file, 0, 32); }
+Value ultraTrackerSampleFileNames(const Examined& file) { return ultraTrackerNames(file, 32, 12); }
+
 std::optional<HeldBytes> oktalyzerModes(const Examined& file) {
     return firstChunk(file.bytes(), 8, kOktalyzerChunks, "CMOD");
 }

@@ -48,8 +48,12 @@ std::optional<LeastLength> composer669LeastLength(const Examined& file);
 std::optional<HeldBytes> digitrakkerInfo(const Examined& file);
 Value digitrakkerChannels(const HeldBytes& info);
 
-// Ultra Tracker.
+// Ultra Tracker: the song text after the header, lines of 32 characters as many as it counts,
+// then the sample list, each sample's name first and its DOS file name after it.
 Value ultraTrackerVersion(const HeldBytes& bytes);
+Value ultraTrackerMessage(const Examined& file);
+Value ultraTrackerSampleNames(const Examined& file);
+Value ultraTrackerSampleFileNames(const Examined& file);
 
 // Oktalyzer: the channel modes of its "CMOD" chunk and the sample list of its "SAMP" chunk.
 std::optional<HeldBytes> oktalyzerModes(const Examined& file);
