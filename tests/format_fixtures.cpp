@@ -155,8 +155,21 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(98).text(0, "FAR\xFE").text(4, "Farandole tune").text(44, "\r\n\x1A").le16(47, 49)
                      .u8(49, 0x10).fill(50, 8, 1).u8(75, 4).str(),
                  "Farandole Composer Module", "farandole-module",
-                 R"({"title":"Farandole tune","format_version":16,"channels":8,"default_tempo":4})",
+                 R"({"title":"Farandole tune","format_version":16,"channels":8,"default_tempo":4,"message":null})",
                  60, {"title", "format_version"}});
+
+    // A song text of two lines of 132 characters after the header, then the order list, the
+    // pattern lengths, one pattern and a sample map of no sample.
+    f.push_back({"text.far",
+                 Bytes(98 + 264 + 256 + 3 + 512 + 4098 + 8).text(0, "FAR\xFE").text(4, "Farandole text")
+                     .text(44, "\r\n\x1A").le16(47, 98 + 264 + 256 + 3 + 512).u8(49, 0x10).fill(50, 16, 1)
+                     .le16(0x60, 264).text(0x62, "Line one" + std::string(124, ' ') + "Line two")
+                     .fill(0x62 + 264 + 1, 255, 255).u8(0x62 + 264 + 256, 1).u8(0x62 + 264 + 257, 1)
+                     .le16(0x62 + 264 + 259, 4098).u8(98 + 264 + 256 + 3 + 512 + 1, 4).str(),
+                 "Farandole Composer Module", "farandole-module",
+                 R"({"title":"Farandole text","format_version":16,"channels":16,"default_tempo":0,
+                     "message":"Line one\nLine two"})",
+                 0, {}});
 
     // A message block before the song's "IN" block: the walk passes over it.
     f.push_back({"song.mdl",

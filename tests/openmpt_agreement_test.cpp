@@ -63,6 +63,7 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"message.it", "message"}, {"named.xm", "instrument_names"}, {"song.mod", "sample_names"},
         {"song.s3m", "sample_names"}, {"named.mtm", "message"}, {"named.ult", "message"},
+        {"text.far", "message"},
     };
     for (const auto& [name, shownAsMessage] : cases) {
         const std::string fixtureName = name;

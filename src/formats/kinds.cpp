@@ -91,6 +91,7 @@ constexpr Field kFarandoleModule[] = {
     byteField("format_version", 49),
     computedField("channels", nonZeroBytes<50, 16>),
     byteField("default_tempo", 75),
+    combinedField("message", farandoleMessage),
 };
 
 constexpr Field kCreativeMusicFile[] = {

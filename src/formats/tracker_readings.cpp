@@ -425,6 +425,22 @@ Value composer669Message(const HeldBytes& bytes) {
     return message;
 }
 
+// The text is lines of 132 characters with nothing between them, as the composer's screen
+// showed it; none where it is empty.
+Value farandoleMessage(const Examined& file) {
+    constexpr std::uint64_t kLine = 132;
+    const auto length = file.bytes().le16(0x60);
+    if (!length || *length == 0) return {};
+    const std::optional<HeldBytes> text = file.reader().bytes(0x62, *length);
+    if (!text) return {};
+    std::string message;
+    for (std::uint64_t at = 0; at < *length; at += kLine) {
+        if (at > 0) message += '\n';
+        message += decodedText(*text->raw(at, std::min<std::uint64_t>(kLine, *length - at)));
+    }
+    return message;
+}
+
 // Digitrakker keeps the song's values in its "IN" block.
 std::optional<HeldBytes> digitrakkerInfo(const Examined& file) {
     return firstChunk(file.bytes(), 5, kDigitrakkerBlocks, "IN");

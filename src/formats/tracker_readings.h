@@ -44,6 +44,9 @@ Value composer669Message(const HeldBytes& bytes);
 Value composer669SampleNames(const Examined& file);
 std::optional<LeastLength> composer669LeastLength(const Examined& file);
 
+// Farandole Composer: its song text after the header, of the length the header gives.
+Value farandoleMessage(const Examined& file);
+
 // Digitrakker: the song's values lie in its "IN" block.
 std::optional<HeldBytes> digitrakkerInfo(const Examined& file);
 Value digitrakkerChannels(const HeldBytes& info);
