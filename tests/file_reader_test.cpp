@@ -15,7 +15,7 @@ namespace {
 // reads from `failAt` on fail, and reads past `shrunkTo` come back short.
 class CountingFile final : public ByteSource {
 public:
-    explicit CountingFile(std::uint64_t size) : size_(size), shrunkTo_(size) {}
+    explicit CountingFile(std::uint64_t size) : shrunkTo_(size) {}
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
         ++reads;
         if (reads > failAfter) return std::nullopt;
@@ -30,7 +30,6 @@ public:
     void shrinkTo(std::uint64_t size) { shrunkTo_ = size; }
 
 private:
-    std::uint64_t size_;
     std::uint64_t shrunkTo_;
 };
 
