@@ -287,7 +287,7 @@ std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes) {
 
 constexpr Field kProtrackerModule[] = {
     textField("title", 0, 20),
-    combinedField("channels", protrackerChannels),
+    combinedField("channels", signatureChannels),
     computedField("samples", protrackerSamples),
     byteField("orders", 950),
     combinedField("patterns", protrackerPatterns),

@@ -53,6 +53,15 @@ struct SignatureFacts {
 
 class Examined;
 
+// The least length that a file's header implies by its own counts, offsets and lengths: exact
+// where every part of the walk was read, or only a bound where the walk ran past the file's
+// end (the file is then shorter than it, whatever the rest would have said).
+struct LeastLength {
+    std::uint64_t bytes;
+    bool exact;
+};
+using LeastLengthOf = std::optional<LeastLength> (*)(const Examined& file);
+
 // The part of a file that some fields lie in, such as a chunk found by a walk: its bytes, whose
 // length is the part's whole length as the file gives it; none where the file holds no such part.
 using PartOf = std::optional<HeldBytes> (*)(const Examined& file);
@@ -74,6 +83,8 @@ public:
     FileReader& reader() const { return reader_; }
     // The part that `find` finds: found on the first call, kept for every later one.
     std::optional<HeldBytes> part(PartOf find) const;
+    // The least length that `least` works out, worked out once for the fields that use it.
+    std::optional<LeastLength> leastLength(LeastLengthOf least) const;
 
 private:
     struct FoundPart {
@@ -88,6 +99,8 @@ private:
     // No layout has more parts than this; one that had would find its last ones again.
     mutable std::array<FoundPart, 4> parts_{};
     mutable std::size_t found_ = 0;
+    mutable LeastLengthOf leastOf_ = nullptr;
+    mutable std::optional<LeastLength> least_;
 };
 
 enum class Reading { Byte, LE16, BE16, LE32, BE32, Text, Computed, Combined };

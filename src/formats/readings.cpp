@@ -2,6 +2,27 @@
 
 namespace modpeek::readings {
 
+ValueList namesInList(const HeldBytes& list, std::uint64_t stride, std::uint64_t nameAt, std::uint64_t width) {
+    ValueList names;
+    for (std::uint64_t at = 0; list.holds(at, stride); at += stride) names.push_back(valueOf(list.text(at + nameAt, width)));
+    return names;
+}
+
+std::uint64_t sumOfLengths(const HeldBytes& list, std::uint64_t stride, std::uint64_t at) {
+    std::uint64_t sum = 0;
+    for (std::uint64_t entry = 0; list.holds(entry, stride); entry += stride) sum += *list.le32(entry + at);
+    return sum;
+}
+
+std::string fixedWidthLines(std::string_view stored, std::uint64_t width) {
+    std::string text;
+    for (std::uint64_t at = 0; at < stored.size(); at += width) {
+        if (at > 0) text += '\n';
+        text += decodedText(stored.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(width)));
+    }
+    return text;
+}
+
 std::optional<HeldBytes> walkedPart(FileReader& reader, std::uint64_t offset, std::uint64_t width,
                                     std::optional<LeastLength>& least) {
     const std::uint64_t size = reader.fileSize();

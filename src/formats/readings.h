@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "formats/layout.h"
 
@@ -72,19 +74,21 @@ inline Value seconds(double amount, double rate) {
     return amount / rate;
 }
 
-// The least length that a file's header implies by its own counts, offsets and lengths: exact
-// where every part of the walk was read, or only a bound where the walk ran past the file's
-// end (the file is then shorter than it, whatever the rest would have said).
-struct LeastLength {
-    std::uint64_t bytes;
-    bool exact;
-};
-using LeastLengthOf = std::optional<LeastLength> (*)(const Examined& file);
+// The name in each entry of a list of `stride`-byte entries, `width` bytes at `nameAt` in it,
+// for as many entries as the list holds whole.
+ValueList namesInList(const HeldBytes& list, std::uint64_t stride, std::uint64_t nameAt, std::uint64_t width);
+
+// The four-byte little-endian lengths at `at` in each entry of such a list, added up.
+std::uint64_t sumOfLengths(const HeldBytes& list, std::uint64_t stride, std::uint64_t at);
+
+// A stored text of lines `width` bytes each, the last one perhaps shorter, with nothing between
+// them: each line decoded as a name is, the lines joined by line feeds.
+std::string fixedWidthLines(std::string_view stored, std::uint64_t width);
 
 // The least length where it is exact; none where it is only a bound or not known.
 template <LeastLengthOf Least>
 Value expectedSize(const Examined& file) {
-    const std::optional<LeastLength> least = Least(file);
+    const std::optional<LeastLength> least = file.leastLength(Least);
     if (!least || !least->exact) return {};
     return static_cast<std::int64_t>(least->bytes);
 }
@@ -92,7 +96,7 @@ Value expectedSize(const Examined& file) {
 // Whether the file is shorter than its header says; none where that is not known.
 template <LeastLengthOf Least>
 Value truncatedFile(const Examined& file) {
-    const std::optional<LeastLength> least = Least(file);
+    const std::optional<LeastLength> least = file.leastLength(Least);
     if (!least) return {};
     return file.bytes().fileSize() < least->bytes;
 }

@@ -97,49 +97,4 @@ Value multitrackerTracker(const HeldBytes& bytes) {
     return "MultiTracker " + std::to_string(*version >> 4) + '.' + std::to_string(*version & 0xF);
 }
 
-namespace {
-
-constexpr std::uint64_t kComposer669Header = 0x1F1;
-constexpr std::uint64_t kComposer669Sample = 25;
-
-}  // namespace
-
-Value composer669SampleNames(const Examined& file) {
-    const auto samples = file.bytes().byte(110);
-    if (!samples) return {};
-    const std::optional<HeldBytes> list = file.reader().bytes(kComposer669Header, kComposer669Sample * *samples);
-    if (!list) return {};
-    ValueList names;
-    for (std::uint64_t slot = 0; slot < *samples; ++slot) names.push_back(valueOf(list->text(kComposer669Sample * slot, 13)));
-    return names;
-}
-
-std::optional<LeastLength> composer669LeastLength(const Examined& file) {
-    const auto samples = file.bytes().byte(110);
-    const auto patterns = file.bytes().byte(111);
-    if (!samples || !patterns) return std::nullopt;
-    std::optional<LeastLength> least;
-    const std::optional<HeldBytes> list =
-        walkedPart(file.reader(), kComposer669Header, kComposer669Sample * *samples, least);
-    if (!list) return least;
-    std::uint64_t length = kComposer669Header + kComposer669Sample * *samples + 0x600 * std::uint64_t{*patterns};
-    for (std::uint64_t slot = 0; slot < *samples; ++slot) length += *list->le32(kComposer669Sample * slot + 13);
-    return LeastLength{length, true};
-}
-
-// Each entry of the list is 32 bytes, its name the first 20.
-Value oktalyzerSampleNames(const HeldBytes& sampleList) {
-    ValueList names;
-    for (std::uint64_t at = 0; sampleList.holds(at, 32); at += 32) names.push_back(valueOf(sampleList.text(at, 20)));
-    if (names.size() != sampleList.fileSize() / 32) return {};
-    return names;
-}
-
-Value screamTracker2SampleNames(const HeldBytes& bytes) {
-    if (!bytes.holds(48, 31 * 32)) return {};
-    ValueList names;
-    for (std::uint32_t slot = 0; slot < 31; ++slot) names.push_back(valueOf(bytes.text(48 + 32 * slot, 12)));
-    return names;
-}
-
 }  // namespace modpeek::readings

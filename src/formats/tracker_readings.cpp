@@ -311,11 +311,7 @@ Value multitrackerSampleNames(const Examined& file) {
     if (!layout) return {};
     const std::optional<HeldBytes> list = file.reader().bytes(66, kMultitrackerSample * layout->samples);
     if (!list) return {};
-    ValueList names;
-    for (std::uint64_t slot = 0; slot < layout->samples; ++slot) {
-        names.push_back(valueOf(list->text(kMultitrackerSample * slot, 22)));
-    }
-    return names;
+    return namesInList(*list, kMultitrackerSample, 0, 22);
 }
 
 // Lines of 40 characters, each ending at its first zero.
@@ -324,12 +320,7 @@ Value multitrackerComment(const Examined& file) {
     if (!layout || layout->commentLength == 0) return {};
     const std::optional<HeldBytes> comment = file.reader().bytes(layout->comment, layout->commentLength);
     if (!comment) return {};
-    std::string text;
-    for (std::uint64_t line = 0; line * 40 < layout->commentLength; ++line) {
-        if (line > 0) text += '\n';
-        text += decodedText(*comment->raw(line * 40, std::min<std::uint64_t>(40, layout->commentLength - line * 40)));
-    }
-    return text;
+    return fixedWidthLines(*comment->raw(0, layout->commentLength), 40);
 }
 
 std::optional<LeastLength> multitrackerLeastLength(const Examined& file) {
@@ -338,16 +329,52 @@ std::optional<LeastLength> multitrackerLeastLength(const Examined& file) {
     std::optional<LeastLength> least;
     const std::optional<HeldBytes> list = walkedPart(file.reader(), 66, kMultitrackerSample * layout->samples, least);
     if (!list) return least;
-    std::uint64_t length = layout->comment + layout->commentLength;
-    for (std::uint64_t slot = 0; slot < layout->samples; ++slot) length += *list->le32(kMultitrackerSample * slot + 22);
-    return LeastLength{length, true};
+    return LeastLength{layout->comment + layout->commentLength + sumOfLengths(*list, kMultitrackerSample, 22), true};
 }
+
+namespace {
+
+constexpr std::uint64_t kComposer669Header = 0x1F1;
+constexpr std::uint64_t kComposer669Sample = 25;
+
+}  // namespace
+
+Value composer669SampleNames(const Examined& file) {
+    const auto samples = file.bytes().byte(110);
+    if (!samples) return {};
+    const std::optional<HeldBytes> list = file.reader().bytes(kComposer669Header, kComposer669Sample * *samples);
+    if (!list) return {};
+    return namesInList(*list, kComposer669Sample, 0, 13);
+}
+
+std::optional<LeastLength> composer669LeastLength(const Examined& file) {
+    const auto samples = file.bytes().byte(110);
+    const auto patterns = file.bytes().byte(111);
+    if (!samples || !patterns) return std::nullopt;
+    std::optional<LeastLength> least;
+    const std::optional<HeldBytes> list =
+        walkedPart(file.reader(), kComposer669Header, kComposer669Sample * *samples, least);
+    if (!list) return least;
+    return LeastLength{kComposer669Header + list->size() + 0x600 * std::uint64_t{*patterns} +
+                           sumOfLengths(*list, kComposer669Sample, 13),
+                       true};
+}
+
+// Each entry of the list is 32 bytes, its name the first 20.
+Value oktalyzerSampleNames(const HeldBytes& sampleList) {
+    if (sampleList.size() / 32 != sampleList.fileSize() / 32) return {};
+    return namesInList(sampleList, 32, 0, 20);
+}
+
+Value screamTracker2SampleNames(const HeldBytes& bytes) {
+    if (!bytes.holds(48, 31 * 32)) return {};
+    return namesInList(bytes.part(48, 31 * 32), 32, 0, 12);
+}
+
 
 Value protrackerSampleNames(const HeldBytes& bytes) {
     if (!bytes.holds(20, 31 * 30)) return {};
-    ValueList names;
-    for (std::uint32_t slot = 0; slot < 31; ++slot) names.push_back(valueOf(bytes.text(20 + 30 * slot, 22)));
-    return names;
+    return namesInList(bytes.part(20, 31 * 30), 30, 0, 22);
 }
 
 namespace {
@@ -417,12 +444,7 @@ Value screamTracker3Channels(const HeldBytes& bytes) {
 // The song message: three lines of 36 characters.
 Value composer669Message(const HeldBytes& bytes) {
     if (!bytes.holds(2, 108)) return {};
-    std::string message;
-    for (std::uint32_t line = 0; line < 3; ++line) {
-        if (line > 0) message += '\n';
-        message += *bytes.text(2 + 36 * line, 36);
-    }
-    return message;
+    return fixedWidthLines(*bytes.raw(2, 108), 36);
 }
 
 // The text is lines of 132 characters with nothing between them, as the composer's screen
@@ -433,12 +455,7 @@ Value farandoleMessage(const Examined& file) {
     if (!length || *length == 0) return {};
     const std::optional<HeldBytes> text = file.reader().bytes(0x62, *length);
     if (!text) return {};
-    std::string message;
-    for (std::uint64_t at = 0; at < *length; at += kLine) {
-        if (at > 0) message += '\n';
-        message += decodedText(*text->raw(at, std::min<std::uint64_t>(kLine, *length - at)));
-    }
-    return message;
+    return fixedWidthLines(*text->raw(0, *length), kLine);
 }
 
 // Digitrakker keeps the song's values in its "IN" block.
@@ -466,12 +483,7 @@ constexpr std::uint64_t kUltraTrackerText = 48;
 std::optional<std::string> ultraTrackerText(const Examined& file, std::uint64_t lines) {
     const std::optional<HeldBytes> text = file.reader().bytes(kUltraTrackerText, 32 * lines);
     if (!text) return std::nullopt;
-    std::string message;
-    for (std::uint64_t line = 0; line < lines; ++line) {
-        if (line > 0) message += '\n';
-        message += *text->text(32 * line, 32);
-    }
-    return message;
+    return fixedWidthLines(*text->raw(0, 32 * lines), 32);
 }
 
 // Version 4 adds a C-2 frequency to each sample's 64 bytes.
@@ -485,9 +497,7 @@ Value ultraTrackerNames(const Examined& file, std::uint64_t nameAt, std::uint64_
     const std::uint64_t sampleSize = *version >= 4 ? 66 : 64;
     const std::optional<HeldBytes> list = file.reader().bytes(listAt + 1, sampleSize * *count->byte(0));
     if (!list) return {};
-    ValueList names;
-    for (std::uint64_t at = 0; at < list->size(); at += sampleSize) names.push_back(valueOf(list->text(at + nameAt, width)));
-    return names;
+    return namesInList(*list, sampleSize, nameAt, width);
 }
 
 }  // namespace
@@ -581,7 +591,6 @@ Value funkTrackerTempo(const HeldBytes& bytes) {
     return (*info & 0x80) != 0 ? 125 - change : 125 + change;
 }
 
-Value protrackerChannels(const Examined& file) { return valueOf(file.facts().channels); }
 
 // Sample slots whose length is not zero, of the 31 at 20.
 Value protrackerSamples(const HeldBytes& bytes) {

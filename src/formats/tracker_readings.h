@@ -28,9 +28,6 @@ Value impulseTracker(const HeldBytes& bytes);
 Value screamTracker3Tracker(const HeldBytes& bytes);
 Value multitrackerTracker(const HeldBytes& bytes);
 
-// ProTracker and its relatives: the 31 sample slots' names.
-Value protrackerSampleNames(const HeldBytes& bytes);
-
 // Scream Tracker 3: the instruments' names and DOS file names, where their parapointers point.
 Value screamTracker3Orders(const HeldBytes& bytes);
 Value screamTracker3Channels(const HeldBytes& bytes);
@@ -78,11 +75,11 @@ Value funkTrackerOrders(const HeldBytes& song);
 Value funkTrackerPatterns(const HeldBytes& song);
 Value funkTrackerTempo(const HeldBytes& bytes);
 
-// ProTracker and its relatives: the channels come from the tag its signature read.
-Value protrackerChannels(const Examined& file);
+// ProTracker and its relatives; their channels are what the tag their signature read names.
 Value protrackerSamples(const HeldBytes& bytes);
 Value protrackerPatterns(const Examined& file);
 std::optional<LeastLength> protrackerLeastLength(const Examined& file);
+Value protrackerSampleNames(const HeldBytes& bytes);
 
 // MultiTracker: its sample list after the header, and the comment after its tracks and
 // pattern table.
@@ -94,7 +91,8 @@ std::optional<LeastLength> multitrackerLeastLength(const Examined& file);
 Value screamTracker2Speed(const HeldBytes& bytes);
 Value screamTracker2SampleNames(const HeldBytes& bytes);
 
-// What the signature decoded: MultiTracker's and MED's version, MultiTracker's channels.
+// What the signature decoded: MultiTracker's and MED's version, MultiTracker's and
+// ProTracker's channels.
 Value signatureVersion(const Examined& file);
 Value signatureChannels(const Examined& file);
 
