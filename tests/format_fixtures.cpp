@@ -155,7 +155,8 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(98).text(0, "FAR\xFE").text(4, "Farandole tune").text(44, "\r\n\x1A").le16(47, 49)
                      .u8(49, 0x10).fill(50, 8, 1).u8(75, 4).str(),
                  "Farandole Composer Module", "farandole-module",
-                 R"({"title":"Farandole tune","format_version":16,"channels":8,"default_tempo":4,"message":null})",
+                 R"({"title":"Farandole tune","format_version":16,"channels":8,"default_tempo":4,"message":null,
+                     "sample_names":null})",
                  60, {"title", "format_version"}});
 
     // A song text of two lines of 132 characters after the header, then the order list, the
@@ -168,7 +169,21 @@ std::vector<KindFixture> makeFixtures() {
                      .le16(0x62 + 264 + 259, 4098).u8(98 + 264 + 256 + 3 + 512 + 1, 4).str(),
                  "Farandole Composer Module", "farandole-module",
                  R"({"title":"Farandole text","format_version":16,"channels":16,"default_tempo":0,
-                     "message":"Line one\nLine two"})",
+                     "message":"Line one\nLine two","sample_names":[]})",
+                 0, {}});
+
+    // No song text, one pattern of 64 rows, then a map of slots 1 and 3 in use and their
+    // samples of 100 and 50 bytes.
+    f.push_back({"named.far",
+                 Bytes(869 + 4098 + 8 + 48 + 100 + 48 + 50).text(0, "FAR\xFE").text(4, "Farandole names")
+                     .text(44, "\r\n\x1A").le16(47, 869).u8(49, 0x10).fill(50, 4, 1).fill(0x62 + 1, 255, 255)
+                     .u8(0x162, 1).u8(0x163, 1).le16(0x165, 4098).u8(869, 64).u8(869 + 4098, 5)
+                     .text(869 + 4098 + 8, "Bass").le32(869 + 4098 + 8 + 32, 100).u8(869 + 4098 + 8 + 37, 64)
+                     .text(869 + 4098 + 8 + 148, "Lead").le32(869 + 4098 + 8 + 148 + 32, 50)
+                     .u8(869 + 4098 + 8 + 148 + 37, 64).str(),
+                 "Farandole Composer Module", "farandole-module",
+                 R"({"title":"Farandole names","format_version":16,"channels":4,"default_tempo":0,"message":null,
+                     "sample_names":["Bass","","Lead"]})",
                  0, {}});
 
     // A message block before the song's "IN" block: the walk passes over it.
@@ -178,23 +193,49 @@ std::vector<KindFixture> makeFixtures() {
                      .le16(76, 1).u8(78, 255).u8(79, 6).u8(80, 125).fill(81, 6, 0x40).fill(87, 26, 0x80).str(),
                  "Digitrakker II Module", "digitrakker-module",
                  R"({"format_version":17,"title":"Digi song","composer":"Composer","orders":10,
-                     "restart_position":1,"global_volume":255,"initial_speed":6,"initial_tempo":125,"channels":6})",
+                     "restart_position":1,"global_volume":255,"initial_speed":6,"initial_tempo":125,"channels":6,
+                     "message":"hello","sample_names":null})",
                  80, {"format_version", "title", "composer", "orders", "restart_position", "global_volume",
-                      "initial_speed"}});
+                      "initial_speed", "message"}});
+
+    // The song's samples, past a track block that ends beyond the first read: the samples of
+    // slots 1 and 3, as version 1.1 keeps them. It keeps no message.
+    f.push_back({"named.mdl",
+                 Bytes(11 + 91 + 6 + 17 + 6 + 2000 + 6 + 1 + 2 * 59).text(0, "DMDL").u8(4, 0x11).text(5, "IN")
+                     .le32(7, 91).text(11, "Digi names").le16(63, 1).u8(67, 255).u8(68, 6).u8(69, 125)
+                     .fill(70, 4, 0x40).fill(74, 28, 0x80).text(102, "PN").le32(104, 17)
+                     .text(108, "Pattern one").text(125, "TR").le32(127, 2000).text(2131, "IS").le32(2133, 119)
+                     .u8(2137, 2).u8(2138, 1).text(2139, "Kick").text(2171, "KICK.SMP").u8(2197, 3)
+                     .text(2198, "Snare").text(2230, "SNARE.SM").str(),
+                 "Digitrakker II Module", "digitrakker-module",
+                 R"({"format_version":17,"title":"Digi names","composer":"","orders":1,"restart_position":0,
+                     "global_volume":255,"initial_speed":6,"initial_tempo":125,"channels":4,
+                     "message":null,"sample_names":["Kick","","Snare"]})",
+                 0, {}});
 
     f.push_back({"song.dmf",
                  Bytes(66).text(0, "DDMF").u8(4, 8).text(5, "XTRACKER").text(13, "Delusion song")
                      .text(43, "Composer").str(),
                  "Delusion Digital Music File", "delusion-digital-music-file",
-                 R"({"format_version":8,"tracker_name":"XTRACKER","title":"Delusion song","composer":"Composer"})",
+                 R"({"format_version":8,"tracker_name":"XTRACKER","title":"Delusion song","composer":"Composer",
+                     "message":null})",
                  50, {"format_version", "tracker_name", "title"}});
+
+    // A message of two lines of 40 characters, after the chunk's first byte.
+    f.push_back({"named.dmf",
+                 Bytes(66 + 8 + 81 + 8).text(0, "DDMF").u8(4, 8).text(5, "XTRACKER").text(13, "Delusion names")
+                     .text(66, "CMSG").le32(70, 81).text(75, "Line one").text(115, "Line two").text(155, "ENDE").str(),
+                 "Delusion Digital Music File", "delusion-digital-music-file",
+                 R"({"format_version":8,"tracker_name":"XTRACKER","title":"Delusion names","composer":"",
+                     "message":"Line one\nLine two"})",
+                 0, {}});
 
     f.push_back({"song.ult",
                  Bytes(64).text(0, "MAS_UTrack_V004").text(15, "Ultra song").str(),
                  "Ultra Tracker Module", "ultra-tracker-module",
                  R"({"format_version":4,"title":"Ultra song","message":null,"sample_names":[],
-                     "sample_file_names":[]})",
-                 40, {"format_version"}});
+                     "sample_file_names":[],"tracker":"UltraTracker 1.6"})",
+                 40, {"format_version", "tracker"}});
 
     // Two lines of song text, then two samples of 66 bytes each, as version 4 keeps them.
     f.push_back({"named.ult",
@@ -203,7 +244,8 @@ std::vector<KindFixture> makeFixtures() {
                      .text(179, "Lead").text(211, "LEAD.WAV").str(),
                  "Ultra Tracker Module", "ultra-tracker-module",
                  R"({"format_version":4,"title":"Named","message":"Greetings to\neveryone",
-                     "sample_names":["Bass","Lead"],"sample_file_names":["BASS.WAV","LEAD.WAV"]})",
+                     "sample_names":["Bass","Lead"],"sample_file_names":["BASS.WAV","LEAD.WAV"],
+                     "tracker":"UltraTracker 1.6"})",
                  0, {}});
 
     // The sample list's data lies past the read: its length alone counts the samples.
@@ -310,8 +352,22 @@ std::vector<KindFixture> makeFixtures() {
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),
                  "Disorder Tracker II Module", "disorder-tracker-module",
                  R"({"format_version":16,"title":"Disorder song","channels":8,"initial_tempo":125,
-                     "initial_speed":6,"samples":12,"patterns":7,"orders":20})",
+                     "initial_speed":6,"samples":12,"patterns":7,"orders":20,"sample_names":null,
+                     "sample_file_names":null})",
                  59, {"format_version", "title", "channels", "initial_tempo"}});
+
+    // One order and one pattern, then three sample slots: two headers past the first read and
+    // an empty slot between them.
+    f.push_back({"named.plm",
+                 Bytes(1400).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder names").u8(54, 4)
+                     .u8(58, 125).u8(59, 6).u8(92, 3).u8(93, 1).le16(94, 1).le32(100, 1100).le32(104, 1200)
+                     .le32(112, 1300).text(1200, "PLS\x1A").text(1206, "Kick").text(1238, "KICK.WAV")
+                     .text(1300, "PLS\x1A").text(1306, "Hat").text(1338, "HAT.WAV").str(),
+                 "Disorder Tracker II Module", "disorder-tracker-module",
+                 R"({"format_version":16,"title":"Disorder names","channels":4,"initial_tempo":125,
+                     "initial_speed":6,"samples":3,"patterns":1,"orders":1,"sample_names":["Kick","","Hat"],
+                     "sample_file_names":["KICK.WAV","","HAT.WAV"]})",
+                 0, {}});
 
     f.push_back({"bass.fsm",
                  Bytes(55).text(0, "FSM\xFE").text(4, "Bass sample").text(36, "\n\r\x1A").le32(39, 1000)
@@ -385,7 +441,23 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"song.med",
                  Bytes(52).text(0, "MMD1").be32(4, 5000).str(),
                  "MED Module", "med-module",
-                 R"({"format_version":1})",
+                 R"({"format_version":1,"title":null,"instrument_names":null,"message":null,
+                     "tracker":"OctaMED Professional"})",
+                 0, {}});
+
+    // The expansion structure after the header points to the annotation, the instruments'
+    // names and the song's name; then the song of two instruments, one block of 64 lines and
+    // four tracks, and no sample data.
+    f.push_back({"named.med",
+                 Bytes(1819).text(0, "MMD0").be32(4, 1819).be32(8, 249).be32(16, 1037).be32(24, 1811).be32(32, 52)
+                     .be32(64, 140).be32(68, 12).be32(72, 160).be16(76, 2).be16(78, 40).be32(96, 240).be32(100, 9)
+                     .text(140, "Hello\nWorld").text(160, "Bass").text(200, "Lead").text(240, "MED song")
+                     .be16(249 + 504, 1).be16(249 + 506, 1).be16(249 + 764, 125).u8(249 + 769, 6)
+                     .fill(249 + 770, 16, 64).u8(249 + 786, 64).u8(249 + 787, 2).be32(1037, 1041).u8(1041, 4)
+                     .u8(1042, 63).str(),
+                 "MED Module", "med-module",
+                 R"({"format_version":0,"title":"MED song","instrument_names":["Bass","Lead"],
+                     "message":"Hello\nWorld","tracker":"MED or OctaMED"})",
                  0, {}});
 
     f.push_back({"sound.aiff",

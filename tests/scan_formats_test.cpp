@@ -410,6 +410,27 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          Bytes(400).text(0, "Extended Module: ").le32(60, 276).le16(72, 65535).le32(336, 29).le16(363, 65535)
              .le32(365, 0).str(),
          "sample_names", nullptr},
+        {"a Digitrakker sample list counting more entries than its block holds",
+         Bytes(200).text(0, "DMDL").u8(4, 0x11).text(5, "IS").le32(7, 60).u8(11, 2).u8(12, 1).text(13, "Kick").str(),
+         "sample_names", nullptr},
+        {"a Digitrakker sample of no slot, then one of slot 2",
+         Bytes(200).text(0, "DMDL").u8(4, 0x11).text(5, "IS").le32(7, 119).u8(11, 2).text(13, "None").u8(71, 2)
+             .text(72, "Kick").str(),
+         "sample_names", Record::parse(R"(["","Kick"])")},
+        {"a MED expansion pointer of 0xFFFFFFFF", Bytes(52).text(0, "MMD0").be32(32, 0xFFFFFFFF).str(), "title", nullptr},
+        {"a MED annotation of 4 GiB",
+         Bytes(200).text(0, "MMD0").be32(32, 52).be32(64, 140).be32(68, 0xFFFFFFFF).text(140, "Hello").str(), "message",
+         nullptr},
+        {"MED instrument entries shorter than a name",
+         Bytes(200).text(0, "MMD0").be32(32, 52).be32(72, 140).be16(76, 2).be16(78, 4).text(140, "BassLeadPad").str(),
+         "instrument_names", Record::parse(R"(["Bass","Lead"])")},
+        {"Farandole patterns whose lengths reach past the file",
+         Bytes(869).text(0, "FAR\xFE").le16(47, 869).fill(0x165, 512, 0xFF).str(), "sample_names", nullptr},
+        {"a Disorder Tracker sample offset at a header of another kind",
+         Bytes(200).text(0, "PLM\x1A").u8(4, 96).u8(92, 1).le32(96, 120).text(120, "PLM\x1A").text(126, "Kick").str(),
+         "sample_names", Record::parse("[null]")},
+        {"a Delusion message chunk of its first byte alone",
+         Bytes(100).text(0, "DDMF").text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);

@@ -92,6 +92,7 @@ constexpr Field kFarandoleModule[] = {
     computedField("channels", nonZeroBytes<50, 16>),
     byteField("default_tempo", 75),
     combinedField("message", farandoleMessage),
+    combinedField("sample_names", farandoleSampleNames),
 };
 
 constexpr Field kCreativeMusicFile[] = {
@@ -110,6 +111,7 @@ constexpr Field kDelusionDigitalMusicFile[] = {
     textField("tracker_name", 5, 8),
     textField("title", 13, 30),
     textField("composer", 43, 20),
+    combinedField("message", delusionMessage),
 };
 
 constexpr Field kDigitrakkerModule[] = {
@@ -122,6 +124,8 @@ constexpr Field kDigitrakkerModule[] = {
     fieldIn(digitrakkerInfo, byteField("initial_speed", 57)),
     fieldIn(digitrakkerInfo, byteField("initial_tempo", 58)),
     fieldIn(digitrakkerInfo, computedField("channels", digitrakkerChannels)),
+    combinedField("message", digitrakkerMessage),
+    combinedField("sample_names", digitrakkerSampleNames),
 };
 
 constexpr Field kWaveFile[] = {
@@ -169,6 +173,8 @@ constexpr Field kDisorderTrackerModule[] = {
     byteField("samples", 92),
     byteField("patterns", 93),
     le16Field("orders", 94),
+    combinedField("sample_names", disorderSampleNames),
+    combinedField("sample_file_names", disorderSampleFileNames),
 };
 
 constexpr Field kFsmModule[] = {
@@ -245,6 +251,7 @@ constexpr Field kUltraTrackerModule[] = {
     combinedField("message", ultraTrackerMessage),
     combinedField("sample_names", ultraTrackerSampleNames),
     combinedField("sample_file_names", ultraTrackerSampleFileNames),
+    computedField("tracker", ultraTrackerTracker),
 };
 
 constexpr Field kScreamTracker3Module[] = {
@@ -352,6 +359,10 @@ std::optional<SignatureFacts> medSignature(const HeldBytes& bytes) {
 
 constexpr Field kMedModule[] = {
     combinedField("format_version", signatureVersion),
+    combinedField("title", medTitle),
+    combinedField("instrument_names", medInstrumentNames),
+    combinedField("message", medAnnotation),
+    computedField("tracker", medTracker),
 };
 
 std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes) {

@@ -1,5 +1,7 @@
 #include "formats/readings.h"
 
+#include <algorithm>
+
 namespace modpeek::readings {
 
 ValueList namesInList(const HeldBytes& list, std::uint64_t stride, std::uint64_t nameAt, std::uint64_t width) {
@@ -19,6 +21,20 @@ std::string fixedWidthLines(std::string_view stored, std::uint64_t width) {
     for (std::uint64_t at = 0; at < stored.size(); at += width) {
         if (at > 0) text += '\n';
         text += decodedText(stored.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(width)));
+    }
+    return text;
+}
+
+std::string textLines(std::string_view stored) {
+    std::string_view rest = stored.substr(0, stored.find('\0'));
+    std::string text;
+    for (bool first = true;; first = false) {
+        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        if (!first) text += '\n';
+        text += decodedText(rest.substr(0, end));
+        if (end == rest.size()) break;
+        const bool pair = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+        rest.remove_prefix(end + (pair ? 2 : 1));
     }
     return text;
 }

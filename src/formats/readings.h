@@ -85,6 +85,10 @@ std::uint64_t sumOfLengths(const HeldBytes& list, std::uint64_t stride, std::uin
 // them: each line decoded as a name is, the lines joined by line feeds.
 std::string fixedWidthLines(std::string_view stored, std::uint64_t width);
 
+// A stored text up to its first zero, whose lines end in a carriage return, a line feed or
+// both: each line decoded as a name is, the lines joined by line feeds.
+std::string textLines(std::string_view stored);
+
 // The least length where it is exact; none where it is only a bound or not known.
 template <LeastLengthOf Least>
 Value expectedSize(const Examined& file) {

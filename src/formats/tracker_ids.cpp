@@ -1,5 +1,6 @@
 #include "formats/tracker_readings.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,26 @@ Value multitrackerTracker(const HeldBytes& bytes) {
     const auto version = bytes.byte(3);
     if (!version) return {};
     return "MultiTracker " + std::to_string(*version >> 4) + '.' + std::to_string(*version & 0xF);
+}
+
+// Each new version of the format came with a new program: the version digit after "MMD"
+// names the first that wrote it.
+Value medTracker(const HeldBytes& bytes) {
+    constexpr std::string_view kPrograms[] = {"MED or OctaMED", "OctaMED Professional", "OctaMED Professional 5",
+                                              "OctaMED SoundStudio"};
+    const auto digit = digitAt(bytes, 3);
+    if (!digit || *digit >= std::size(kPrograms)) return {};
+    return std::string(kPrograms[*digit]);
+}
+
+// The digit that ends the signature: "V001" to "V004", written by UltraTracker up to 1.3, then
+// 1.4, 1.5 and 1.6.
+Value ultraTrackerTracker(const HeldBytes& bytes) {
+    constexpr std::string_view kPrograms[] = {"UltraTracker 1.3 or earlier", "UltraTracker 1.4",
+                                              "UltraTracker 1.5", "UltraTracker 1.6"};
+    const auto digit = digitAt(bytes, 14);
+    if (!digit || *digit == 0 || *digit > std::size(kPrograms)) return {};
+    return std::string(kPrograms[*digit - 1]);
 }
 
 }  // namespace modpeek::readings

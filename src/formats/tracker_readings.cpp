@@ -69,6 +69,27 @@ Value impulseSampleNames(const Examined& file) {
                         "IMPS", 0x14, 26);
 }
 
+// Disorder Tracker: after the header, whose size is its byte 4, the orders of four bytes each,
+// then the patterns' offsets and the samples', four bytes each; a sample's header begins
+// "PLS", 0x1A, and holds its name of 32 bytes at 6 and its DOS file name of 12 at 38.
+namespace {
+
+Value disorderNames(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+    const HeldBytes& bytes = file.bytes();
+    const auto headerSize = bytes.byte(4);
+    const auto samples = bytes.byte(92);
+    const auto patterns = bytes.byte(93);
+    const auto orders = bytes.le16(94);
+    if (!headerSize || !samples || !patterns || !orders) return {};
+    const std::uint64_t tableAt = *headerSize + 4 * std::uint64_t{*orders} + 4 * std::uint64_t{*patterns};
+    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, "PLS\x1A", nameAt, width);
+}
+
+}  // namespace
+
+Value disorderSampleNames(const Examined& file) { return disorderNames(file, 6, 32); }
+Value disorderSampleFileNames(const Examined& file) { return disorderNames(file, 38, 12); }
+
 namespace {
 
 constexpr std::uint64_t kImpulseInstrument = 554;
@@ -169,20 +190,7 @@ Value impulseMessage(const Examined& file) {
     if (!special || !length || !offset || (*special & 1) == 0) return {};
     const std::optional<HeldBytes> stored = file.reader().bytes(*offset, *length);
     if (!stored) return {};
-    std::string_view text = *stored->raw(0, *length);
-    text = text.substr(0, text.find('\0'));
-    // Carriage returns end the lines; a line feed after one, or alone, ends it too.
-    std::string message;
-    std::string_view rest = text;
-    for (bool first = true;; first = false) {
-        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
-        if (!first) message += '\n';
-        message += decodedText(rest.substr(0, end));
-        if (end == rest.size()) break;
-        const bool pair = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-        rest.remove_prefix(end + (pair ? 2 : 1));
-    }
-    return message;
+    return textLines(*stored->raw(0, *length));
 }
 
 namespace {

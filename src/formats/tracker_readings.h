@@ -41,12 +41,31 @@ Value composer669Message(const HeldBytes& bytes);
 Value composer669SampleNames(const Examined& file);
 std::optional<LeastLength> composer669LeastLength(const Examined& file);
 
-// Farandole Composer: its song text after the header, of the length the header gives.
+// Farandole Composer: its song text after the header, of the length the header gives, and the
+// names of its samples after the patterns.
 Value farandoleMessage(const Examined& file);
+Value farandoleSampleNames(const Examined& file);
 
 // Digitrakker: the song's values lie in its "IN" block.
 std::optional<HeldBytes> digitrakkerInfo(const Examined& file);
 Value digitrakkerChannels(const HeldBytes& info);
+// Its song message in the "ME" block, and its samples' names in the "IS" block.
+Value digitrakkerMessage(const Examined& file);
+Value digitrakkerSampleNames(const Examined& file);
+
+// Delusion: the song message of its "CMSG" chunk.
+Value delusionMessage(const Examined& file);
+
+// MED: the song's name, its annotation and its instruments' names, where the expansion
+// structure points; the program that wrote its version of the format.
+Value medTitle(const Examined& file);
+Value medAnnotation(const Examined& file);
+Value medInstrumentNames(const Examined& file);
+Value medTracker(const HeldBytes& bytes);
+
+// Disorder Tracker: each sample's header, where the table after the orders and patterns points.
+Value disorderSampleNames(const Examined& file);
+Value disorderSampleFileNames(const Examined& file);
 
 // Ultra Tracker: the song text after the header, lines of 32 characters as many as it counts,
 // then the sample list, each sample's name first and its DOS file name after it.
@@ -54,6 +73,7 @@ Value ultraTrackerVersion(const HeldBytes& bytes);
 Value ultraTrackerMessage(const Examined& file);
 Value ultraTrackerSampleNames(const Examined& file);
 Value ultraTrackerSampleFileNames(const Examined& file);
+Value ultraTrackerTracker(const HeldBytes& bytes);
 
 // Oktalyzer: the channel modes of its "CMOD" chunk and the sample list of its "SAMP" chunk.
 std::optional<HeldBytes> oktalyzerModes(const Examined& file);
