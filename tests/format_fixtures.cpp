@@ -253,7 +253,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(40).text(0, "OKTASONG").text(8, "CMOD").be32(12, 8).be16(16, 0).be16(18, 1).be16(20, 0)
                      .be16(22, 1).text(24, "SAMP").be32(28, 36 * 32).str(),
                  "Oktalyzer Module", "oktalyzer-module",
-                 R"({"channels":6,"samples":36,"sample_names":null})",
+                 R"({"channels":6,"samples":36,"sample_names":null,"expected_size":null,"truncated":null})",
                  30, {"channels"}});
 
     // A list of 36 samples, as the tracker writes it, after the channel modes: it ends past the
@@ -264,7 +264,23 @@ std::vector<KindFixture> makeFixtures() {
                      .text(32 + 35 * 32, "Last").str(),
                  "Oktalyzer Module", "oktalyzer-module",
                  R"({"channels":4,"samples":36,"sample_names":["Bass","Lead","","","","","","","","","","","","",
-                     "","","","","","","","","","","","","","","","","","","","","","Last"]})",
+                     "","","","","","","","","","","","","","","","","","","","","","Last"],"expected_size":null,
+                     "truncated":null})",
+                 0, {}});
+
+    // Every chunk the tracker writes: the channel modes, a list of two samples of 10 and 6
+    // bytes, the speed, one pattern, the song's length and order list, the pattern's body and
+    // the two samples' bodies.
+    f.push_back({"whole.okt",
+                 Bytes(2416).text(0, "OKTASONG").text(8, "CMOD").be32(12, 8).text(24, "SAMP").be32(28, 36 * 32)
+                     .text(32, "Bass").be32(52, 10).text(64, "Lead").be32(84, 6).text(1184, "SPEE").be32(1188, 2)
+                     .be16(1192, 6).text(1194, "SLEN").be32(1198, 2).be16(1202, 1).text(1204, "PLEN").be32(1208, 2)
+                     .be16(1212, 1).text(1214, "PATT").be32(1218, 128).text(1350, "PBOD").be32(1354, 1026)
+                     .be16(1358, 64).text(2384, "SBOD").be32(2388, 10).text(2402, "SBOD").be32(2406, 6).str(),
+                 "Oktalyzer Module", "oktalyzer-module",
+                 R"({"channels":4,"samples":36,"sample_names":["Bass","Lead","","","","","","","","","","","","",
+                     "","","","","","","","","","","","","","","","","","","","","",""],"expected_size":2416,
+                     "truncated":false})",
                  0, {}});
 
     f.push_back({"sound.voc",
@@ -428,15 +444,29 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(48).text(0, "Scream 2 song").text(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2)
                      .u8(31, 21).u8(32, 0x60).u8(33, 5).u8(34, 64).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
-                 R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64,"sample_names":null})",
+                 R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64,"sample_names":null,
+                     "expected_size":null,"truncated":null})",
                  34, {"title", "initial_speed", "patterns"}});
 
     f.push_back({"old.stm",
                  Bytes(48).text(0, "Old song").text(20, "BMOD2STM").u8(28, 0x1A).u8(29, 1).u8(30, 2).u8(31, 10)
                      .u8(32, 60).u8(33, 2).u8(34, 48).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
-                 R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48,"sample_names":null})",
+                 R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48,"sample_names":null,
+                     "expected_size":null,"truncated":null})",
                  31, {"title"}});
+
+    // One pattern after the instruments and the order list, then two samples of 100 and 50
+    // bytes where their parapointers point, each on a 16-byte boundary.
+    f.push_back({"named.stm",
+                 Bytes(2354).text(0, "Named").text(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2).u8(31, 21)
+                     .u8(32, 0x60).u8(33, 1).u8(34, 64).text(48, "KICK.SMP").le16(48 + 14, 137).le16(48 + 16, 100)
+                     .text(80, "SNARE.SMP").le16(80 + 14, 144).le16(80 + 16, 50).fill(1040, 128, 99).u8(1040, 0).str(),
+                 "Scream Tracker 2 Module", "scream-tracker-2-module",
+                 R"({"title":"Named","initial_speed":6,"patterns":1,"global_volume":64,
+                     "sample_names":["KICK.SMP","SNARE.SMP","","","","","","","","","","","","","","","","","","",
+                                     "","","","","","","","","","",""],"expected_size":2354,"truncated":false})",
+                 0, {}});
 
     f.push_back({"song.med",
                  Bytes(52).text(0, "MMD1").be32(4, 5000).str(),

@@ -237,12 +237,15 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
     // One pattern of four channels, one sample of ten words.
     const std::string mod = Bytes(2128).be16(20 + 22, 10).u8(950, 1).text(1080, "M.K.").str();
     const std::string midi = Bytes(26).text(0, "MThd").be32(4, 6).be16(10, 1).text(14, "MTrk").be32(18, 4).str();
-    const std::string named = [] {
+    const auto fixture = [](std::string_view name) {
         for (const testing::KindFixture& fixture : kindFixtures()) {
-            if (fixture.name == "named.xm") return fixture.bytes;
+            if (fixture.name == name) return fixture.bytes;
         }
         return std::string();
-    }();
+    };
+    const std::string named = fixture("named.xm");
+    const std::string oktalyzer = fixture("whole.okt");
+    const std::string screamTracker2 = fixture("named.stm");
     // One sample of 1,000 bytes at 3,000, its header at 2,000; or, compressed, 0x5000 samples of 16
     // bits in two blocks of 100 and 50 bytes; a pattern of 200 bytes at 2,500.
     const auto impulse = [](std::uint32_t flags, std::uint32_t length) {
@@ -278,6 +281,11 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
         {"a whole Fast Tracker module", named, 881, false},
         {"a Fast Tracker module cut inside a sample header", named.substr(0, 700), nullptr, true},
         {"a Fast Tracker module cut before its last instrument", named.substr(0, 800), nullptr, true},
+        {"an Oktalyzer module cut inside its last sample's body", oktalyzer.substr(0, 2412), 2416, true},
+        {"one cut before its pattern's body", oktalyzer.substr(0, 1300), nullptr, true},
+        {"a Scream Tracker 2 module cut inside its last sample", screamTracker2.substr(0, 2300), 2354, true},
+        {"one that is a song, whose samples are not stored",
+         screamTracker2.substr(0, 29) + '\x01' + screamTracker2.substr(30, 2192 - 30), 2192, false},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);

@@ -225,6 +225,8 @@ constexpr Field kOktalyzerModule[] = {
     fieldIn(oktalyzerModes, computedField("channels", oktalyzerChannels)),
     fieldIn(oktalyzerSampleList, computedField("samples", oktalyzerSamples)),
     fieldIn(oktalyzerSampleList, computedField("sample_names", oktalyzerSampleNames)),
+    combinedField("expected_size", expectedSize<oktalyzerLeastLength>),
+    combinedField("truncated", truncatedFile<oktalyzerLeastLength>),
 };
 
 constexpr Field kCreativeVoiceFile[] = {
@@ -346,6 +348,8 @@ constexpr Field kScreamTracker2Module[] = {
     byteField("patterns", 33),
     byteField("global_volume", 34),
     computedField("sample_names", screamTracker2SampleNames),
+    combinedField("expected_size", expectedSize<screamTracker2LeastLength>),
+    combinedField("truncated", truncatedFile<screamTracker2LeastLength>),
 };
 
 // "MMD" and the version digit, 0 to 3.

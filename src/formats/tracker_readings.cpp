@@ -379,6 +379,51 @@ Value screamTracker2SampleNames(const HeldBytes& bytes) {
     return namesInList(bytes.part(48, 31 * 32), 32, 0, 12);
 }
 
+// File version 2 lays out 31 instruments of 32 bytes after the 48-byte header, an order list
+// of 128 entries, then the patterns of 1,024 bytes; each sample's data lies where the
+// parapointer at 14 of its instrument points, as long as the length at 16 says; a song (type
+// 1) stores no samples. Version 1 files were laid out otherwise and have no length here.
+std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
+    constexpr std::uint64_t kInstruments = 48;
+    constexpr std::uint64_t kInstrument = 32;
+    const HeldBytes& bytes = file.bytes();
+    const auto type = bytes.byte(29);
+    const auto major = bytes.byte(30);
+    const auto patterns = bytes.byte(33);
+    if (!type || !major || *major != 2 || !patterns || !bytes.holds(kInstruments, 31 * kInstrument)) {
+        return std::nullopt;
+    }
+    std::uint64_t end = kInstruments + 31 * kInstrument + 128 + 1024 * std::uint64_t{*patterns};
+    if (*type == 1) return LeastLength{end, true};
+    for (std::uint64_t at = kInstruments; at < kInstruments + 31 * kInstrument; at += kInstrument) {
+        const std::uint64_t length = *bytes.le16(at + 16);
+        if (length > 0) end = std::max(end, 16 * std::uint64_t{*bytes.le16(at + 14)} + length);
+    }
+    return LeastLength{end, true};
+}
+
+// The chunks from 8 on, until the walk has passed a pattern body ("PBOD") for each pattern that
+// "SLEN" counts and a sample body ("SBOD") for each sample of the list whose length, at 20 of
+// its entry, is not zero.
+std::optional<LeastLength> oktalyzerLeastLength(const Examined& file) {
+    const std::optional<HeldBytes> list = file.part(oktalyzerSampleList);
+    const std::optional<ChunkPlace> slen = chunkPlaceInFile(file.reader(), 8, kOktalyzerChunks, "SLEN");
+    if (!list || list->size() != list->fileSize() || !slen) return std::nullopt;
+    const std::optional<HeldBytes> patterns = file.reader().bytes(slen->data, 2);
+    if (!patterns) return std::nullopt;
+    std::uint64_t bodies = *patterns->be16(0);
+    for (std::uint64_t at = 0; list->holds(at, 32); at += 32) bodies += *list->be32(at + 20) != 0;
+    std::optional<LeastLength> least;
+    std::uint64_t at = 8;
+    for (std::uint64_t found = 0; found < bodies;) {
+        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, least);
+        if (!chunk) return least;
+        found += chunk->startsWith(0, "PBOD") || chunk->startsWith(0, "SBOD") ? 1 : 0;
+        at += 8 + std::uint64_t{*chunk->be32(4)};
+    }
+    return LeastLength{std::max<std::uint64_t>(at, slen->data + 2), true};
+}
+
 
 Value protrackerSampleNames(const HeldBytes& bytes) {
     if (!bytes.holds(20, 31 * 30)) return {};

@@ -81,6 +81,7 @@ std::optional<HeldBytes> oktalyzerSampleList(const Examined& file);
 Value oktalyzerChannels(const HeldBytes& modes);
 Value oktalyzerSamples(const HeldBytes& sampleList);
 Value oktalyzerSampleNames(const HeldBytes& sampleList);
+std::optional<LeastLength> oktalyzerLeastLength(const Examined& file);
 
 // Liquid Tracker.
 Value liquidOrders(const HeldBytes& bytes);
@@ -110,6 +111,7 @@ std::optional<LeastLength> multitrackerLeastLength(const Examined& file);
 // Scream Tracker 2: its 31 instruments' file names, the only names it keeps.
 Value screamTracker2Speed(const HeldBytes& bytes);
 Value screamTracker2SampleNames(const HeldBytes& bytes);
+std::optional<LeastLength> screamTracker2LeastLength(const Examined& file);
 
 // What the signature decoded: MultiTracker's and MED's version, MultiTracker's and
 // ProTracker's channels.
