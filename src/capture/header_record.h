@@ -81,6 +81,11 @@ public:
     int number(int field) const { return numberOf(record_, slices_[field]); }
     // The field's two bytes as one little-endian value.
     int word(int field) const { return record_.wordAt(slices_[field].offset); }
+    // The field's four bytes as one little-endian value.
+    std::uint32_t longWord(int field) const {
+        const int at = slices_[field].offset;
+        return static_cast<std::uint32_t>(record_.wordAt(at)) | static_cast<std::uint32_t>(record_.wordAt(at + 2)) << 16;
+    }
     // Whether the file itself held every byte up to the last one of the field.
     bool holdsThrough(int field) const {
         return slices_[field].offset + slices_[field].width <= record_.heldBytes();

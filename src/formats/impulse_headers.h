@@ -48,12 +48,19 @@ public:
     // The order list ends with a marker that is no order: one less than the field, never
     // below none.
     int orderCount() const;
+    // The entries of the order list as stored, its end marker counted: the offset tables
+    // follow them.
+    int storedOrderCount() const { return laid_.word(kOrderCount); }
     int instrumentCount() const { return laid_.word(kInstrumentCount); }
     int sampleCount() const { return laid_.word(kSampleCount); }
     int patternCount() const { return laid_.word(kPatternCount); }
     // The version of the tracker that wrote the file, 0x0214 for 2.14, from its two bytes.
     int trackerVersion() const { return laid_.word(kMinorVersion); }
     int compatibleVersion() const { return laid_.word(kCompatibleVersion); }
+    // Bit 0 says a song message is stored, of this length at this offset.
+    bool hasMessage() const { return (laid_.word(kSpecialFlags) & 1) != 0; }
+    int messageLength() const { return laid_.word(kMessageLength); }
+    std::uint32_t messageOffset() const { return laid_.longWord(kMessageOffset); }
     int globalVolume() const { return laid_.number(kGlobalVolume); }
     int mixVolume() const { return laid_.number(kMixVolume); }
     int initialSpeed() const { return laid_.number(kInitialSpeed); }

@@ -61,7 +61,7 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("instrument_names", impulseInstrumentNames),
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),
-    computedField("tracker", impulseTracker),
+    combinedField("tracker", impulseTracker),
     combinedField("expected_size", expectedSize<impulseLeastLength>),
     combinedField("truncated", truncatedFile<impulseLeastLength>),
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/impulse_headers.h"
+
 namespace modpeek::readings {
 
 namespace {
@@ -85,7 +87,12 @@ Value trackerOf(const TrackerId (&ids)[N], std::optional<std::uint32_t> field, s
 
 }  // namespace
 
-Value impulseTracker(const HeldBytes& bytes) { return trackerOf(kImpulseTrackerIds, bytes.le16(0x28), bytes.le16(0x2A)); }
+Value impulseTracker(const Examined& file) {
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kCompatibleVersion)) return {};
+    return trackerOf(kImpulseTrackerIds, static_cast<std::uint32_t>(header.trackerVersion()),
+                     static_cast<std::uint32_t>(header.compatibleVersion()));
+}
 
 Value screamTracker3Tracker(const HeldBytes& bytes) {
     return trackerOf(kScreamTracker3Ids, bytes.le16(0x28), std::nullopt);

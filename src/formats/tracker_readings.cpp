@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/chunks.h"
+#include "formats/impulse_headers.h"
 #include "formats/readings.h"
 
 namespace modpeek::readings {
@@ -46,24 +47,23 @@ struct ImpulseCounts {
     std::uint64_t samples;
 };
 
-std::optional<ImpulseCounts> impulseCounts(const HeldBytes& bytes) {
-    const auto orders = bytes.le16(0x20);
-    const auto instruments = bytes.le16(0x22);
-    const auto samples = bytes.le16(0x24);
-    if (!orders || !instruments || !samples) return std::nullopt;
-    return ImpulseCounts{*orders, *instruments, *samples};
+std::optional<ImpulseCounts> impulseCounts(const ModuleHeader& header) {
+    if (!header.holdsThrough(ModuleHeader::kSampleCount)) return std::nullopt;
+    return ImpulseCounts{static_cast<std::uint64_t>(header.storedOrderCount()),
+                         static_cast<std::uint64_t>(header.instrumentCount()),
+                         static_cast<std::uint64_t>(header.sampleCount())};
 }
 
 }  // namespace
 
 Value impulseInstrumentNames(const Examined& file) {
-    const std::optional<ImpulseCounts> counts = impulseCounts(file.bytes());
+    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
     if (!counts) return {};
     return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1, "IMPI", 0x20, 26);
 }
 
 Value impulseSampleNames(const Examined& file) {
-    const std::optional<ImpulseCounts> counts = impulseCounts(file.bytes());
+    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
     if (!counts) return {};
     return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1,
                         "IMPS", 0x14, 26);
@@ -154,18 +154,16 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
 }  // namespace
 
 std::optional<LeastLength> impulseLeastLength(const Examined& file) {
-    const HeldBytes& bytes = file.bytes();
-    const std::optional<ImpulseCounts> counts = impulseCounts(bytes);
-    const auto patterns = bytes.le16(0x26);
-    const auto special = bytes.le16(0x2E);
-    const auto messageLength = bytes.le16(0x36);
-    const auto messageOffset = bytes.le32(0x38);
-    if (!counts || !patterns || !special || !messageLength || !messageOffset) return std::nullopt;
+    const ModuleHeader header(file.header());
+    const std::optional<ImpulseCounts> counts = impulseCounts(header);
+    if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
     FurthestEnd end(file.reader());
-    const std::uint64_t slots = counts->instruments + counts->samples + *patterns;
+    const std::uint64_t slots = counts->instruments + counts->samples + static_cast<std::uint64_t>(header.patternCount());
     const std::optional<HeldBytes> tables = end.reach(0xC0 + counts->orders, 4 * slots);
     if (!tables) return end.least();
-    if ((*special & 1) != 0 && *messageLength > 0) end.extend(std::uint64_t{*messageOffset} + *messageLength);
+    if (header.hasMessage() && header.messageLength() > 0) {
+        end.extend(std::uint64_t{header.messageOffset()} + static_cast<std::uint64_t>(header.messageLength()));
+    }
     for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
         const std::uint64_t offset = *tables->le32(4 * slot);
         if (offset == 0) continue;  // an empty slot or pattern
@@ -183,14 +181,12 @@ std::optional<LeastLength> impulseLeastLength(const Examined& file) {
 // Bit 0 of the special flags says a message is stored: its length and offset are in the
 // header, and a carriage return ends each of its lines.
 Value impulseMessage(const Examined& file) {
-    const HeldBytes& bytes = file.bytes();
-    const auto special = bytes.le16(0x2E);
-    const auto length = bytes.le16(0x36);
-    const auto offset = bytes.le32(0x38);
-    if (!special || !length || !offset || (*special & 1) == 0) return {};
-    const std::optional<HeldBytes> stored = file.reader().bytes(*offset, *length);
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kMessageOffset) || !header.hasMessage()) return {};
+    const auto length = static_cast<std::uint64_t>(header.messageLength());
+    const std::optional<HeldBytes> stored = file.reader().bytes(header.messageOffset(), length);
     if (!stored) return {};
-    return textLines(*stored->raw(0, *length));
+    return textLines(*stored->raw(0, length));
 }
 
 namespace {

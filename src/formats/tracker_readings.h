@@ -24,7 +24,7 @@ std::optional<LeastLength> fastTrackerLeastLength(const Examined& file);
 
 // The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
 // that its created-with field is documented to hold; MultiTracker's from its version byte.
-Value impulseTracker(const HeldBytes& bytes);
+Value impulseTracker(const Examined& file);
 Value screamTracker3Tracker(const HeldBytes& bytes);
 Value multitrackerTracker(const HeldBytes& bytes);
 
