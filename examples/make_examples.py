@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the example files of this folder: one small file for every kind that Modpeek names,
-laid out after the published formats' headers (only the bytes the headers begin with matter)."""
+laid out after the published formats' headers, with as much of each header as its kind's
+structure needs to be named in a catalogue."""
 import pathlib
 import struct
 
@@ -77,22 +78,50 @@ def signed(signature: bytes, size: int = 64) -> bytes:
     return padded(signature, size)
 
 
+def laid(size: int, *fields: tuple) -> bytes:
+    """A file of `size` zero bytes with each (offset, bytes) field written over them."""
+    content = bytearray(size)
+    for offset, value in fields:
+        content[offset:offset + len(value)] = value
+    return bytes(content)
+
+
+def composer_669(signature: bytes) -> bytes:
+    # The whole header: the song message, no samples, one pattern played once at tempo 4 and
+    # broken at its last row; then that pattern, empty.
+    return laid(0x1F1 + 0x600, (0, signature), (2, padded(b"Example song", 108)), (110, bytes([0, 1, 0])),
+                (0x71, bytes([0]) + b"\xff" * 127), (0xF1, bytes([4] * 128)), (0x171, bytes([63] * 128)))
+
+
+def farandole() -> bytes:
+    # The title, the line break and end-of-file mark after it, version 1.0, four channels on.
+    return laid(98, (0, b"FAR\xfe"), (4, padded(b"Example song", 40)), (44, b"\r\n\x1a"),
+                (47, struct.pack("<H", 98)), (49, bytes([0x10])), (50, bytes([1] * 4)))
+
+
+def digitrakker() -> bytes:
+    # Version 1.1 and its song's "IN" block: title, composer, one order, speed and tempo.
+    info = padded(b"Example song", 32) + padded(b"Modpeek", 20) + struct.pack("<HHBBB", 1, 0, 255, 6, 125)
+    info += bytes([0x40] * 4 + [0x80] * 28)
+    return laid(64 + len(info), (0, b"DMDL\x11IN"), (7, struct.pack("<I", len(info))), (11, info))
+
+
 EXAMPLES = {
     "demo.it": impulse_module(),
     "kick.its": impulse_sample(),
     "piano.iti": impulse_instrument(),
-    "example.far": signed(b"FAR\xfe"),
-    "example.cmf": signed(b"CTMF"),
-    "example.dmf": signed(b"DDMF"),
-    "example.dtm": signed(b"DMDL"),
+    "example.far": farandole(),
+    "example.cmf": signed(b"CTMF" + struct.pack("<H", 0x0101)),
+    "example.dmf": laid(66, (0, b"DDMF\x08XTRACKER"), (13, b"Example song"), (43, b"Modpeek")),
+    "example.dtm": digitrakker(),
     "example.wav": signed(b"RIFF" + struct.pack("<I", 36) + b"WAVEfmt "),
-    "example.au": signed(b".snd" + struct.pack(">I", 24)),
+    "example.au": signed(b".snd" + struct.pack(">IIIII", 24, 40, 3, 8000, 1)),
     "example.mid": signed(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)),
-    "example.fnk": signed(b"Funk"),
-    "example.plm": signed(b"PLM\x60"),
-    "example.fsm": signed(b"FSM\xfe"),
-    "example.669": signed(b"if"),
-    "example-ext.669": signed(b"JN"),
+    "example.fnk": laid(64, (0, b"Funk"), (8, struct.pack("<I", 64)), (12, b"F216"), (17, b"\xff")),
+    "example.plm": laid(96, (0, b"PLM\x1a\x60\x10"), (6, b"Example song"), (54, bytes([4]))),
+    "example.fsm": laid(64, (0, b"FSM\xfe"), (4, b"Example sample"), (36, b"\n\r\x1a")),
+    "example.669": composer_669(b"if"),
+    "example-ext.669": composer_669(b"JN"),
     "example.xm": fast_tracker_module(),
     "example.xi": fast_tracker_instrument(),
     "example.okt": signed(b"OKTASONG"),

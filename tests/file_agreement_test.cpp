@@ -105,5 +105,30 @@ TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
     }
 }
 
+// Files that begin with a kind's signature and are something else: file(1) names what they are,
+// and the record gives them no kind of its own. (file(1) itself takes a text that begins with
+// "CTMF", "DDMF", "DMDL", "MThd" or ".snd" for such a file; there the layout decides.)
+TEST(FileAgreementTest, FileNamesWhatTheTrapsAreAndNoRecordNamesTheirSignaturesKind) {
+    const TempDir dir;
+    std::string prose;
+    while (prose.size() < 1200) prose += " and the text goes on, line after line of it.\n";
+    const std::pair<std::string, std::string> traps[] = {
+        {"if [ -n \"$1\" ]; then\n  echo \"$1\"\nfi\n" + prose, "text"},
+        {"JNIEXPORT jint JNICALL Java_Main_run(void);\n" + prose, "text"},
+        {"Creative Commons Legal Code\n\nCC0 1.0 Universal\n" + prose, "text"},
+        {"Funk music began in the sixties.\n" + prose, "text"},
+        {"Extended attributes are kept apart.\n" + prose, "text"},
+        {testing::Bytes(64).text(0, "RIFF").le32(4, 56).text(8, "AVI LIST").str(), "AVI"},
+        {testing::Bytes(64).text(0, "RIFF").le32(4, 56).text(8, "WEBPVP8 ").str(), "Web/P"},
+    };
+    for (const auto& [bytes, fileSays] : traps) {
+        const std::string path = dir.write("trap", bytes);
+        const testing::Process file = testing::runExecutable({"-b", path}, {.program = "file", .native = true});
+        ASSERT_EQ(file.status, 0) << "file(1) is needed: " << file.errors;
+        EXPECT_NE(file.output.find(fileSays), std::string::npos) << bytes.substr(0, 20) << ": file says " << file.output;
+        EXPECT_EQ(testing::recordOf(bytes, path)["kind"], "unknown") << bytes.substr(0, 20);
+    }
+}
+
 }  // namespace
 }  // namespace modpeek

@@ -124,13 +124,14 @@ std::vector<KindFixture> makeFixtures() {
                  101, {"title", "instruments", "patterns", "tracker_version", "tracker", "global_volume", "initial_speed",
                        "initial_tempo", "master_volume", "stereo", "channels"}});
 
+    // The whole header, its order, tempo and break lists all zero; no sample list after it.
     f.push_back({"tune.669",
-                 Bytes(369).text(0, "if").text(2, "Line one").text(38, "Line two   ").u8(110, 4).u8(111, 3)
+                 Bytes(0x1F1).text(0, "if").text(2, "Line one").text(38, "Line two   ").u8(110, 4).u8(111, 3)
                      .u8(112, 1).str(),
                  "669 Module", "composer-669-module",
                  R"({"message":"Line one\nLine two\n","samples":4,"patterns":3,"loop_order":1,
                      "sample_names":null,"expected_size":null,"truncated":true})",
-                 111, {"message", "samples"}});
+                 0, {}});  // its kind needs the whole header
 
     // Two samples of 100 and 50 bytes, whose list follows the 0x1F1-byte header, and one
     // pattern: 0x1F1 + 50 + 0x600 + 150 bytes.
@@ -144,12 +145,12 @@ std::vector<KindFixture> makeFixtures() {
                  0, {}});
 
     f.push_back({"tune-ext.669",
-                 Bytes(369).text(0, "JN").text(2, std::string(36, 'a')).text(38, "b").text(74, "c").u8(110, 64)
+                 Bytes(0x1F1).text(0, "JN").text(2, std::string(36, 'a')).text(38, "b").text(74, "c").u8(110, 64)
                      .u8(111, 128).u8(112, 0).str(),
                  "669 Extended Module", "composer-669-extended-module",
                  R"({"message":")" + std::string(36, 'a') + R"(\nb\nc","samples":64,"patterns":128,"loop_order":0,)"
                  R"("sample_names":null,"expected_size":null,"truncated":true})",
-                 109, {}});
+                 0, {}});  // its kind needs the whole header
 
     f.push_back({"tune.far",
                  Bytes(98).text(0, "FAR\xFE").text(4, "Farandole tune").text(44, "\r\n\x1A").le16(47, 49)

@@ -86,6 +86,66 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
     }
 }
 
+// A text, a video or an image that begins with a kind's signature is not of that kind: the
+// catalogue names it by the next kind whose structure it holds, or unknown, and tells what the
+// screen says.
+TEST(ScanFormatsTest, ASignatureAloneNamesNoKind) {
+    const auto text = [](std::string_view first) {
+        std::string bytes(first);
+        while (bytes.size() < 1200) bytes += " and so the text goes on, line after line of it.\n";
+        return bytes;
+    };
+    const auto riff = [](std::string_view form) { return Bytes(64).text(0, "RIFF").le32(4, 56).text(8, form).str(); };
+    struct Trap {
+        const char* what;
+        std::string bytes;
+        const char* kind;
+        const char* screen;
+    };
+    const Trap traps[] = {
+        {"a script", text("if [ -f \"$1\" ]; then\n"), "unknown", "669 Module"},
+        {"a C header", text("JNIEXPORT jint JNICALL\n"), "unknown", "669 Extended Module"},
+        {"a licence", text("Creative Commons Legal Code\n"), "unknown", "Creative Voice File"},
+        {"an AVI video", riff("AVI LIST"), "unknown", "Microsoft Wav File"},
+        {"a WebP image", riff("WEBPVP8 "), "unknown", "Microsoft Wav File"},
+        {"notes on MIDI", text("MThd is the header chunk\n"), "unknown", "Midi File"},
+        {"notes on AU", text(".snd files begin so\n"), "unknown", "AU File"},
+        {"notes on CMF", text("CTMF is Creative's\n"), "unknown", "CMF File"},
+        {"notes on DMF", text("DDMF: the Delusion format\n"), "unknown", "Delusion Digital Music File"},
+        {"notes on MDL", text("DMDL files\n"), "unknown", "Digitrakker II Module"},
+        {"notes on FAR", text("FAR\xFE is a strange title\n"), "unknown", "Farandole Composer Module"},
+        {"a text on funk", text("Funk music\n"), "unknown", "Funk Tracker Module"},
+        {"a text on PLM", text("PLM stands for\n"), "unknown", "Disorder Tracker II Module"},
+        {"a text on FSM", text("FSM\xFE states\n"), "unknown", "FSM Module"},
+        {"a text that extends", text("Extended attributes\n"), "unknown", "Fast Tracker module"},
+        {"a text on liquids", text("Liquid Metal\n"), "unknown", "Liquid Module"},
+        {"an Ultra Tracker version that is no digit", Bytes(64).text(0, "MAS_UTrack_V00x").str(), "unknown",
+         "Ultra Tracker Module"},
+        {"a MIDI header of another length", Bytes(22).text(0, "MThd").be32(4, 8).str(), "unknown", "Midi File"},
+        {"a MIDI format of 3", Bytes(22).text(0, "MThd").be32(4, 6).be16(8, 3).str(), "unknown", "Midi File"},
+        {"an AU header shorter than its fields", Bytes(32).text(0, ".snd").be32(4, 16).be32(12, 3).str(), "unknown",
+         "AU File"},
+        {"an AU encoding the format does not define", Bytes(32).text(0, ".snd").be32(4, 24).be32(12, 99).str(),
+         "unknown", "AU File"},
+        {"669 counting 65 samples", Bytes(0x1F1).text(0, "if").u8(110, 65).str(), "unknown", "669 Module"},
+        {"669 ordering a pattern it does not hold", Bytes(0x1F1).text(0, "if").u8(111, 1).u8(0x72, 1).str(),
+         "unknown", "669 Module"},
+        {"669 with a tempo of 16", Bytes(0x1F1).text(0, "if").u8(0xF1, 16).str(), "unknown", "669 Module"},
+        {"669 breaking at row 64", Bytes(0x1F1).text(0, "if").u8(0x171, 64).str(), "unknown", "669 Module"},
+        {"669 cut inside its header", Bytes(0x1F0).text(0, "if").str(), "unknown", "669 Module"},
+        {"a script with a ProTracker tag at 1,080", Bytes(1084).text(0, "if").u8(110, 200).text(1080, "M.K.").str(),
+         "protracker-module", "669 Module"},
+    };
+    for (const Trap& trap : traps) {
+        const Record record = recordOf(trap.bytes);
+        EXPECT_EQ(record["kind"], trap.kind) << trap.what;
+        EXPECT_EQ(record["screen_format"], trap.screen) << trap.what;
+    }
+    // Where the two agree, the record says nothing of the screen.
+    EXPECT_FALSE(recordOf(Bytes(0x1F1).text(0, "if").u8(111, 1).str()).contains("screen_format"));
+    EXPECT_FALSE(recordOf(Bytes(1084).text(1080, "M.K.").str()).contains("screen_format"));
+}
+
 // The tag at 1,080 is the signature: the trackers' fixed tags, and the channel counts that
 // others spell out in digits. A module of each gives the channels its tag names.
 TEST(ScanFormatsTest, ProTrackerTagsAndTheirChannels) {
@@ -114,7 +174,7 @@ TEST(ScanFormatsTest, ProTrackerTagsAndTheirChannels) {
 // The screen's kinds come first: a signature of theirs wins over a common kind's.
 TEST(ScanFormatsTest, CommonKindsOnlyWhereTheScreenSaysUnknown) {
     EXPECT_EQ(recordOf(Bytes(1084).text(0, "IMPM").text(1080, "M.K.").str())["kind"], "impulse-tracker-module");
-    EXPECT_EQ(recordOf(Bytes(1084).text(0, "MThd").text(1080, "M.K.").str())["kind"], "midi-file");
+    EXPECT_EQ(recordOf(Bytes(1084).text(0, "MThd").be32(4, 6).text(1080, "M.K.").str())["kind"], "midi-file");
     // "SCRM" at 44 is Scream Tracker 3, even with Scream Tracker 2's tracker name at 20.
     EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(44, "SCRM").str())["kind"],
               "scream-tracker-3-module");
@@ -325,15 +385,15 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
                           .le32(32, 1000).text(36, "data").le32(40, 100).str(),
          "duration_seconds", nullptr},
         {"an AU file of 0xFFFFFFFF bytes",
-         Bytes(24).text(0, ".snd").be32(8, 0xFFFFFFFF).be32(12, 3).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
+         Bytes(24).text(0, ".snd").be32(4, 24).be32(8, 0xFFFFFFFF).be32(12, 3).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
          nullptr},
-        {"an AU file of rate 0", Bytes(24).text(0, ".snd").be32(8, 100).be32(12, 3).be32(20, 1).str(),
+        {"an AU file of rate 0", Bytes(24).text(0, ".snd").be32(4, 24).be32(8, 100).be32(12, 3).be32(20, 1).str(),
          "duration_seconds", nullptr},
         {"an AU encoding of no fixed width",
-         Bytes(24).text(0, ".snd").be32(8, 100).be32(12, 23).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
+         Bytes(24).text(0, ".snd").be32(4, 24).be32(8, 100).be32(12, 23).be32(16, 8000).be32(20, 1).str(), "duration_seconds",
          nullptr},
         {"an AU file whose 4 GiB of channels do not overflow",
-         Bytes(24).text(0, ".snd").be32(8, 0xFFFFFFFE).be32(12, 7).be32(16, 0xFFFFFFFF).be32(20, 0xFFFFFFFF).str(),
+         Bytes(24).text(0, ".snd").be32(4, 24).be32(8, 0xFFFFFFFE).be32(12, 7).be32(16, 0xFFFFFFFF).be32(20, 0xFFFFFFFF).str(),
          "channels", 0xFFFFFFFFu},
         {"a voice file whose header size points past the read",
          Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 0xFFFF).str(), "sample_rate", nullptr},
@@ -395,15 +455,13 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          Bytes(128).text(0, "x").text(44, "SCRM").le16(32, 0xFFFF).str(), "orders", nullptr},
         {"Scream Tracker 3 orders that never end",
          Bytes(128).text(44, "SCRM").le16(32, 4).fill(96, 32, 1).str(), "orders", 4},
-        {"a Funk Tracker order list with no end", Bytes(300).text(0, "Funk").fill(17, 256, 200).str(), "orders", 256},
-        {"a Funk Tracker order list cut before its end", Bytes(200).text(0, "Funk").fill(17, 183, 200).str(), "patterns",
+        {"a Funk Tracker order list with no end", Bytes(300).text(0, "Funk").text(12, "Fk16").fill(17, 256, 200).str(), "orders", 256},
+        {"a Funk Tracker order list cut before its end", Bytes(200).text(0, "Funk").text(12, "Fk16").fill(17, 183, 200).str(), "patterns",
          nullptr},
         {"a Funk Tracker tag without digits", Bytes(40).text(0, "Funk").text(12, "Fk**").str(), "channels", nullptr},
         {"another Funk Tracker tag", Bytes(40).text(0, "Funk").text(12, "Fx99").str(), "channels", 8},
-        {"an Ultra Tracker version that is no digit", Bytes(64).text(0, "MAS_UTrack_V00x").str(), "format_version",
-         nullptr},
         {"a title of 40 bytes with no zero",
-         Bytes(128).text(0, "FAR\xFE").text(4, std::string(40, 'T')).str(), "title", std::string(40, 'T')},
+         Bytes(128).text(0, "FAR\xFE").text(4, std::string(40, 'T')).text(44, "\r\n\x1A").str(), "title", std::string(40, 'T')},
         {"a module whose offset tables point past its end",
          Bytes(0xC0 + 4 * 3).text(0, "IMPM").le16(0x22, 1).le16(0x24, 2).le32(0xC0, 0xFFFFFFFF)
              .le32(0xC4, 0xFFFFFFF0).le32(0xC8, 100).str(),
@@ -433,15 +491,19 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          Bytes(200).text(0, "MMD0").be32(32, 52).be32(72, 140).be16(76, 2).be16(78, 4).text(140, "BassLeadPad").str(),
          "instrument_names", Record::parse(R"(["Bass","Lead"])")},
         {"Farandole patterns whose lengths reach past the file",
-         Bytes(869).text(0, "FAR\xFE").le16(47, 869).fill(0x165, 512, 0xFF).str(), "sample_names", nullptr},
+         Bytes(869).text(0, "FAR\xFE").text(44, "\r\n\x1A").le16(47, 869).fill(0x165, 512, 0xFF).str(), "sample_names", nullptr},
         {"a Disorder Tracker sample offset at a header of another kind",
          Bytes(200).text(0, "PLM\x1A").u8(4, 96).u8(92, 1).le32(96, 120).text(120, "PLM\x1A").text(126, "Kick").str(),
          "sample_names", Record::parse("[null]")},
         {"a Delusion message chunk of its first byte alone",
-         Bytes(100).text(0, "DDMF").text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
+         Bytes(100).text(0, "DDMF").u8(4, 8).text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);
+        if (!record.contains(c.key)) {
+            ADD_FAILURE() << c.what << ": " << record;
+            continue;
+        }
         EXPECT_EQ(record[c.key], c.expected) << c.what << ": " << record;
         EXPECT_TRUE(Record::accept(recordLine(record))) << c.what;
     }

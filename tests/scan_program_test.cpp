@@ -41,7 +41,7 @@ void plantTree(const TempDir& dir) {
         ::mkdir((dir.path() + "/" + name).c_str(), 0755);
         for (int file = 0; file < 50; ++file) {
             const std::string bytes = file % 3 == 0   ? headerBytes(128, {{0, "IMPM"}, {4, "Song " + std::to_string(file)}})
-                                      : file % 3 == 1 ? std::string("MThd")
+                                      : file % 3 == 1 ? std::string("MThd\0\0\0\x06\0\x01", 10)
                                                       : std::string("plain text");
             dir.write(name + "/" + std::to_string(file), bytes);
         }
@@ -79,7 +79,7 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
     ::mkdir((dir.path() + "/closed").c_str(), 0755);
     dir.write("closed/hidden.it", "IMPM");
     dir.write("secret.it", "IMPM");
-    dir.write("later.mid", "MThd");
+    dir.write("later.okt", "OKTASONG");
     ::chmod((dir.path() + "/secret.it").c_str(), 0200);
     ::chmod((dir.path() + "/closed").c_str(), 0);
     const bool root = ::geteuid() == 0;
@@ -92,8 +92,8 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
     EXPECT_EQ(linesOf(run.output),
               (std::vector<std::string>{
                   R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
-                  R"({"path":")" + dir.path() + R"(/later.mid","format":"Midi File","kind":"midi-file","size":4,)"
-                      R"("midi_format":null,"tracks":null,"ticks_per_quarter":null,"expected_size":null,"truncated":null})",
+                  R"({"path":")" + dir.path() + R"(/later.okt","format":"Oktalyzer Module","kind":"oktalyzer-module",)"
+                      R"("size":8,"channels":null,"samples":null,"sample_names":null,"expected_size":null,"truncated":null})",
                   R"({"path":")" + dir.path() + R"(/secret.it","error":"Permission denied"})"}));
 }
 
@@ -207,7 +207,8 @@ void expectCodeText(const std::string& screen, const std::string& label, int cod
 }
 
 // Every file of the examples and the suite's own header fixtures, scanned at once and then
-// shown one by one: the record's format and values are the screen's.
+// shown one by one: the record's format, or where the catalogue names another kind than the
+// screen its screen_format, and its values are the screen's.
 TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
     TempDir dir;
     std::filesystem::copy(MODPEEK_EXAMPLES, dir.path() + "/examples");
@@ -229,6 +230,9 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
         {"ft.xm", "Extended Module: song"},
         {"scream.s3m", headerBytes(64, {{44, "SCRM"}})},
         {"empty", ""},
+        // The screen names these by their first bytes; the catalogue, by what follows, does not.
+        {"script.sh", "if [ -n \"$1\" ]; then echo \"$1\"; fi\n"},
+        {"video.avi", headerBytes(64, {{0, "RIFF"}, {8, "AVI LIST"}})},
     };
     for (const auto& [name, bytes] : fixtures) dir.write(name, bytes);
 
@@ -239,7 +243,8 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
                                                                   std::filesystem::directory_iterator()));
     for (const ordered_json& record : records) {
         const std::string screen = runExecutable({record["path"].get<std::string>()}).output;
-        EXPECT_EQ(record["format"], formatLine(screen)) << record["path"];
+        EXPECT_EQ(record.value("screen_format", record["format"]), formatLine(screen)) << record["path"];
+        if (record.contains("screen_format")) EXPECT_EQ(record["kind"], "unknown") << record["path"];
         const std::string kind = record["kind"];
         if (kind == "impulse-tracker-module") {
             if (!record["title"].is_null()) {

@@ -112,8 +112,9 @@ TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
 
 // A file that ends right after its signature still has every key of its kind, each null.
 TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
-    EXPECT_EQ(recordLine(recordOf("MThd", "a.mid")), R"({"path":"a.mid","format":"Midi File","kind":"midi-file","size":4,)"
-                                                     R"("midi_format":null,"tracks":null,"ticks_per_quarter":null,"expected_size":null,"truncated":null})" "\n");
+    EXPECT_EQ(recordLine(recordOf("OKTASONG", "a.okt")),
+              R"({"path":"a.okt","format":"Oktalyzer Module","kind":"oktalyzer-module","size":8,"channels":null,)"
+              R"("samples":null,"sample_names":null,"expected_size":null,"truncated":null})" "\n");
     EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
               R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","size":18,"title":null,)"
               R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"

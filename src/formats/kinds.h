@@ -34,6 +34,11 @@ struct Probe {
 // A signature of the scan's: the bytes held are of the kind, and what it decoded on the way.
 using SignatureTest = std::optional<SignatureFacts> (*)(const HeldBytes& bytes);
 
+// What the kind's published layout makes certain past a viewer's signature, as the catalogue
+// checks it before it names the kind: a signature of two letters, or a word that any text may
+// begin with, is where the check begins, not its verdict.
+using StructureTest = bool (*)(const HeldBytes& bytes);
+
 struct KindDescriptor {
     // A stable identifier: lowercase letters, digits and hyphens.
     std::string_view kind;
@@ -47,6 +52,8 @@ struct KindDescriptor {
     // The scan's signature of a kind that the viewer does not name.
     SignatureTest test = nullptr;
     Layout layout = {};
+    // The catalogue's check after the viewer's signature; none where the signature is enough.
+    StructureTest holdsStructure = nullptr;
 
     bool viewerNames() const { return probe.group != 0; }
 };

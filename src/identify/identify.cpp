@@ -44,16 +44,25 @@ bool signatureMatches(const KindDescriptor& kind, ProbeRecords& records) {
     return kind.thenProbe.group == 0 || probeMatches(kind.thenProbe, records);
 }
 
-// The one walk of the table: the viewer's kinds, and where bytes are held, the scan's after.
+// The one walk of the table: the viewer's kinds, and where bytes are held, the scan's after;
+// there a viewer's kind whose structure the bytes do not hold is passed over, and the first
+// the viewer named is kept as the screen's.
 Identification walk(ProbeRecords& records, const HeldBytes* held) {
+    const KindDescriptor* screen = nullptr;
+    const auto found = [&](const KindDescriptor& kind, SignatureFacts facts) {
+        return Identification{&kind, facts, screen == &kind ? nullptr : screen};
+    };
     for (const KindDescriptor& kind : kindTable()) {
         if (kind.viewerNames()) {
-            if (signatureMatches(kind, records)) return {&kind, {}};
+            if (!signatureMatches(kind, records)) continue;
+            if (held == nullptr) return {&kind, {}};
+            if (screen == nullptr) screen = &kind;
+            if (kind.holdsStructure == nullptr || kind.holdsStructure(*held)) return found(kind, {});
         } else if (held != nullptr) {
-            if (const std::optional<SignatureFacts> facts = kind.test(*held)) return {&kind, *facts};
+            if (const std::optional<SignatureFacts> facts = kind.test(*held)) return found(kind, *facts);
         }
     }
-    return {&unknownKind(), {}};
+    return found(unknownKind(), {});
 }
 
 }  // namespace

@@ -35,14 +35,17 @@ private:
 struct Identification {
     const KindDescriptor* kind;
     SignatureFacts facts;  // what the kind's signature decoded
+    // The kind the viewer's signatures name, where the catalogue names another.
+    const KindDescriptor* screenKind = nullptr;
 };
 
 // The viewer's signatures in table order: the first whose probes all equal decides. At most
 // five captures: A, B, C, D and then E or F.
 const KindDescriptor& identifyKind(ProbeRecords& records);
 
-// The same walk on the first 128 bytes of the bytes held, then the signatures of the kinds that
-// only the scan names on all of them.
+// The catalogue's walk of the same table on the bytes held: a viewer's signature that matches
+// its first 128 bytes names the kind only where the bytes also hold that kind's structure; the
+// walk goes on past one that does not, to the kinds that only the scan names.
 Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held);
 
 }  // namespace modpeek
