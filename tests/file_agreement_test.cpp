@@ -21,6 +21,8 @@ enum class As {
     Channels,   // "mono" or "Monaural" is 1, any stereo 2
     KiloHertz,  // "22.05" is 22050
     Version,    // "1.10" is 0x010A
+    Layer,      // "II" is 2
+    Lower,      // a codec's name, in small letters
 };
 
 struct Reading {
@@ -64,6 +66,16 @@ const Agreement kAgreements[] = {
     {"bare.mp3", R"re(MPEG ADTS, layer III, v2, +(\d+) kbps, ([\d.]+) kHz, (\w+))re",
      {{"bitrate_kbps", As::Number}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
     {"sound.voc", R"re(version (\d+\.\d+))re", {{"format_version", As::Version}}},
+    {"layer2.mp2", R"re(MPEG ADTS, layer (I+), v1, (\d+) kbps, (\d+) kHz, (\w+))re",
+     {{"layer", As::Layer}, {"bitrate_kbps", As::Number}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
+    {"tagged.flac", R"re(ID3 version 2\.\d+\.\d+, contains: ?FLAC audio bitstream data, (\d+) bit, (mono|stereo), ([\d.]+) kHz)re",
+     {{"bits_per_sample", As::Number}, {"channels", As::Channels}, {"sample_rate", As::KiloHertz}}},
+    {"bare.aac", R"re(MPEG ADTS, AAC, v4 (\w+), ([\d.]+) kHz, (mono|stereo))re",
+     {{"profile", As::Text}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
+    {"tagged.aac", R"re(ID3 version 2\.(\d+)\.\d+, contains:[^M]*MPEG ADTS, AAC, v4 (\w+), ([\d.]+) kHz, (mono|stereo))re",
+     {{"id3_version", As::Number}, {"profile", As::Text}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
+    {"theora.ogv", R"re(Ogg data, (\w+) video)re", {{"codec", As::Lower}}},
+    {"speex.spx", R"re(Ogg data, (\w+) audio)re", {{"codec", As::Lower}}},
 };
 
 Record valueFromFile(const std::string& text, As as) {
@@ -75,6 +87,12 @@ Record valueFromFile(const std::string& text, As as) {
         case As::Number: return std::stoll(text);
         case As::Channels: return text == "mono" || text == "Monaural" ? 1 : 2;
         case As::KiloHertz: return std::llround(std::stod(text) * 1000);
+        case As::Layer: return static_cast<std::int64_t>(text.size());
+        case As::Lower: {
+            std::string lower = text;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return lower;
+        }
         case As::Version: {
             const std::size_t dot = text.find('.');
             return std::stoi(text.substr(0, dot)) * 256 + std::stoi(text.substr(dot + 1));
@@ -99,6 +117,7 @@ TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
         const Record record = testing::recordOf(fixture->bytes, path);
         for (std::size_t i = 0; i < agreement.readings.size(); ++i) {
             const Reading& reading = agreement.readings[i];
+            ASSERT_TRUE(record.contains(reading.key)) << agreement.fixture << ": " << record;
             EXPECT_EQ(record[reading.key], valueFromFile(match[static_cast<int>(i) + 1].str(), reading.as))
                 << agreement.fixture << " " << reading.key << ": file says " << file.output;
         }

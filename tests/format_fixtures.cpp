@@ -530,14 +530,14 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(58).text(0, "OggS").u8(5, 2).le32(14, 0x1234).u8(26, 1).u8(27, 30)
                      .text(28, std::string("\x01vorbis", 7)).le32(35, 0).u8(39, 2).le32(40, 44100)
                      .le32(48, 128000).u8(56, 0xB8).u8(57, 1).str(),
-                 "Ogg Audio", "ogg-file",
+                 "Ogg Audio", "ogg-audio-file",
                  R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null})",
                  42, {"codec", "channels"}});
 
     f.push_back({"opus.ogg",
                  Bytes(47).text(0, "OggS").u8(5, 2).le32(14, 0x4321).u8(26, 1).u8(27, 19).text(28, "OpusHead")
                      .u8(36, 1).u8(37, 2).le16(38, 312).le32(40, 44100).str(),
-                 "Ogg Audio", "ogg-file",
+                 "Ogg Audio", "ogg-audio-file",
                  R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100})",
                  42, {"codec", "channels", "sample_rate"}});
 
@@ -545,40 +545,74 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(79).text(0, "OggS").u8(5, 2).le32(14, 0x5555).u8(26, 1).u8(27, 51).text(28, "\x7f" "FLAC")
                      .u8(33, 1).u8(34, 0).be16(35, 1).text(37, "fLaC").u8(41, 0).be24(42, 34)
                      .streamInfo(45, 48000, 1, 24, 96000).str(),
-                 "Ogg Audio", "ogg-file",
+                 "Ogg Audio", "ogg-audio-file",
                  R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null})",
                  40, {"codec"}});
 
-    // An ID3v2.3 tag of 20 bytes, then a frame: MPEG-1 layer III, 128 kbit/s, 44.1 kHz, joint stereo.
+    // An ID3v2.3 tag of 20 bytes, then a frame of 417 bytes: MPEG-1 layer III, 128 kbit/s,
+    // 44.1 kHz, joint stereo.
     f.push_back({"tagged.mp3",
-                 Bytes(34).text(0, "ID3").u8(3, 3).u8(4, 0).u8(5, 0).be32(6, 20).text(10, "TIT2").be32(14, 6)
+                 Bytes(30 + 417).text(0, "ID3").u8(3, 3).u8(4, 0).u8(5, 0).be32(6, 20).text(10, "TIT2").be32(14, 6)
                      .text(21, "Title").be32(30, 0xFFFB9064).str(),
-                 "MPEG Audio", "mp3-file",
-                 R"({"id3_version":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128})",
-                 33, {"id3_version"}});
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128})",
+                 0, {}});  // its kind needs the whole first frame
 
     // No tag: two frames of MPEG-2 layer III, 64 kbit/s, 22.05 kHz, mono, of 208 bytes each.
     f.push_back({"bare.mp3",
                  Bytes(416).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).str(),
-                 "MPEG Audio", "mp3-file",
-                 R"({"id3_version":null,"sample_rate":22050,"channels":1,"bitrate_kbps":64})",
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64})",
                  0, {}});
 
     // Two frames of MPEG-1 layer I, 384 kbit/s, 44.1 kHz, stereo: (12 * 384000 / 44100) slots of
     // four bytes, 416 bytes each.
     f.push_back({"layer1.mp1",
                  Bytes(832).be32(0, 0xFFFFC000).be32(416, 0xFFFFC000).str(),
-                 "MPEG Audio", "mp3-file",
-                 R"({"id3_version":null,"sample_rate":44100,"channels":2,"bitrate_kbps":384})",
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":1,"sample_rate":44100,"channels":2,"bitrate_kbps":384})",
                  0, {}});
 
     // Two frames of the unofficial MPEG 2.5, layer III, 64 kbit/s, 11.025 kHz, mono: 72 * 64000
     // / 11025 bytes, 417 each.
     f.push_back({"mpeg25.mp3",
                  Bytes(834).be32(0, 0xFFE380C0).be32(417, 0xFFE380C0).str(),
-                 "MPEG Audio", "mp3-file",
-                 R"({"id3_version":null,"sample_rate":11025,"channels":1,"bitrate_kbps":64})",
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":11025,"channels":1,"bitrate_kbps":64})",
                  0, {}});
+
+    // Two frames of MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo, of 576 bytes each.
+    f.push_back({"layer2.mp2",
+                 Bytes(1152).be32(0, 0xFFFDA400).be32(576, 0xFFFDA400).str(),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":2,"sample_rate":48000,"channels":2,"bitrate_kbps":192})",
+                 0, {}});
+
+    // A FLAC stream after an ID3v2.4 tag of no frames: 10 seconds at 44.1 kHz.
+    f.push_back({"tagged.flac",
+                 Bytes(52).text(0, "ID3").u8(3, 4).text(10, "fLaC").u8(14, 0x80).be24(15, 34)
+                     .streamInfo(18, 44100, 2, 16, 441000).str(),
+                 "FLAC Audio", "flac-file",
+                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0})",
+                 0, {}});
+
+    // Two ADTS frames of 100 bytes: AAC LC, 44.1 kHz, two channels; bare and after a tag.
+    const std::string adts = Bytes(200).text(0, "\xFF\xF1\x50\x80\x0C\x9F\xFC")
+                                 .text(100, "\xFF\xF1\x50\x80\x0C\x9F\xFC").str();
+    f.push_back({"bare.aac", adts, "AAC Audio", "aac-file",
+                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2})", 0, {}});
+    f.push_back({"tagged.aac", Bytes(20).text(0, "ID3").u8(3, 3).u8(9, 10).str() + adts, "AAC Audio", "aac-file",
+                 R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2})", 0, {}});
+
+    // The first packets of a Theora video and of a Speex recording, 16 kHz mono.
+    f.push_back({"theora.ogv",
+                 Bytes(70).text(0, "OggS").u8(5, 2).u8(26, 1).u8(27, 42).text(28, "\x80theora").u8(35, 3).str(),
+                 "Ogg File", "ogg-file", R"({"codec":"theora"})", 0, {}});
+    f.push_back({"speex.spx",
+                 Bytes(108).text(0, "OggS").u8(5, 2).u8(26, 1).u8(27, 80).text(28, "Speex   ").text(36, "1.2")
+                     .le32(56, 1).le32(60, 80).le32(64, 16000).le32(68, 1).le32(76, 1).str(),
+                 "Ogg Audio", "ogg-audio-file",
+                 R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null})", 0, {}});
 
     return f;
 }

@@ -197,9 +197,9 @@ TEST(ScanFormatsTest, MpegAudioIsAFrameThatTheNextOneConfirms) {
         const char* kind;
     };
     const Case cases[] = {
-        {"two frames", Bytes(416).be32(0, frame).be32(208, frame).str(), 416, "mp3-file"},
-        {"a next frame past the read", Bytes(100).be32(0, frame).str(), 5000, "mp3-file"},
-        {"a file of one whole frame", Bytes(208).be32(0, frame).str(), 208, "mp3-file"},
+        {"two frames", Bytes(416).be32(0, frame).be32(208, frame).str(), 416, "mpeg-audio-file"},
+        {"a next frame past the read", Bytes(100).be32(0, frame).str(), 5000, "mpeg-audio-file"},
+        {"a file of one whole frame", Bytes(208).be32(0, frame).str(), 208, "mpeg-audio-file"},
         {"a file shorter than its frame", Bytes(207).be32(0, frame).str(), 207, "unknown"},
         {"no frame where the next should be", Bytes(416).be32(0, frame).str(), 416, "unknown"},
         {"a next frame of another rate", Bytes(416).be32(0, frame).be32(208, 0xFFF384C4).str(), 416, "unknown"},
@@ -210,7 +210,7 @@ TEST(ScanFormatsTest, MpegAudioIsAFrameThatTheNextOneConfirms) {
         {"the reserved version", Bytes(416).be32(0, 0xFFEB80C4).str(), 5000, "unknown"},
         {"the reserved layer", Bytes(416).be32(0, 0xFFF180C4).str(), 5000, "unknown"},
         {"the reserved emphasis", Bytes(416).be32(0, 0xFFF380C6).str(), 5000, "unknown"},
-        {"a tag", Bytes(10).text(0, "ID3").u8(3, 4).str(), 10, "mp3-file"},
+        {"a tag and nothing after it", Bytes(10).text(0, "ID3").u8(3, 4).str(), 10, "unknown"},
         {"a tag of version 5", Bytes(10).text(0, "ID3").u8(3, 5).str(), 10, "unknown"},
         {"a tag of revision 255", Bytes(10).text(0, "ID3").u8(3, 3).u8(4, 255).str(), 10, "unknown"},
         {"a tag size byte of 128", Bytes(10).text(0, "ID3").u8(3, 3).u8(9, 128).str(), 10, "unknown"},
@@ -218,12 +218,19 @@ TEST(ScanFormatsTest, MpegAudioIsAFrameThatTheNextOneConfirms) {
     for (const Case& c : cases) EXPECT_EQ(recordOf(c.bytes, c.fileSize)["kind"], c.kind) << c.what;
 
     // The frame after a version 4 tag with a footer starts 10 bytes later.
-    const Record footer = recordOf(Bytes(44).text(0, "ID3").u8(3, 4).u8(5, 0x10).be32(6, 20).be32(40, 0xFFFB9064).str());
+    const Record footer =
+        recordOf(Bytes(40 + 417).text(0, "ID3").u8(3, 4).u8(5, 0x10).be32(6, 20).be32(40, 0xFFFB9064).str());
     EXPECT_EQ(footer["sample_rate"], 44100);
     EXPECT_EQ(footer["bitrate_kbps"], 128);
-    const Record noFrame = recordOf(Bytes(44).text(0, "ID3").u8(3, 3).be32(6, 20).str());
-    EXPECT_EQ(noFrame["id3_version"], 3);
-    EXPECT_TRUE(noFrame["sample_rate"].is_null());
+    // What follows a tag decides: no frame, or a text, is no sound the catalogue knows.
+    EXPECT_EQ(recordOf(Bytes(44).text(0, "ID3").u8(3, 3).be32(6, 20).str())["kind"], "unknown");
+    EXPECT_EQ(recordOf(Bytes(1000).text(0, "ID3").u8(3, 3).be32(6, 20).text(30, "Some words").str())["kind"],
+              "unknown");
+    // A tag larger than the first read: the frame after it is read where it lies.
+    const Record large = recordOf(Bytes(0x800 + 10 + 417).text(0, "ID3").u8(3, 3).be16(8, 0x1000)
+                                      .be32(0x800 + 10, 0xFFFB9064).str());
+    EXPECT_EQ(large["kind"], "mpeg-audio-file");
+    EXPECT_EQ(large["bitrate_kbps"], 128);
 }
 
 TEST(ScanFormatsTest, CreativeVoiceRatesFromTheFirstSoundBlock) {
@@ -438,7 +445,7 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         {"an Ogg page cut inside its lacing values", Bytes(40).text(0, "OggS").u8(26, 200).fill(27, 13, 255).str(),
          "codec", nullptr},
         {"an Ogg packet of another codec",
-         Bytes(60).text(0, "OggS").u8(26, 1).u8(27, 30).text(28, "\x80theora").str(), "codec", nullptr},
+         Bytes(60).text(0, "OggS").u8(26, 1).u8(27, 30).text(28, "\x80unheard").str(), "codec", nullptr},
         {"an Opus input rate of 0",
          Bytes(47).text(0, "OggS").u8(26, 1).u8(27, 19).text(28, "OpusHead").u8(37, 2).str(), "input_sample_rate",
          nullptr},

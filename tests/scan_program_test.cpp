@@ -244,7 +244,9 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
     for (const ordered_json& record : records) {
         const std::string screen = runExecutable({record["path"].get<std::string>()}).output;
         EXPECT_EQ(record.value("screen_format", record["format"]), formatLine(screen)) << record["path"];
-        if (record.contains("screen_format")) EXPECT_EQ(record["kind"], "unknown") << record["path"];
+        if (record.contains("screen_format")) {
+            EXPECT_EQ(record["kind"], "unknown") << record["path"];
+        }
         const std::string kind = record["kind"];
         if (kind == "impulse-tracker-module") {
             if (!record["title"].is_null()) {

@@ -285,7 +285,7 @@ std::optional<SignatureFacts> matched(bool matches) {
 }
 
 // The tag at 1,080 names the channels.
-std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes, FileReader&) {
     const std::optional<std::string_view> tag = bytes.raw(1080, 4);
     const std::optional<int> channels = tag ? protrackerTagChannels(*tag) : std::nullopt;
     if (!channels) return std::nullopt;
@@ -307,7 +307,7 @@ constexpr Field kProtrackerModule[] = {
 };
 
 // "MTM", then a version byte and a channel count that a real file can have.
-std::optional<SignatureFacts> multitrackerSignature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> multitrackerSignature(const HeldBytes& bytes, FileReader&) {
     const auto version = bytes.byte(3);
     const auto channels = bytes.byte(33);
     if (!bytes.startsWith(0, "MTM") || !version || *version >= 32 || !channels || *channels < 1 || *channels > 32) {
@@ -335,7 +335,7 @@ constexpr Field kMultitrackerModule[] = {
 
 // Scream Tracker 2 songs and modules, and the tools that wrote its format; a "SCRM" at 60 is a
 // Scream Tracker Music Interface Kit file instead.
-std::optional<SignatureFacts> screamTracker2Signature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> screamTracker2Signature(const HeldBytes& bytes, FileReader&) {
     constexpr std::string_view kTrackers[] = {"!Scream!", "BMOD2STM", "WUZAMOD!", "SWavePro"};
     const bool tracker = std::any_of(std::begin(kTrackers), std::end(kTrackers),
                                      [&](std::string_view name) { return bytes.startsWith(20, name); });
@@ -354,7 +354,7 @@ constexpr Field kScreamTracker2Module[] = {
 };
 
 // "MMD" and the version digit, 0 to 3.
-std::optional<SignatureFacts> medSignature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> medSignature(const HeldBytes& bytes, FileReader&) {
     const auto digit = digitAt(bytes, 3);
     if (!bytes.startsWith(0, "MMD") || !digit || *digit > 3) return std::nullopt;
     SignatureFacts facts;
@@ -370,7 +370,7 @@ constexpr Field kMedModule[] = {
     computedField("tracker", medTracker),
 };
 
-std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes, FileReader&) {
     return matched(bytes.startsWith(0, "FORM") && (bytes.startsWith(8, "AIFF") || bytes.startsWith(8, "AIFC")));
 }
 
@@ -385,7 +385,7 @@ constexpr Field kAiffFile[] = {
     combinedField("truncated", truncatedFile<iffLeastLength>),
 };
 
-std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes) {
+std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes, FileReader&) {
     return matched(bytes.startsWith(0, "FORM") && bytes.startsWith(8, "8SVX"));
 }
 
@@ -395,7 +395,22 @@ constexpr Field kSvxFile[] = {
     combinedField("truncated", truncatedFile<iffLeastLength>),
 };
 
-std::optional<SignatureFacts> flacSignature(const HeldBytes& bytes) { return matched(bytes.startsWith(0, "fLaC")); }
+// Sound files may begin with an ID3v2 tag, whatever follows it: what follows decides the kind.
+SignatureFacts afterTag(const HeldBytes& bytes) {
+    SignatureFacts facts;
+    if (const std::optional<Id3Tag> tag = id3Tag(bytes)) {
+        facts.version = tag->majorVersion;
+        facts.dataStart = tag->length;
+    }
+    return facts;
+}
+
+std::optional<SignatureFacts> flacSignature(const HeldBytes& bytes, FileReader& reader) {
+    const SignatureFacts facts = afterTag(bytes);
+    const std::optional<HeldBytes> marker = reader.bytes(facts.dataStart, 4);
+    if (!marker || !marker->startsWith(0, "fLaC")) return std::nullopt;
+    return facts;
+}
 
 constexpr Field kFlacFile[] = {
     fieldIn(flacStreamInfo, computedField("sample_rate", streamInfoRate)),
@@ -404,34 +419,56 @@ constexpr Field kFlacFile[] = {
     fieldIn(flacStreamInfo, computedField("duration_seconds", streamInfoDuration)),
 };
 
-std::optional<SignatureFacts> oggSignature(const HeldBytes& bytes) {
+bool oggPage(const HeldBytes& bytes) {
     const auto version = bytes.byte(4);
-    return matched(bytes.startsWith(0, "OggS") && version && *version == 0);
+    return bytes.startsWith(0, "OggS") && version && *version == 0;
 }
 
-constexpr Field kOggFile[] = {
+// Ogg is sound where its first stream is: Vorbis, Opus, FLAC or Speex.
+std::optional<SignatureFacts> oggAudioSignature(const HeldBytes& bytes, FileReader&) {
+    return matched(oggPage(bytes) && oggHoldsAudio(bytes));
+}
+
+constexpr Field kOggAudioFile[] = {
     fieldIn(oggFirstPacket, computedField("codec", oggCodecName)),
     fieldIn(oggFirstPacket, computedField("channels", oggChannels)),
     fieldIn(oggFirstPacket, computedField("sample_rate", oggSampleRate)),
     fieldIn(oggFirstPacket, computedField("input_sample_rate", oggInputSampleRate)),
 };
 
-// The ID3v2 tag's version, and where the audio after it starts.
-std::optional<SignatureFacts> mpegSignature(const HeldBytes& bytes) {
-    if (const std::optional<Id3Tag> tag = id3Tag(bytes)) {
-        SignatureFacts facts;
-        facts.version = tag->majorVersion;
-        facts.dataStart = tag->length;
-        return facts;
-    }
-    return matched(isMpegAudio(bytes));
+// Any other Ogg stream: a video, a text, a skeleton.
+std::optional<SignatureFacts> oggSignature(const HeldBytes& bytes, FileReader&) { return matched(oggPage(bytes)); }
+
+constexpr Field kOggFile[] = {
+    fieldIn(oggFirstPacket, computedField("codec", oggCodecName)),
+};
+
+std::optional<SignatureFacts> mpegSignature(const HeldBytes& bytes, FileReader& reader) {
+    const SignatureFacts facts = afterTag(bytes);
+    if (!mpegAudioAt(reader, facts.dataStart)) return std::nullopt;
+    return facts;
 }
 
 constexpr Field kMpegFile[] = {
     combinedField("id3_version", signatureVersion),
+    fieldIn(mpegFirstFrame, computedField("layer", mpegLayer)),
     fieldIn(mpegFirstFrame, computedField("sample_rate", mpegSampleRate)),
     fieldIn(mpegFirstFrame, computedField("channels", mpegChannels)),
     fieldIn(mpegFirstFrame, computedField("bitrate_kbps", mpegBitrate)),
+};
+
+// AAC audio in ADTS frames, as encoders write it bare.
+std::optional<SignatureFacts> aacSignature(const HeldBytes& bytes, FileReader& reader) {
+    const SignatureFacts facts = afterTag(bytes);
+    if (!adtsAudioAt(reader, facts.dataStart)) return std::nullopt;
+    return facts;
+}
+
+constexpr Field kAacFile[] = {
+    combinedField("id3_version", signatureVersion),
+    fieldIn(adtsFirstFrame, computedField("profile", adtsProfile)),
+    fieldIn(adtsFirstFrame, computedField("sample_rate", adtsSampleRate)),
+    fieldIn(adtsFirstFrame, computedField("channels", adtsChannels)),
 };
 
 // The viewer tests its signatures in this order and the first that matches decides; every
@@ -485,8 +522,10 @@ constexpr KindDescriptor kKinds[] = {
     {"aiff-file", "AIFF File", GenericReport, {}, {}, aiffSignature, kAiffFile},
     {"iff-8svx-file", "8SVX Sample", GenericReport, {}, {}, svxSignature, kSvxFile},
     {"flac-file", "FLAC Audio", GenericReport, {}, {}, flacSignature, kFlacFile},
-    {"ogg-file", "Ogg Audio", GenericReport, {}, {}, oggSignature, kOggFile},
-    {"mp3-file", "MPEG Audio", GenericReport, {}, {}, mpegSignature, kMpegFile},
+    {"ogg-audio-file", "Ogg Audio", GenericReport, {}, {}, oggAudioSignature, kOggAudioFile},
+    {"ogg-file", "Ogg File", GenericReport, {}, {}, oggSignature, kOggFile},
+    {"mpeg-audio-file", "MPEG Audio", GenericReport, {}, {}, mpegSignature, kMpegFile},
+    {"aac-file", "AAC Audio", GenericReport, {}, {}, aacSignature, kAacFile},
 };
 
 constexpr KindDescriptor kUnknown = {"unknown", "Unknown", UnknownReport};

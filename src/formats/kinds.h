@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "formats/file_reader.h"
 #include "formats/held_bytes.h"
 #include "formats/layout.h"
 
@@ -31,8 +32,9 @@ struct Probe {
     std::string_view bytes = {};
 };
 
-// A signature of the scan's: the bytes held are of the kind, and what it decoded on the way.
-using SignatureTest = std::optional<SignatureFacts> (*)(const HeldBytes& bytes);
+// A signature of the scan's: the bytes held, and where the signature reaches past them the
+// file's reader, are of the kind, and what it decoded on the way.
+using SignatureTest = std::optional<SignatureFacts> (*)(const HeldBytes& bytes, FileReader& reader);
 
 // What the kind's published layout makes certain past a viewer's signature, as the catalogue
 // checks it before it names the kind: a signature of two letters, or a word that any text may

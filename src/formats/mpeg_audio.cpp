@@ -1,5 +1,7 @@
 #include "formats/mpeg_audio.h"
 
+#include <iterator>
+
 namespace modpeek {
 namespace {
 
@@ -75,19 +77,64 @@ std::optional<Id3Tag> id3Tag(const HeldBytes& bytes) {
     return Id3Tag{static_cast<int>(*major), 10 + size + (footer ? 10 : 0)};
 }
 
-bool isMpegAudio(const HeldBytes& bytes) {
-    if (id3Tag(bytes)) return true;
-    const std::optional<MpegFrame> first = mpegFrameAt(bytes, 0);
-    if (!first || bytes.fileSize() < first->length) return false;
-    if (!bytes.holds(first->length, 4)) return true;
-    const std::optional<MpegFrame> next = mpegFrameAt(bytes, first->length);
-    return next && next->version == first->version && next->layer == first->layer &&
-           next->sampleRate == first->sampleRate;
+std::uint64_t audioStart(const HeldBytes& bytes) {
+    const std::optional<Id3Tag> tag = id3Tag(bytes);
+    return tag ? tag->length : 0;
 }
 
-std::optional<MpegFrame> firstMpegFrame(const HeldBytes& bytes) {
-    const std::optional<Id3Tag> tag = id3Tag(bytes);
-    return mpegFrameAt(bytes, tag ? tag->length : 0);
+namespace {
+
+// ADTS rates by their index; 13 to 15 are none.
+constexpr int kAdtsRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+constexpr std::uint64_t kAdtsHeader = 7;
+
+bool sameStream(const MpegFrame& first, const MpegFrame& next) {
+    return next.version == first.version && next.layer == first.layer && next.sampleRate == first.sampleRate;
+}
+
+bool sameStream(const AdtsFrame& first, const AdtsFrame& next) {
+    return next.profile == first.profile && next.sampleRate == first.sampleRate;
+}
+
+template <typename Frame, std::optional<Frame> (*FrameAt)(const HeldBytes&, std::uint64_t)>
+std::optional<Frame> confirmedFrames(FileReader& reader, std::uint64_t start, std::uint64_t headerWidth) {
+    const std::optional<HeldBytes> header = reader.bytes(start, headerWidth);
+    const std::optional<Frame> first = header ? FrameAt(*header, 0) : std::nullopt;
+    if (!first || reader.fileSize() - start < first->length) return std::nullopt;
+    const std::uint64_t next = start + first->length;
+    if (reader.fileSize() - next < headerWidth) return first;  // the file ends with the first frame
+    // Where the next header cannot be read, the first frame is all there is to go by.
+    const std::optional<HeldBytes> nextHeader = reader.bytes(next, headerWidth);
+    if (!nextHeader) return first;
+    const std::optional<Frame> second = FrameAt(*nextHeader, 0);
+    if (!second || !sameStream(*first, *second)) return std::nullopt;
+    return first;
+}
+
+}  // namespace
+
+std::optional<AdtsFrame> adtsFrameAt(const HeldBytes& bytes, std::uint64_t offset) {
+    if (!bytes.holds(offset, kAdtsHeader)) return std::nullopt;
+    const std::uint32_t b1 = *bytes.byte(offset + 1);
+    const std::uint32_t b2 = *bytes.byte(offset + 2);
+    const std::uint32_t b3 = *bytes.byte(offset + 3);
+    if (*bytes.byte(offset) != 0xFF || (b1 & 0xF6) != 0xF0) return std::nullopt;
+    const std::uint32_t rateIndex = b2 >> 2 & 0xF;
+    const std::uint64_t length =
+        std::uint64_t{b3 & 3} << 11 | std::uint64_t{*bytes.byte(offset + 4)} << 3 | *bytes.byte(offset + 5) >> 5;
+    if (rateIndex >= std::size(kAdtsRates) || length < kAdtsHeader) return std::nullopt;
+    return AdtsFrame{static_cast<int>(b2 >> 6), kAdtsRates[rateIndex], static_cast<int>((b2 & 1) << 2 | b3 >> 6),
+                     length};
+}
+
+std::optional<MpegFrame> mpegAudioAt(FileReader& reader, std::uint64_t start) {
+    if (start > reader.fileSize()) return std::nullopt;
+    return confirmedFrames<MpegFrame, mpegFrameAt>(reader, start, 4);
+}
+
+std::optional<AdtsFrame> adtsAudioAt(FileReader& reader, std::uint64_t start) {
+    if (start > reader.fileSize()) return std::nullopt;
+    return confirmedFrames<AdtsFrame, adtsFrameAt>(reader, start, kAdtsHeader);
 }
 
 }  // namespace modpeek

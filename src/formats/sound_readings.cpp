@@ -57,12 +57,14 @@ std::optional<double> aiffRate(const HeldBytes& common) {
 // The codecs an Ogg stream names in its first packet, and where that packet keeps the stream's
 // channels and rate. Ogg FLAC's packet maps the native stream's header: its STREAMINFO data is
 // at 17. Opus always decodes at 48 kHz; the rate of the recording it was made from is kept
-// apart.
+// apart. The streams that hold no sound give neither.
 struct OggCodec {
     std::string_view magic;
     std::string_view name;
-    Value (*channels)(const HeldBytes& packet);
-    Value (*sampleRate)(const HeldBytes& packet);
+    Value (*channels)(const HeldBytes& packet) = nullptr;
+    Value (*sampleRate)(const HeldBytes& packet) = nullptr;
+
+    bool sound() const { return channels != nullptr; }
 };
 
 constexpr OggCodec kOggCodecs[] = {
@@ -72,6 +74,12 @@ constexpr OggCodec kOggCodecs[] = {
      [](const HeldBytes&) { return Value(std::int64_t{48000}); }},
     {"\x7f" "FLAC", "flac", [](const HeldBytes& p) { return streamInfoChannels(p.part(17, 34)); },
      [](const HeldBytes& p) { return streamInfoRate(p.part(17, 34)); }},
+    {"Speex   ", "speex", [](const HeldBytes& p) { return valueOf(p.le32(48)); },
+     [](const HeldBytes& p) { return valueOf(p.le32(36)); }},
+    {"\x80theora", "theora"},
+    {std::string_view("fishead\0", 8), "skeleton"},
+    {std::string_view("\x80kate\0\0\0", 8), "kate"},
+    {std::string_view("BBCD\0", 5), "dirac"},
 };
 
 const OggCodec* oggCodec(const HeldBytes& packet) {
@@ -230,13 +238,15 @@ Value streamInfoBits(const HeldBytes& info) {
     return static_cast<std::int64_t>((*bits >> 4 & 0x1F) + 1);
 }
 
-// The STREAMINFO block, when the first metadata block at 4 is one.
+// The STREAMINFO block, when the first metadata block after "fLaC" is one: as far as the first
+// read holds it, or after an ID3v2 tag, where it lies.
 std::optional<HeldBytes> flacStreamInfo(const Examined& file) {
-    const HeldBytes& bytes = file.bytes();
-    const auto type = bytes.byte(4);
-    const auto length = bytes.be24(5);
-    if (!type || (*type & 0x7F) != 0 || !length) return std::nullopt;
-    return bytes.part(8, *length);
+    const std::uint64_t start = file.facts().dataStart;
+    const std::optional<HeldBytes> header = file.reader().bytes(start + 4, 4);
+    if (!header || (*header->byte(0) & 0x7F) != 0) return std::nullopt;
+    const std::uint64_t length = *header->be24(1);
+    if (start == 0) return file.bytes().part(8, length);
+    return file.reader().bytes(start + 8, length);
 }
 
 Value streamInfoDuration(const HeldBytes& info) {
@@ -249,10 +259,11 @@ Value streamInfoDuration(const HeldBytes& info) {
     return seconds(static_cast<double>(total), *rateBits >> 4);
 }
 
+namespace {
+
 // The first packet of the first page: after the 27-byte page header and its lacing values,
 // as long as the values before the first one under 255 add up to.
-std::optional<HeldBytes> oggFirstPacket(const Examined& file) {
-    const HeldBytes& bytes = file.bytes();
+std::optional<HeldBytes> firstPacket(const HeldBytes& bytes) {
     const auto segments = bytes.byte(26);
     if (!segments) return std::nullopt;
     std::uint64_t length = 0;
@@ -265,6 +276,16 @@ std::optional<HeldBytes> oggFirstPacket(const Examined& file) {
     return bytes.part(27 + std::uint64_t{*segments}, length);
 }
 
+}  // namespace
+
+std::optional<HeldBytes> oggFirstPacket(const Examined& file) { return firstPacket(file.bytes()); }
+
+bool oggHoldsAudio(const HeldBytes& bytes) {
+    const std::optional<HeldBytes> packet = firstPacket(bytes);
+    const OggCodec* codec = packet ? oggCodec(*packet) : nullptr;
+    return codec != nullptr && codec->sound();
+}
+
 Value oggCodecName(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
     if (codec == nullptr) return {};
@@ -273,12 +294,12 @@ Value oggCodecName(const HeldBytes& packet) {
 
 Value oggChannels(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
-    return codec != nullptr ? codec->channels(packet) : Value();
+    return codec != nullptr && codec->sound() ? codec->channels(packet) : Value();
 }
 
 Value oggSampleRate(const HeldBytes& packet) {
     const OggCodec* codec = oggCodec(packet);
-    return codec != nullptr ? codec->sampleRate(packet) : Value();
+    return codec != nullptr && codec->sound() ? codec->sampleRate(packet) : Value();
 }
 
 Value oggInputSampleRate(const HeldBytes& packet) {
@@ -290,13 +311,36 @@ Value oggInputSampleRate(const HeldBytes& packet) {
 
 // The first frame's header: after the tag that the signature found, or at 0.
 std::optional<HeldBytes> mpegFirstFrame(const Examined& file) {
-    const std::uint64_t at = file.facts().dataStart;
-    if (!mpegFrameAt(file.bytes(), at)) return std::nullopt;
-    return file.bytes().part(at, 4);
+    const std::optional<HeldBytes> header = file.reader().bytes(file.facts().dataStart, 4);
+    if (!header || !mpegFrameAt(*header, 0)) return std::nullopt;
+    return header;
 }
+
+Value mpegLayer(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->layer}; }
 
 Value mpegSampleRate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->sampleRate}; }
 Value mpegChannels(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->mono ? 1 : 2}; }
 Value mpegBitrate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->bitrateKbps}; }
+
+// AAC in ADTS frames: the first frame's header, after the tag or at 0.
+std::optional<HeldBytes> adtsFirstFrame(const Examined& file) {
+    const std::optional<HeldBytes> header = file.reader().bytes(file.facts().dataStart, 7);
+    if (!header || !adtsFrameAt(*header, 0)) return std::nullopt;
+    return header;
+}
+
+Value adtsProfile(const HeldBytes& frame) {
+    constexpr std::string_view kProfiles[] = {"Main", "LC", "SSR", "LTP"};
+    return std::string(kProfiles[adtsFrameAt(frame, 0)->profile]);
+}
+
+Value adtsSampleRate(const HeldBytes& frame) { return std::int64_t{adtsFrameAt(frame, 0)->sampleRate}; }
+
+// Configurations 1 to 6 are as many channels, 7 is eight; 0 leaves them to the stream.
+Value adtsChannels(const HeldBytes& frame) {
+    const int configuration = adtsFrameAt(frame, 0)->channelConfiguration;
+    if (configuration == 0) return {};
+    return std::int64_t{configuration == 7 ? 8 : configuration};
+}
 
 }  // namespace modpeek::readings

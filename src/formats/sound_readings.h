@@ -53,6 +53,8 @@ Value streamInfoDuration(const HeldBytes& info);
 
 // Ogg: the first packet of the first page, and what its codec keeps there.
 std::optional<HeldBytes> oggFirstPacket(const Examined& file);
+// Whether the first packet of the first page names one of the sound codecs.
+bool oggHoldsAudio(const HeldBytes& bytes);
 Value oggCodecName(const HeldBytes& packet);
 Value oggChannels(const HeldBytes& packet);
 Value oggSampleRate(const HeldBytes& packet);
@@ -60,8 +62,15 @@ Value oggInputSampleRate(const HeldBytes& packet);
 
 // MPEG audio: the first frame's header.
 std::optional<HeldBytes> mpegFirstFrame(const Examined& file);
+Value mpegLayer(const HeldBytes& frame);
 Value mpegSampleRate(const HeldBytes& frame);
 Value mpegChannels(const HeldBytes& frame);
 Value mpegBitrate(const HeldBytes& frame);
+
+// AAC in ADTS frames: the first frame's header.
+std::optional<HeldBytes> adtsFirstFrame(const Examined& file);
+Value adtsProfile(const HeldBytes& frame);
+Value adtsSampleRate(const HeldBytes& frame);
+Value adtsChannels(const HeldBytes& frame);
 
 }  // namespace modpeek::readings

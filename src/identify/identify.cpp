@@ -47,7 +47,7 @@ bool signatureMatches(const KindDescriptor& kind, ProbeRecords& records) {
 // The one walk of the table: the viewer's kinds, and where bytes are held, the scan's after;
 // there a viewer's kind whose structure the bytes do not hold is passed over, and the first
 // the viewer named is kept as the screen's.
-Identification walk(ProbeRecords& records, const HeldBytes* held) {
+Identification walk(ProbeRecords& records, const HeldBytes* held, FileReader* reader) {
     const KindDescriptor* screen = nullptr;
     const auto found = [&](const KindDescriptor& kind, SignatureFacts facts) {
         return Identification{&kind, facts, screen == &kind ? nullptr : screen};
@@ -59,7 +59,7 @@ Identification walk(ProbeRecords& records, const HeldBytes* held) {
             if (screen == nullptr) screen = &kind;
             if (kind.holdsStructure == nullptr || kind.holdsStructure(*held)) return found(kind, {});
         } else if (held != nullptr) {
-            if (const std::optional<SignatureFacts> facts = kind.test(*held)) return found(kind, *facts);
+            if (const std::optional<SignatureFacts> facts = kind.test(*held, *reader)) return found(kind, *facts);
         }
     }
     return found(unknownKind(), {});
@@ -74,11 +74,11 @@ const HeaderRecord& ProbeRecords::record(char group) {
     return *record;
 }
 
-const KindDescriptor& identifyKind(ProbeRecords& records) { return *walk(records, nullptr).kind; }
+const KindDescriptor& identifyKind(ProbeRecords& records) { return *walk(records, nullptr, nullptr).kind; }
 
-Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held) {
+Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held, FileReader& reader) {
     ProbeRecords records(header);
-    return walk(records, &held);
+    return walk(records, &held, &reader);
 }
 
 }  // namespace modpeek

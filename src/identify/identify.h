@@ -46,6 +46,6 @@ const KindDescriptor& identifyKind(ProbeRecords& records);
 // The catalogue's walk of the same table on the bytes held: a viewer's signature that matches
 // its first 128 bytes names the kind only where the bytes also hold that kind's structure; the
 // walk goes on past one that does not, to the kinds that only the scan names.
-Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held);
+Identification identifyHeld(const HeaderRecord& header, const HeldBytes& held, FileReader& reader);
 
 }  // namespace modpeek

@@ -23,7 +23,8 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
                            ByteSource* rest, std::string* format) {
     const HeaderRecord header(bytes.data(), bytes.size());
     const HeldBytes held(bytes, fileSize);
-    const Identification identification = identifyHeld(header, held);
+    FileReader reader(held, rest);
+    const Identification identification = identifyHeld(header, held, reader);
     const KindDescriptor& kind = *identification.kind;
     JsonLine line;
     line.addText("path", path);
@@ -33,7 +34,6 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     line.add("size", static_cast<std::int64_t>(fileSize));
     // Where the screen names a kind whose structure the file does not hold, what it shows.
     if (identification.screenKind != nullptr) line.addText("screen_format", formatText(*identification.screenKind, header));
-    FileReader reader(held, rest);
     const Examined examined(held, header, identification.facts, reader);
     for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
     if (format != nullptr) *format = shownFormat;
