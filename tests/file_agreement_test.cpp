@@ -74,6 +74,10 @@ const Agreement kAgreements[] = {
      {{"profile", As::Text}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
     {"tagged.aac", R"re(ID3 version 2\.(\d+)\.\d+, contains:[^M]*MPEG ADTS, AAC, v4 (\w+), ([\d.]+) kHz, (mono|stereo))re",
      {{"id3_version", As::Number}, {"profile", As::Text}, {"sample_rate", As::KiloHertz}, {"channels", As::Channels}}},
+    {"big.wav", R"re(RIFF \(big-endian\) data, WAVE audio, (mono|stereo) (\d+) Hz)re",
+     {{"channels", As::Channels}, {"sample_rate", As::Number}}},
+    {"long.rf64", R"re(RF64 audio, (mono|stereo) (\d+) Hz)re", {{"channels", As::Channels}, {"sample_rate", As::Number}}},
+    {"sound.w64", R"re(WAVE 64 audio, (mono|stereo) (\d+) Hz)re", {{"channels", As::Channels}, {"sample_rate", As::Number}}},
     {"theora.ogv", R"re(Ogg data, (\w+) video)re", {{"codec", As::Lower}}},
     {"speex.spx", R"re(Ogg data, (\w+) audio)re", {{"codec", As::Lower}}},
 };

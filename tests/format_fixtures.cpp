@@ -614,6 +614,40 @@ std::vector<KindFixture> makeFixtures() {
                  "Ogg Audio", "ogg-audio-file",
                  R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null})", 0, {}});
 
+    // Big-endian wave, a second of 16-bit stereo at 44.1 kHz, cut after its headers.
+    f.push_back({"big.wav",
+                 Bytes(44).text(0, "RIFX").be32(4, 36 + 176400).text(8, "WAVE").text(12, "fmt ").be32(16, 16)
+                     .be16(20, 1).be16(22, 2).be32(24, 44100).be32(28, 176400).be16(32, 4).be16(34, 16)
+                     .text(36, "data").be32(40, 176400).str(),
+                 "RIFX Wav File", "rifx-wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
+                     "duration_seconds":1.0,"expected_size":176444,"truncated":true})",
+                 0, {}});
+
+    // RF64: the "ds64" chunk's sizes stand for the RIFF and data sizes of 0xFFFFFFFF; two seconds.
+    f.push_back({"long.rf64",
+                 Bytes(80).text(0, "RF64").le32(4, 0xFFFFFFFF).text(8, "WAVE").text(12, "ds64").le32(16, 28)
+                     .le32(20, 352872).le32(28, 352800).le32(36, 88200).text(48, "fmt ").le32(52, 16).le16(56, 1)
+                     .le16(58, 2).le32(60, 44100).le32(64, 176400).le16(68, 4).le16(70, 16).text(72, "data")
+                     .le32(76, 0xFFFFFFFF).str(),
+                 "RF64 Wav File", "rf64-wave-file",
+                 R"({"audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,"duration_seconds":2.0,
+                     "expected_size":352880,"truncated":true})",
+                 0, {}});
+
+    // Wave64: a second of 16-bit mono at 8 kHz, cut after the data chunk's header.
+    const std::string tail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+    f.push_back({"sound.w64",
+                 Bytes(104).text(0, std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16))
+                     .le32(16, 16104).text(24, std::string("wave") + tail)
+                     .text(40, std::string("fmt ") + tail).le32(56, 40).le16(64, 1).le16(66, 1)
+                     .le32(68, 8000).le32(72, 16000).le16(76, 2).le16(78, 16)
+                     .text(80, std::string("data") + tail).le32(96, 24 + 16000).str(),
+                 "Sony Wave64 File", "wave64-file",
+                 R"({"audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":16,"duration_seconds":1.0,
+                     "expected_size":16104,"truncated":true})",
+                 0, {}});
+
     return f;
 }
 

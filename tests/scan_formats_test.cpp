@@ -369,6 +369,9 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         Record expected;
     };
     const std::string wavePrefix = Bytes(12).text(0, "RIFF").le32(4, 0xFFFFFFFF).text(8, "WAVE").str();
+    const std::string wave64Prefix =
+        Bytes(40).text(0, std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16))
+            .text(24, std::string("wave\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 16)).str();
     const Case cases[] = {
         {"a wave whose first chunk claims 4 GiB",
          wavePrefix + Bytes(36).text(0, "junk").le32(4, 0xFFFFFFFF).text(8, "fmt ").le32(12, 16).str(), "channels",
@@ -502,6 +505,16 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         {"a Disorder Tracker sample offset at a header of another kind",
          Bytes(200).text(0, "PLM\x1A").u8(4, 96).u8(92, 1).le32(96, 120).text(120, "PLM\x1A").text(126, "Kick").str(),
          "sample_names", Record::parse("[null]")},
+        {"a Wave64 chunk smaller than its own header",
+         wave64Prefix + Bytes(64).text(0, "junk").le32(16, 8).str(), "channels", nullptr},
+        {"a Wave64 chunk whose size reaches past 2^64",
+         wave64Prefix + Bytes(64).text(0, "junk").le32(16, 0xFFFFFFF0).le32(20, 0xFFFFFFFF).str(), "channels", nullptr},
+        {"an RF64 file without its ds64 chunk",
+         Bytes(64).text(0, "RF64").text(8, "WAVE").text(12, "fmt ").le32(16, 16).le16(20, 1).str(), "expected_size",
+         nullptr},
+        {"an RF64 size of 2^64 - 1",
+         Bytes(64).text(0, "RF64").text(8, "WAVE").text(12, "ds64").le32(16, 28).fill(20, 8, 0xFF).str(),
+         "expected_size", nullptr},
         {"a Delusion message chunk of its first byte alone",
          Bytes(100).text(0, "DDMF").u8(4, 8).text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };

@@ -395,6 +395,49 @@ constexpr Field kSvxFile[] = {
     combinedField("truncated", truncatedFile<iffLeastLength>),
 };
 
+// Wave audio in the other containers: RIFF's numbers big-endian, RF64's 64-bit sizes, Wave64's
+// GUIDs.
+std::optional<SignatureFacts> rifxSignature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "RIFX") && bytes.startsWith(8, "WAVE"));
+}
+
+constexpr Field kRifxFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(rifxFormat, be16Field("audio_format", 0)),
+    fieldIn(rifxFormat, be16Field("channels", 2)),
+    fieldIn(rifxFormat, be32Field("sample_rate", 4)),
+    fieldIn(rifxFormat, be16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", rifxDuration),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", truncatedFile<iffLeastLength>),
+};
+
+std::optional<SignatureFacts> rf64Signature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "RF64") && bytes.startsWith(8, "WAVE"));
+}
+
+constexpr Field kRf64File[] = {
+    fieldIn(waveFormat, le16Field("audio_format", 0)),
+    fieldIn(waveFormat, le16Field("channels", 2)),
+    fieldIn(waveFormat, le32Field("sample_rate", 4)),
+    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", rf64Duration),
+    combinedField("expected_size", expectedSize<rf64LeastLength>),
+    combinedField("truncated", truncatedFile<rf64LeastLength>),
+};
+
+std::optional<SignatureFacts> wave64Signature(const HeldBytes& bytes, FileReader&) { return matched(isWave64(bytes)); }
+
+constexpr Field kWave64File[] = {
+    fieldIn(wave64Format, le16Field("audio_format", 0)),
+    fieldIn(wave64Format, le16Field("channels", 2)),
+    fieldIn(wave64Format, le32Field("sample_rate", 4)),
+    fieldIn(wave64Format, le16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", wave64Duration),
+    combinedField("expected_size", expectedSize<wave64LeastLength>),
+    combinedField("truncated", truncatedFile<wave64LeastLength>),
+};
+
 // Sound files may begin with an ID3v2 tag, whatever follows it: what follows decides the kind.
 SignatureFacts afterTag(const HeldBytes& bytes) {
     SignatureFacts facts;
@@ -521,6 +564,9 @@ constexpr KindDescriptor kKinds[] = {
     {"med-module", "MED Module", GenericReport, {}, {}, medSignature, kMedModule},
     {"aiff-file", "AIFF File", GenericReport, {}, {}, aiffSignature, kAiffFile},
     {"iff-8svx-file", "8SVX Sample", GenericReport, {}, {}, svxSignature, kSvxFile},
+    {"rifx-wave-file", "RIFX Wav File", GenericReport, {}, {}, rifxSignature, kRifxFile},
+    {"rf64-wave-file", "RF64 Wav File", GenericReport, {}, {}, rf64Signature, kRf64File},
+    {"wave64-file", "Sony Wave64 File", GenericReport, {}, {}, wave64Signature, kWave64File},
     {"flac-file", "FLAC Audio", GenericReport, {}, {}, flacSignature, kFlacFile},
     {"ogg-audio-file", "Ogg Audio", GenericReport, {}, {}, oggAudioSignature, kOggAudioFile},
     {"ogg-file", "Ogg File", GenericReport, {}, {}, oggSignature, kOggFile},

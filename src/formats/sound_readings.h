@@ -20,6 +20,17 @@ Value waveDuration(const Examined& file);
 
 // RIFF, AIFF and 8SVX: the container's own size and its eight bytes of header.
 std::optional<LeastLength> riffLeastLength(const Examined& file);
+
+// RIFX, RF64 and Wave64: the format chunk, the length of the recording and of the container.
+std::optional<HeldBytes> rifxFormat(const Examined& file);
+Value rifxDuration(const Examined& file);
+std::optional<HeldBytes> rf64Sizes(const Examined& file);
+Value rf64Duration(const Examined& file);
+std::optional<LeastLength> rf64LeastLength(const Examined& file);
+std::optional<HeldBytes> wave64Format(const Examined& file);
+Value wave64Duration(const Examined& file);
+std::optional<LeastLength> wave64LeastLength(const Examined& file);
+bool isWave64(const HeldBytes& bytes);
 std::optional<LeastLength> iffLeastLength(const Examined& file);
 
 // AU.

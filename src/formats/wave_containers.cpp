@@ -1,0 +1,116 @@
+// The other containers of wave audio: RIFX, RIFF with its numbers big-endian; RF64, whose
+// "ds64" chunk holds the 64-bit sizes that RIFF cannot; and Sony's Wave64, whose chunks are
+// named by GUIDs and sized in 64 bits.
+#include <array>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/sound_readings.h"
+
+namespace modpeek::readings {
+
+namespace {
+
+std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
+    const auto low = bytes.le32(at);
+    const auto high = bytes.le32(at + 4);
+    if (!low || !high) return std::nullopt;
+    return std::uint64_t{*high} << 32 | *low;
+}
+
+// Uncompressed audio lasts its data's bytes over the byte rate; compressed, its frames over
+// the rate.
+Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBytes, std::optional<std::uint32_t> byteRate,
+                  std::optional<std::uint64_t> frames, std::optional<std::uint32_t> rate) {
+    if (audioFormat != 1) {
+        if (!frames || !rate || *frames == 0) return {};
+        return seconds(static_cast<double>(*frames), *rate);
+    }
+    if (!dataBytes || !byteRate) return {};
+    return seconds(static_cast<double>(*dataBytes), *byteRate);
+}
+
+}  // namespace
+
+std::optional<HeldBytes> rifxFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "fmt "); }
+
+Value rifxDuration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(rifxFormat);
+    const std::optional<ChunkPlace> data = firstChunkPlace(file.bytes(), 12, kIffChunks, "data");
+    const auto audioFormat = format ? format->be16(0) : std::nullopt;
+    if (!audioFormat || !data || *audioFormat != 1) return {};
+    return waveSeconds(*audioFormat, data->size, format->be32(8), std::nullopt, std::nullopt);
+}
+
+// The "ds64" chunk comes first: the RIFF size, the data size and the sample count, 64 bits each.
+std::optional<HeldBytes> rf64Sizes(const Examined& file) {
+    if (!file.bytes().startsWith(12, "ds64")) return std::nullopt;
+    return firstChunk(file.bytes(), 12, kRiffChunks, "ds64");
+}
+
+Value rf64Duration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(waveFormat);
+    const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
+    const auto audioFormat = format ? format->le16(0) : std::nullopt;
+    if (!audioFormat || !sizes) return {};
+    return waveSeconds(*audioFormat, le64(*sizes, 8), format->le32(8), le64(*sizes, 16), format->le32(4));
+}
+
+std::optional<LeastLength> rf64LeastLength(const Examined& file) {
+    const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
+    const std::optional<std::uint64_t> riffSize = sizes ? le64(*sizes, 0) : std::nullopt;
+    if (!riffSize || *riffSize > UINT64_MAX - 8) return std::nullopt;
+    return LeastLength{8 + *riffSize, true};
+}
+
+namespace {
+
+// Wave64 names its container and chunks by GUIDs whose first four bytes spell the RIFF ids;
+// each chunk's 64-bit size counts its own 24-byte header, and the next starts at a multiple of 8.
+constexpr std::string_view kWave64Tail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+
+struct Wave64Chunk {
+    std::uint64_t data;
+    std::uint64_t size;  // of its data
+};
+
+std::optional<Wave64Chunk> wave64Chunk(const HeldBytes& bytes, std::string_view id) {
+    const std::string guid = std::string(id) + std::string(kWave64Tail);
+    for (std::uint64_t at = 40; bytes.holds(at, 24);) {
+        const std::optional<std::uint64_t> size = le64(bytes, at + 16);
+        if (!size || *size < 24) return std::nullopt;
+        if (bytes.startsWith(at, guid)) return Wave64Chunk{at + 24, *size - 24};
+        if (*size > UINT64_MAX - 7 - at) return std::nullopt;
+        at += (*size + 7) / 8 * 8;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HeldBytes> wave64Format(const Examined& file) {
+    const std::optional<Wave64Chunk> format = wave64Chunk(file.bytes(), "fmt ");
+    if (!format) return std::nullopt;
+    return file.bytes().part(format->data, format->size);
+}
+
+Value wave64Duration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(wave64Format);
+    const std::optional<Wave64Chunk> data = wave64Chunk(file.bytes(), "data");
+    const auto audioFormat = format ? format->le16(0) : std::nullopt;
+    if (!audioFormat || !data || *audioFormat != 1) return {};
+    return waveSeconds(*audioFormat, data->size, format->le32(8), std::nullopt, std::nullopt);
+}
+
+std::optional<LeastLength> wave64LeastLength(const Examined& file) {
+    const std::optional<std::uint64_t> size = le64(file.bytes(), 16);
+    if (!size) return std::nullopt;
+    return LeastLength{*size, true};
+}
+
+bool isWave64(const HeldBytes& bytes) {
+    return bytes.startsWith(0, std::string_view("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16)) &&
+           bytes.startsWith(24, std::string("wave") + std::string(kWave64Tail));
+}
+
+}  // namespace modpeek::readings
