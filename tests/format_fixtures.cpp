@@ -648,6 +648,36 @@ std::vector<KindFixture> makeFixtures() {
                      "expected_size":16104,"truncated":true})",
                  0, {}});
 
+    // An M4A file as encoders write it for streaming from the start of a download: the media
+    // data first, the movie after it, its one sound track AAC at 44.1 kHz in stereo, ten
+    // seconds long.
+    const auto box = [](std::string_view type, const std::string& content) {
+        return Bytes(8).be32(0, static_cast<std::uint32_t>(8 + content.size())).text(4, type).str() + content;
+    };
+    const auto track = [&](std::string_view handler, const std::string& sampleEntry) {
+        const std::string mediaHeader = Bytes(24).be32(12, 44100).be32(16, 441000).str();
+        const std::string handlerBox = Bytes(24).text(8, handler).str();
+        const std::string descriptions = Bytes(8).be32(4, 1).str() + sampleEntry;
+        return box("trak", box("tkhd", Bytes(84).str()) +
+                               box("mdia", box("mdhd", mediaHeader) + box("hdlr", handlerBox) +
+                                               box("minf", box("stbl", box("stsd", descriptions)))));
+    };
+    // The sample entry: its 28 bytes of channels, sample size and rate, then the "esds" box whose
+    // decoder configuration names AAC (0x40).
+    const std::string esds = Bytes(4).str() + std::string("\x03\x19\x00\x01\x00\x04\x11\x40", 8) + Bytes(16).str();
+    const std::string aac =
+        box("mp4a", Bytes(28).be16(6, 1).be16(16, 2).be16(18, 16).be32(24, 44100u << 16).str() + box("esds", esds));
+    const std::string ftyp = box("ftyp", Bytes(12).text(0, "M4A ").text(8, "isom").str());
+    const std::string movie = box("moov", box("mvhd", Bytes(100).str()) + track("soun", aac));
+    f.push_back({"song.m4a", ftyp + box("mdat", Bytes(2000).str()) + movie, "MPEG-4 Audio", "m4a-file",
+                 R"({"brand":"M4A","codec":"aac","sample_rate":44100,"channels":2,"duration_seconds":10.0})", 0, {}});
+
+    // A video: a movie with a video track beside its sound track.
+    const std::string video = box("moov", box("mvhd", Bytes(100).str()) + track("vide", box("avc1", Bytes(78).str())) +
+                                              track("soun", aac));
+    f.push_back({"clip.mp4", box("ftyp", Bytes(8).text(0, "isom").str()) + video + box("mdat", Bytes(100).str()),
+                 "MPEG-4 File", "mp4-file", R"({"brand":"isom"})", 0, {}});
+
     return f;
 }
 

@@ -515,6 +515,17 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         {"an RF64 size of 2^64 - 1",
          Bytes(64).text(0, "RF64").text(8, "WAVE").text(12, "ds64").le32(16, 28).fill(20, 8, 0xFF).str(),
          "expected_size", nullptr},
+        {"an MPEG-4 box of a 64-bit size past its parent",
+         Bytes(64).be32(0, 16).text(4, "ftyp").be32(16, 1).text(20, "moov").be32(24, 0xFFFFFFFF).str(), "kind",
+         "unknown"},
+        {"an MPEG-4 box smaller than its header",
+         Bytes(64).be32(0, 16).text(4, "ftyp").be32(16, 4).text(20, "moov").str(), "kind", "unknown"},
+        {"an MPEG-4 movie whose track's boxes are all of size 0",
+         Bytes(64).be32(0, 16).text(4, "ftyp").text(8, "M4A ").be32(16, 48).text(20, "moov").be32(24, 40)
+             .text(28, "trak").text(36, "mdia").str(),
+         "brand", "M4A"},
+        {"an MPEG-4 file with no movie", Bytes(64).be32(0, 16).text(4, "ftyp").text(8, "heic").str(), "kind",
+         "unknown"},
         {"a Delusion message chunk of its first byte alone",
          Bytes(100).text(0, "DDMF").u8(4, 8).text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };

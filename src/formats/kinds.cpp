@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/impulse_headers.h"
+#include "formats/mp4_boxes.h"
 #include "formats/mpeg_audio.h"
 #include "formats/readings.h"
 #include "formats/sound_readings.h"
@@ -438,6 +439,30 @@ constexpr Field kWave64File[] = {
     combinedField("truncated", truncatedFile<wave64LeastLength>),
 };
 
+// MPEG-4 files: sound where the movie has a sound track and no video track.
+std::optional<SignatureFacts> m4aSignature(const HeldBytes& bytes, FileReader& reader) {
+    if (!bytes.startsWith(4, "ftyp")) return std::nullopt;
+    const std::optional<Mp4Movie> movie = mp4Movie(reader);
+    return matched(movie && movie->sound && !movie->video);
+}
+
+constexpr Field kM4aFile[] = {
+    textField("brand", 8, 4),
+    combinedField("codec", mp4Codec),
+    combinedField("sample_rate", mp4SampleRate),
+    combinedField("channels", mp4Channels),
+    combinedField("duration_seconds", mp4Duration),
+};
+
+// Any other movie: a video, or a movie of no track the catalogue knows.
+std::optional<SignatureFacts> mp4Signature(const HeldBytes& bytes, FileReader& reader) {
+    return matched(bytes.startsWith(4, "ftyp") && mp4Movie(reader));
+}
+
+constexpr Field kMp4File[] = {
+    textField("brand", 8, 4),
+};
+
 // Sound files may begin with an ID3v2 tag, whatever follows it: what follows decides the kind.
 SignatureFacts afterTag(const HeldBytes& bytes) {
     SignatureFacts facts;
@@ -572,6 +597,8 @@ constexpr KindDescriptor kKinds[] = {
     {"ogg-file", "Ogg File", GenericReport, {}, {}, oggSignature, kOggFile},
     {"mpeg-audio-file", "MPEG Audio", GenericReport, {}, {}, mpegSignature, kMpegFile},
     {"aac-file", "AAC Audio", GenericReport, {}, {}, aacSignature, kAacFile},
+    {"m4a-file", "MPEG-4 Audio", GenericReport, {}, {}, m4aSignature, kM4aFile},
+    {"mp4-file", "MPEG-4 File", GenericReport, {}, {}, mp4Signature, kMp4File},
 };
 
 constexpr KindDescriptor kUnknown = {"unknown", "Unknown", UnknownReport};

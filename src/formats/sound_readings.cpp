@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/chunks.h"
+#include "formats/mp4_boxes.h"
 #include "formats/mpeg_audio.h"
 #include "formats/readings.h"
 
@@ -321,6 +322,28 @@ Value mpegLayer(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame,
 Value mpegSampleRate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->sampleRate}; }
 Value mpegChannels(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->mono ? 1 : 2}; }
 Value mpegBitrate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->bitrateKbps}; }
+
+// The movie is walked again for each value; its boxes come from the reader's blocks.
+Value mp4Codec(const Examined& file) {
+    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    if (!movie || movie->codec.empty()) return {};
+    return movie->codec;
+}
+
+Value mp4SampleRate(const Examined& file) {
+    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    return movie ? valueOf(movie->sampleRate) : Value();
+}
+
+Value mp4Channels(const Examined& file) {
+    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    return movie ? valueOf(movie->channels) : Value();
+}
+
+Value mp4Duration(const Examined& file) {
+    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    return movie ? valueOf(movie->seconds) : Value();
+}
 
 // AAC in ADTS frames: the first frame's header, after the tag or at 0.
 std::optional<HeldBytes> adtsFirstFrame(const Examined& file) {

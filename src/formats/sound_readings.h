@@ -78,6 +78,12 @@ Value mpegSampleRate(const HeldBytes& frame);
 Value mpegChannels(const HeldBytes& frame);
 Value mpegBitrate(const HeldBytes& frame);
 
+// MPEG-4: the first sound track of the movie, where its boxes lie.
+Value mp4Codec(const Examined& file);
+Value mp4SampleRate(const Examined& file);
+Value mp4Channels(const Examined& file);
+Value mp4Duration(const Examined& file);
+
 // AAC in ADTS frames: the first frame's header.
 std::optional<HeldBytes> adtsFirstFrame(const Examined& file);
 Value adtsProfile(const HeldBytes& frame);

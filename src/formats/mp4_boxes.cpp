@@ -1,0 +1,147 @@
+#include "formats/mp4_boxes.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace modpeek {
+namespace {
+
+struct Box {
+    std::string type;
+    std::uint64_t data;  // where its contents begin
+    std::uint64_t end;
+};
+
+// The box whose header is at `at`, inside a parent that ends at `end`; none where the header is
+// cut, or the box is smaller than its header or reaches past its parent.
+std::optional<Box> boxAt(FileReader& reader, std::uint64_t at, std::uint64_t end) {
+    if (end < at || end - at < 8) return std::nullopt;
+    const std::optional<HeldBytes> header = reader.bytes(at, 8);
+    if (!header) return std::nullopt;
+    std::uint64_t size = *header->be32(0);
+    std::uint64_t headerWidth = 8;
+    if (size == 1) {
+        const std::optional<HeldBytes> large = end - at >= 16 ? reader.bytes(at + 8, 8) : std::nullopt;
+        if (!large) return std::nullopt;
+        size = std::uint64_t{*large->be32(0)} << 32 | *large->be32(4);
+        headerWidth = 16;
+    } else if (size == 0) {
+        size = end - at;
+    }
+    if (size < headerWidth || size > end - at) return std::nullopt;
+    return Box{std::string(*header->raw(4, 4)), at + headerWidth, at + size};
+}
+
+// The first child of that type; every step moves on by a whole box, so the walk ends.
+std::optional<Box> child(FileReader& reader, const Box& parent, std::string_view type) {
+    for (std::uint64_t at = parent.data; at < parent.end;) {
+        const std::optional<Box> box = boxAt(reader, at, parent.end);
+        if (!box) return std::nullopt;
+        if (box->type == type) return box;
+        at = box->end;
+    }
+    return std::nullopt;
+}
+
+std::optional<Box> path(FileReader& reader, Box box, std::initializer_list<std::string_view> types) {
+    for (std::string_view type : types) {
+        const std::optional<Box> next = child(reader, box, type);
+        if (!next) return std::nullopt;
+        box = *next;
+    }
+    return box;
+}
+
+// A descriptor's size: up to four bytes of seven bits each, the top bit saying another follows.
+std::optional<std::uint64_t> descriptorBody(const HeldBytes& bytes, std::uint64_t& at) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = bytes.byte(at++);
+        if (!byte) return std::nullopt;
+        size = size << 7 | (*byte & 0x7F);
+        if ((*byte & 0x80) == 0) return size;
+    }
+    return size;
+}
+
+// "mp4a" names MPEG-4 audio of any kind: its "esds" box's decoder configuration says which
+// (0x40 and 0x66 to 0x68 are AAC, 0x69 and 0x6B MPEG audio layer III).
+std::string mp4aCodec(FileReader& reader, const Box& entry, std::uint64_t childrenAt) {
+    const Box audio{entry.type, childrenAt, entry.end};
+    const std::optional<Box> esds = child(reader, audio, "esds");
+    const std::optional<HeldBytes> bytes = esds ? reader.bytes(esds->data, esds->end - esds->data) : std::nullopt;
+    if (!bytes) return "mp4a";
+    std::uint64_t at = 4;  // version and flags
+    if (bytes->byte(at++) != 0x03u || !descriptorBody(*bytes, at)) return "mp4a";
+    const auto flags = bytes->byte(at + 2);
+    if (!flags) return "mp4a";
+    at += 3;
+    if ((*flags & 0x80) != 0) at += 2;  // a stream it depends on
+    if ((*flags & 0x40) != 0) {         // a URL, after its length
+        const auto length = bytes->byte(at);
+        if (!length) return "mp4a";
+        at += 1 + *length;
+    }
+    if ((*flags & 0x20) != 0) at += 2;  // an OCR stream
+    if (bytes->byte(at++) != 0x04u || !descriptorBody(*bytes, at)) return "mp4a";
+    const auto object = bytes->byte(at);
+    if (!object) return "mp4a";
+    if (*object == 0x40 || (*object >= 0x66 && *object <= 0x68)) return "aac";
+    if (*object == 0x69 || *object == 0x6B) return "mp3";
+    return "mp4a";
+}
+
+void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
+    // Version 1 of the media header has 64-bit times and duration, version 0 32-bit ones.
+    const std::optional<Box> header = child(reader, media, "mdhd");
+    const std::optional<HeldBytes> bytes =
+        header ? reader.bytes(header->data, std::min<std::uint64_t>(header->end - header->data, 32)) : std::nullopt;
+    const bool wide = bytes && bytes->byte(0) == 1u;
+    const auto scale = bytes ? bytes->be32(wide ? 20 : 12) : std::nullopt;
+    const auto high = wide ? bytes->be32(24) : std::optional<std::uint32_t>(0);
+    const auto low = bytes ? bytes->be32(wide ? 28 : 16) : std::nullopt;
+    if (scale && high && low && *scale > 0) movie.seconds = static_cast<double>(std::uint64_t{*high} << 32 | *low) / *scale;
+    const std::optional<Box> descriptions = path(reader, media, {"minf", "stbl", "stsd"});
+    if (!descriptions) return;
+    const std::optional<Box> entry = boxAt(reader, descriptions->data + 8, descriptions->end);
+    if (!entry) return;
+    // A sound sample entry: 8 bytes of every entry, 8 of its version, then the channels at 16 and
+    // the rate in 16.16 at 24; QuickTime's versions 1 and 2 add 16 and 36 bytes before the boxes
+    // inside it.
+    const std::optional<HeldBytes> fields = reader.bytes(entry->data, 28);
+    if (!fields) return;
+    const std::uint32_t version = *fields->be16(8);
+    const std::uint64_t childrenAt = entry->data + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+    movie.codec = entry->type == "mp4a" ? mp4aCodec(reader, *entry, childrenAt) : entry->type;
+    if (*fields->be16(16) > 0) movie.channels = *fields->be16(16);
+    if (*fields->be32(24) >> 16 > 0) movie.sampleRate = *fields->be32(24) >> 16;
+}
+
+}  // namespace
+
+std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
+    const std::optional<Box> type = boxAt(reader, 0, reader.fileSize());
+    if (!type || type->type != "ftyp") return std::nullopt;
+    const Box file{"", 0, reader.fileSize()};
+    const std::optional<Box> movieBox = child(reader, file, "moov");
+    if (!movieBox) return std::nullopt;
+    Mp4Movie movie;
+    for (std::uint64_t at = movieBox->data; at < movieBox->end;) {
+        const std::optional<Box> track = boxAt(reader, at, movieBox->end);
+        if (!track) break;
+        at = track->end;
+        if (track->type != "trak") continue;
+        const std::optional<Box> media = child(reader, *track, "mdia");
+        const std::optional<Box> handler = media ? child(reader, *media, "hdlr") : std::nullopt;
+        const std::optional<HeldBytes> handlerType = handler ? reader.bytes(handler->data + 8, 4) : std::nullopt;
+        if (!handlerType) continue;
+        if (handlerType->startsWith(0, "vide")) movie.video = true;
+        if (handlerType->startsWith(0, "soun") && !movie.sound) {
+            movie.sound = true;
+            readSoundTrack(reader, *media, movie);
+        }
+    }
+    return movie;
+}
+
+}  // namespace modpeek
