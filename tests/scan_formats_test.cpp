@@ -175,9 +175,12 @@ TEST(ScanFormatsTest, ProTrackerTagsAndTheirChannels) {
 TEST(ScanFormatsTest, CommonKindsOnlyWhereTheScreenSaysUnknown) {
     EXPECT_EQ(recordOf(Bytes(1084).text(0, "IMPM").text(1080, "M.K.").str())["kind"], "impulse-tracker-module");
     EXPECT_EQ(recordOf(Bytes(1084).text(0, "MThd").be32(4, 6).text(1080, "M.K.").str())["kind"], "midi-file");
-    // "SCRM" at 44 is Scream Tracker 3, even with Scream Tracker 2's tracker name at 20.
-    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(44, "SCRM").str())["kind"],
+    // "SCRM" at 44 is Scream Tracker 3, even with Scream Tracker 2's tracker name at 20; but with
+    // Scream Tracker 2's file type, 2, the file is what that says.
+    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 16).text(44, "SCRM").str())["kind"],
               "scream-tracker-3-module");
+    EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(44, "SCRM").str())["kind"],
+              "scream-tracker-2-module");
     EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 2).text(60, "SCRM").str())["kind"], "unknown");
     EXPECT_EQ(recordOf(Bytes(128).text(20, "!Scream!").u8(29, 3).str())["kind"], "unknown");
     EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 32).u8(33, 4).str())["kind"], "unknown");
@@ -291,7 +294,7 @@ TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
     };
     for (const Case& c : cases) {
         const Record impulse = recordOf(Bytes(192).text(0, "IMPM").le16(0x28, c.field).le16(0x2A, c.compatible).str());
-        const Record scream = recordOf(Bytes(96).text(44, "SCRM").le16(0x28, c.field).str());
+        const Record scream = recordOf(Bytes(96).u8(29, 16).text(44, "SCRM").le16(0x28, c.field).str());
         EXPECT_EQ(impulse["tracker"], c.impulse) << std::hex << c.field;
         EXPECT_EQ(scream["tracker"], c.scream) << std::hex << c.field;
     }
@@ -323,7 +326,7 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
     // One 16-bit sample of 200 samples at paragraph 0x40 (1,024), its header at paragraph 0x20;
     // a pattern of 400 bytes, its length word included, at paragraph 0x88 (2,176).
     const auto screamTracker3 = [](std::uint32_t pack) {
-        return Bytes(2576).text(44, "SCRM").le16(32, 1).le16(34, 1).le16(36, 1).u8(0x60, 0).le16(0x61, 0x20)
+        return Bytes(2576).u8(29, 16).text(44, "SCRM").le16(32, 1).le16(34, 1).le16(36, 1).u8(0x60, 0).le16(0x61, 0x20)
             .le16(0x63, 0x88).u8(0x200, 1).u8(0x200 + 0x0D, 0).le16(0x200 + 0x0E, 0x40).le32(0x200 + 0x10, 200)
             .u8(0x200 + 0x1E, pack).u8(0x200 + 0x1F, 4).text(0x200 + 0x4C, "SCRS").le16(2176, 400).str();
     };
@@ -462,9 +465,9 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         {"an Oktalyzer mode chunk shorter than its flags",
          Bytes(64).text(0, "OKTASONG").text(8, "CMOD").be32(12, 4).be32(16, 0x00010001).str(), "channels", nullptr},
         {"Scream Tracker 3 counting 65,535 orders",
-         Bytes(128).text(0, "x").text(44, "SCRM").le16(32, 0xFFFF).str(), "orders", nullptr},
+         Bytes(128).text(0, "x").u8(29, 16).text(44, "SCRM").le16(32, 0xFFFF).str(), "orders", nullptr},
         {"Scream Tracker 3 orders that never end",
-         Bytes(128).text(44, "SCRM").le16(32, 4).fill(96, 32, 1).str(), "orders", 4},
+         Bytes(128).u8(29, 16).text(44, "SCRM").le16(32, 4).fill(96, 32, 1).str(), "orders", 4},
         {"a Funk Tracker order list with no end", Bytes(300).text(0, "Funk").text(12, "Fk16").fill(17, 256, 200).str(), "orders", 256},
         {"a Funk Tracker order list cut before its end", Bytes(200).text(0, "Funk").text(12, "Fk16").fill(17, 183, 200).str(), "patterns",
          nullptr},
@@ -503,7 +506,7 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
         {"Farandole patterns whose lengths reach past the file",
          Bytes(869).text(0, "FAR\xFE").text(44, "\r\n\x1A").le16(47, 869).fill(0x165, 512, 0xFF).str(), "sample_names", nullptr},
         {"a Disorder Tracker sample offset at a header of another kind",
-         Bytes(200).text(0, "PLM\x1A").u8(4, 96).u8(92, 1).le32(96, 120).text(120, "PLM\x1A").text(126, "Kick").str(),
+         Bytes(200).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).u8(92, 1).le32(96, 120).text(120, "PLM\x1A").text(126, "Kick").str(),
          "sample_names", Record::parse("[null]")},
         {"a Wave64 chunk smaller than its own header",
          wave64Prefix + Bytes(64).text(0, "junk").le32(16, 8).str(), "channels", nullptr},

@@ -580,7 +580,7 @@ constexpr KindDescriptor kKinds[] = {
     {"ultra-tracker-module", "Ultra Tracker Module", GenericReport, {'D', "MAS_UTra"}, {}, nullptr,
      kUltraTrackerModule, structures::ultraTracker},
     {"scream-tracker-3-module", "Scream Tracker III Module", GenericReport, {'F', "SCRM"}, {}, nullptr,
-     kScreamTracker3Module},
+     kScreamTracker3Module, structures::screamTracker3},
 
     {"protracker-module", "ProTracker Module", GenericReport, {}, {}, protrackerSignature, kProtrackerModule},
     {"multitracker-module", "MultiTracker Module", GenericReport, {}, {}, multitrackerSignature, kMultitrackerModule},

@@ -64,8 +64,10 @@ bool midi(const HeldBytes& bytes) {
 // The tracker's tag at 12 begins with "F".
 bool funkTracker(const HeldBytes& bytes) { return bytes.startsWith(12, "F"); }
 
-// "PLM" and 0x1A, and a header of at least its 96 bytes.
-bool disorderTracker(const HeldBytes& bytes) { return bytes.startsWith(3, "\x1A") && byteIn(bytes, 4, 96, 255); }
+// "PLM" and 0x1A, a header of at least its 96 bytes, and version 1.0.
+bool disorderTracker(const HeldBytes& bytes) {
+    return bytes.startsWith(3, "\x1A") && byteIn(bytes, 4, 96, 255) && byteIn(bytes, 5, 0x10, 0x10);
+}
 
 // "FSM" and 0xFE, the name, then a line break and an end-of-file mark.
 bool fsm(const HeldBytes& bytes) { return bytes.startsWith(3, "\xFE") && bytes.startsWith(36, "\n\r\x1A"); }
@@ -80,6 +82,9 @@ bool composer669(const HeldBytes& bytes) {
     return listBelow(bytes, 0x71, 128, *patterns, 0xFF) && listBelow(bytes, 0xF1, 128, 16) &&
            listBelow(bytes, 0x171, 128, 64);
 }
+
+// The file type of a module, 16.
+bool screamTracker3(const HeldBytes& bytes) { return byteIn(bytes, 29, 16, 16); }
 
 bool fastTrackerInstrument(const HeldBytes& bytes) { return bytes.startsWith(0, "Extended Instrument: "); }
 bool fastTrackerModule(const HeldBytes& bytes) { return bytes.startsWith(0, "Extended Module: "); }

@@ -23,5 +23,6 @@ bool fastTrackerModule(const HeldBytes& bytes);
 bool creativeVoice(const HeldBytes& bytes);
 bool liquid(const HeldBytes& bytes);
 bool ultraTracker(const HeldBytes& bytes);
+bool screamTracker3(const HeldBytes& bytes);
 
 }  // namespace modpeek::structures
