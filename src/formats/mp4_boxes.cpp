@@ -100,7 +100,9 @@ void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
     const auto scale = bytes ? bytes->be32(wide ? 20 : 12) : std::nullopt;
     const auto high = wide ? bytes->be32(24) : std::optional<std::uint32_t>(0);
     const auto low = bytes ? bytes->be32(wide ? 28 : 16) : std::nullopt;
-    if (scale && high && low && *scale > 0) movie.seconds = static_cast<double>(std::uint64_t{*high} << 32 | *low) / *scale;
+    if (scale && high && low && *scale > 0) {
+        movie.seconds = static_cast<double>(std::uint64_t{*high} << 32 | *low) / *scale;
+    }
     const std::optional<Box> descriptions = path(reader, media, {"minf", "stbl", "stsd"});
     if (!descriptions) return;
     const std::optional<Box> entry = boxAt(reader, descriptions->data + 8, descriptions->end);

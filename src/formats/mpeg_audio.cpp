@@ -85,7 +85,8 @@ std::uint64_t audioStart(const HeldBytes& bytes) {
 namespace {
 
 // ADTS rates by their index; 13 to 15 are none.
-constexpr int kAdtsRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+constexpr int kAdtsRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                 22050, 16000, 12000, 11025, 8000,  7350};
 constexpr std::uint64_t kAdtsHeader = 7;
 
 bool sameStream(const MpegFrame& first, const MpegFrame& next) {

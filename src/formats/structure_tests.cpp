@@ -73,8 +73,8 @@ bool disorderTracker(const HeldBytes& bytes) {
 bool fsm(const HeldBytes& bytes) { return bytes.startsWith(3, "\xFE") && bytes.startsWith(36, "\n\r\x1A"); }
 
 // At most 64 samples and 128 patterns, a loop order within the order list, each order one of
-// the patterns or the list's end, each tempo at most 15 and each break at most row 63: the whole header of
-// 0x1F1 bytes, which a text that begins with the two letters cannot match.
+// the patterns or the list's end, each tempo at most 15 and each break at most row 63: the
+// whole header of 0x1F1 bytes, which a text that begins with the two letters cannot match.
 bool composer669(const HeldBytes& bytes) {
     const auto samples = bytes.byte(110);
     const auto patterns = bytes.byte(111);

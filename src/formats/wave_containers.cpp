@@ -20,8 +20,9 @@ std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
 
 // Uncompressed audio lasts its data's bytes over the byte rate; compressed, its frames over
 // the rate.
-Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBytes, std::optional<std::uint32_t> byteRate,
-                  std::optional<std::uint64_t> frames, std::optional<std::uint32_t> rate) {
+Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBytes,
+                  std::optional<std::uint32_t> byteRate, std::optional<std::uint64_t> frames,
+                  std::optional<std::uint32_t> rate) {
     if (audioFormat != 1) {
         if (!frames || !rate || *frames == 0) return {};
         return seconds(static_cast<double>(*frames), *rate);

@@ -33,7 +33,9 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
     // Where the screen names a kind whose structure the file does not hold, what it shows.
-    if (identification.screenKind != nullptr) line.addText("screen_format", formatText(*identification.screenKind, header));
+    if (identification.screenKind != nullptr) {
+        line.addText("screen_format", formatText(*identification.screenKind, header));
+    }
     const Examined examined(held, header, identification.facts, reader);
     for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
     if (format != nullptr) *format = shownFormat;
