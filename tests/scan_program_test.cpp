@@ -42,7 +42,7 @@ void plantTree(const TempDir& dir) {
         for (int file = 0; file < 50; ++file) {
             const std::string bytes = file % 3 == 0   ? headerBytes(128, {{0, "IMPM"}, {4, "Song " + std::to_string(file)}})
                                       : file % 3 == 1 ? std::string("MThd\0\0\0\x06\0\x01", 10)
-                                                      : std::string("plain text");
+                                                      : std::string("if only a plain text");  // the screen's "669 Module"
             dir.write(name + "/" + std::to_string(file), bytes);
         }
     }
@@ -138,7 +138,8 @@ TEST(ScanProgramTest, SummaryCountsFormatsMostCommonFirst) {
     plantTree(dir);
     const auto run = scan({"--summary", dir.path(), dir.path() + "/missing"});
     EXPECT_EQ(run.status, 1);
-    // Alike counts stand in the order of their names.
+    // Alike counts stand in the order of their names; the texts that begin "if" are counted by
+    // the catalogue's verdict, not the screen's.
     EXPECT_EQ(linesOf(run.output), (std::vector<std::string>{"Impulse Tracker 0             204",
                                                              "Midi File                     204",
                                                              "Unknown                       192",
