@@ -297,7 +297,8 @@ std::vector<KindFixture> makeFixtures() {
                      .text(36, "data").le32(40, 352800).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
-                     "duration_seconds":2.0,"expected_size":352844,"truncated":true})",
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
+                     "expected_size":352844,"truncated":true})",
                  30, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // Compressed, with a chunk of odd size before "fmt ": its pad byte is passed over too.
@@ -308,8 +309,45 @@ std::vector<KindFixture> makeFixtures() {
                      .le32(56, 4).le32(60, 55125).text(64, "data").le32(68, 900).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":2,"channels":1,"sample_rate":22050,"bits_per_sample":4,
-                     "duration_seconds":2.5,"expected_size":1008,"truncated":true})",
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.5,
+                     "expected_size":1008,"truncated":true})",
                  47, {"riff_type", "audio_format", "channels", "sample_rate"}});
+
+    // A drum kit's layout: a "PAD " chunk after "fmt " puts "data" at 4,096, past the first
+    // read; a second of 16-bit stereo at 44.1 kHz, cut after the data chunk's header.
+    f.push_back({"padded.wav",
+                 Bytes(4104).text(0, "RIFF").le32(4, 4088 + 176400).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                     .le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
+                     .text(36, "PAD ").le32(40, 4052).text(4096, "data").le32(4100, 176400).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":1.0,
+                     "expected_size":180496,"truncated":true})",
+                 0, {}});
+
+    // A byte rate stored as 0: the rate, channels and width give it, 8,000 bytes a second.
+    f.push_back({"zero-rate.wav",
+                 Bytes(44).text(0, "RIFF").le32(4, 36 + 16000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                     .le16(20, 1).le16(22, 1).le32(24, 8000).le16(32, 1).le16(34, 8).text(36, "data")
+                     .le32(40, 16000).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
+                     "expected_size":16044,"truncated":true})",
+                 0, {}});
+
+    // WAVE_FORMAT_EXTENSIBLE: 20 valid bits in 24, front left and right, PCM inside.
+    f.push_back({"extensible.wav",
+                 Bytes(68).text(0, "RIFF").le32(4, 60 + 288000).text(8, "WAVE").text(12, "fmt ").le32(16, 40)
+                     .le16(20, 0xFFFE).le16(22, 2).le32(24, 48000).le32(28, 288000).le16(32, 6).le16(34, 24)
+                     .le16(36, 22).le16(38, 20).le32(40, 3)
+                     .text(44, std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16))
+                     .text(60, "data").le32(64, 288000).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":65534,"channels":2,"sample_rate":48000,"bits_per_sample":24,
+                     "sub_format":1,"valid_bits":20,"channel_mask":3,"duration_seconds":1.0,
+                     "expected_size":288068,"truncated":true})",
+                 0, {}});
 
     f.push_back({"sound.au",
                  Bytes(32).text(0, ".snd").be32(4, 24).be32(8, 16000).be32(12, 3).be32(16, 8000).be32(20, 1).str(),

@@ -150,9 +150,54 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
     }
 }
 
-std::optional<HeldBytes> waveFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "fmt "); }
-std::optional<HeldBytes> waveFact(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "fact"); }
-std::optional<HeldBytes> waveData(const Examined& file) { return firstChunk(file.bytes(), 12, kRiffChunks, "data"); }
+// The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
+// ends past the first read.
+std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fmt "); }
+std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fact"); }
+
+namespace {
+
+// The bytes a second of uncompressed audio takes: the byte rate as stored, or where it is stored
+// as 0, the rate times the block of all channels' samples.
+std::optional<std::uint64_t> waveByteRate(const HeldBytes& format) {
+    const auto byteRate = format.le32(8);
+    const auto rate = format.le32(4);
+    const auto channels = format.le16(2);
+    const auto bits = format.le16(14);
+    if (!byteRate || !rate || !channels || !bits) return std::nullopt;
+    if (*byteRate != 0) return *byteRate;
+    return std::uint64_t{*rate} * *channels * ((*bits + 7) / 8);
+}
+
+}  // namespace
+
+// WAVE_FORMAT_EXTENSIBLE (0xFFFE) keeps the real format in the first two bytes of its sub-format
+// GUID, after the valid bits and the channel mask, in 22 bytes of extension.
+namespace {
+
+std::optional<HeldBytes> extensible(const HeldBytes& format) {
+    const auto audioFormat = format.le16(0);
+    const auto extension = format.le16(16);
+    if (!audioFormat || !extension || *audioFormat != 0xFFFE || *extension < 22) return std::nullopt;
+    return format.part(18, 22);
+}
+
+}  // namespace
+
+Value waveSubFormat(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le16(6)) : Value();
+}
+
+Value waveValidBits(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le16(0)) : Value();
+}
+
+Value waveChannelMask(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le32(2)) : Value();
+}
 
 // Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
 // A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
@@ -167,10 +212,10 @@ Value waveDuration(const Examined& file) {
             return seconds(*frames, *rate);
         }
     }
-    const std::optional<HeldBytes> data = file.part(waveData);
-    const auto byteRate = format.le32(8);
-    if (!data || !byteRate || data->fileSize() == 0xFFFFFFFF) return {};
-    return seconds(static_cast<double>(data->fileSize()), *byteRate);
+    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kRiffChunks, "data");
+    const std::optional<std::uint64_t> byteRate = waveByteRate(format);
+    if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
+    return seconds(static_cast<double>(data->size), static_cast<double>(*byteRate));
 }
 
 Value auDuration(const HeldBytes& bytes) {

@@ -15,8 +15,11 @@ Value creativeVoiceRate(const HeldBytes& bytes);
 // WAV: the "fmt ", "fact" and "data" chunks.
 std::optional<HeldBytes> waveFormat(const Examined& file);
 std::optional<HeldBytes> waveFact(const Examined& file);
-std::optional<HeldBytes> waveData(const Examined& file);
 Value waveDuration(const Examined& file);
+// The extensible format's sub-format code, valid bits a sample and channel mask.
+Value waveSubFormat(const HeldBytes& format);
+Value waveValidBits(const HeldBytes& format);
+Value waveChannelMask(const HeldBytes& format);
 
 // RIFF, AIFF and 8SVX: the container's own size and its eight bytes of header.
 std::optional<LeastLength> riffLeastLength(const Examined& file);
