@@ -593,14 +593,16 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(30 + 417).text(0, "ID3").u8(3, 3).u8(4, 0).u8(5, 0).be32(6, 20).text(10, "TIT2").be32(14, 6)
                      .text(21, "Title").be32(30, 0xFFFB9064).str(),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128})",
+                 R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
+                     "vbr":false,"duration_seconds":0.0260625})",
                  0, {}});  // its kind needs the whole first frame
 
     // No tag: two frames of MPEG-2 layer III, 64 kbit/s, 22.05 kHz, mono, of 208 bytes each.
     f.push_back({"bare.mp3",
                  Bytes(416).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).str(),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64})",
+                 R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64,
+                     "vbr":false,"duration_seconds":0.052})",
                  0, {}});
 
     // Two frames of MPEG-1 layer I, 384 kbit/s, 44.1 kHz, stereo: (12 * 384000 / 44100) slots of
@@ -608,7 +610,8 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"layer1.mp1",
                  Bytes(832).be32(0, 0xFFFFC000).be32(416, 0xFFFFC000).str(),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":null,"layer":1,"sample_rate":44100,"channels":2,"bitrate_kbps":384})",
+                 R"({"id3_version":null,"layer":1,"sample_rate":44100,"channels":2,"bitrate_kbps":384,
+                     "vbr":false,"duration_seconds":0.017333333333333333})",
                  0, {}});
 
     // Two frames of the unofficial MPEG 2.5, layer III, 64 kbit/s, 11.025 kHz, mono: 72 * 64000
@@ -616,14 +619,45 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"mpeg25.mp3",
                  Bytes(834).be32(0, 0xFFE380C0).be32(417, 0xFFE380C0).str(),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":null,"layer":3,"sample_rate":11025,"channels":1,"bitrate_kbps":64})",
+                 R"({"id3_version":null,"layer":3,"sample_rate":11025,"channels":1,"bitrate_kbps":64,
+                     "vbr":false,"duration_seconds":0.10425})",
                  0, {}});
 
     // Two frames of MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo, of 576 bytes each.
     f.push_back({"layer2.mp2",
                  Bytes(1152).be32(0, 0xFFFDA400).be32(576, 0xFFFDA400).str(),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":null,"layer":2,"sample_rate":48000,"channels":2,"bitrate_kbps":192})",
+                 R"({"id3_version":null,"layer":2,"sample_rate":48000,"channels":2,"bitrate_kbps":192,
+                     "vbr":false,"duration_seconds":0.048})",
+                 0, {}});
+
+    // The first frame holds a header of the whole stream, after its 32 bytes of side information
+    // (Xing, Info) or 32 bytes after its own header (VBRI): MPEG-1 layer III at 44.1 kHz.
+    const auto described = [](std::size_t at, const std::string& header) {
+        return Bytes(834).be32(0, 0xFFFB9064).text(at, header).be32(417, 0xFFFB9064).str();
+    };
+    f.push_back({"xing.mp3", described(36, Bytes(16).text(0, "Xing").be32(4, 3).be32(8, 1000).be32(12, 417000).str()),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":true,
+                     "duration_seconds":26.122448979591837})",
+                 0, {}});
+    f.push_back({"info.mp3", described(36, Bytes(16).text(0, "Info").be32(4, 3).be32(8, 10).be32(12, 4170).str()),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
+                     "duration_seconds":0.2612244897959184})",
+                 0, {}});
+    f.push_back({"vbri.mp3",
+                 described(36, Bytes(18).text(0, "VBRI").be16(4, 1).be32(10, 300000).be32(14, 500).str()),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":184,"vbr":true,
+                     "duration_seconds":13.061224489795919})",
+                 0, {}});
+    // A constant bitrate with an ID3v1 tag at the end: the audio is the file less its 128 bytes.
+    f.push_back({"id3v1.mp3",
+                 Bytes(416 + 128).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).text(416, "TAGTitle").str(),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64,"vbr":false,
+                     "duration_seconds":0.052})",
                  0, {}});
 
     // A FLAC stream after an ID3v2.4 tag of no frames: 10 seconds at 44.1 kHz.

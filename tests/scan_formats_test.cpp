@@ -70,7 +70,8 @@ bool nullOrTheWholes(const Record& cut, const Record& whole) {
     return true;
 }
 
-// Wherever a file ends, each value is the whole file's or null: no filler is ever read.
+// Wherever a file ends, each value is the whole file's or null: no filler is ever read. The
+// values that measure the file's own length are the cut file's.
 TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
     for (const KindFixture& fixture : kindFixtures()) {
         const Record whole = recordOf(fixture.bytes);
@@ -80,6 +81,8 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
             ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;
             for (const auto& [key, value] : whole.items()) {
                 if (key == "path" || key == "format" || key == "size" || key == "truncated") continue;
+                // A constant bitrate's length is its audio's bytes: the file's own length.
+                if (key == "duration_seconds" && whole.value("vbr", true) == false) continue;
                 EXPECT_TRUE(nullOrTheWholes(cut[key], value)) << fixture.name << " at " << length << " " << key;
             }
         }

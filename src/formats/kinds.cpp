@@ -525,7 +525,9 @@ constexpr Field kMpegFile[] = {
     fieldIn(mpegFirstFrame, computedField("layer", mpegLayer)),
     fieldIn(mpegFirstFrame, computedField("sample_rate", mpegSampleRate)),
     fieldIn(mpegFirstFrame, computedField("channels", mpegChannels)),
-    fieldIn(mpegFirstFrame, computedField("bitrate_kbps", mpegBitrate)),
+    combinedField("bitrate_kbps", mpegAverageBitrate),
+    combinedField("vbr", mpegVbr),
+    combinedField("duration_seconds", mpegDuration),
 };
 
 // AAC audio in ADTS frames, as encoders write it bare.

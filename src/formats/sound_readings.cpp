@@ -364,6 +364,90 @@ std::optional<HeldBytes> mpegFirstFrame(const Examined& file) {
 
 Value mpegLayer(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->layer}; }
 
+namespace {
+
+// What the stream says of itself: a Xing or Info header after the first frame's side
+// information (Xing for a variable bitrate, Info for a constant one), or a VBRI header 32
+// bytes after its header, each with the frames and bytes of the whole stream; or nothing, for
+// a constant bitrate whose audio is the file less its tags.
+struct MpegStream {
+    MpegFrame first;
+    std::optional<std::uint64_t> frames;
+    std::optional<std::uint64_t> bytes;
+    bool vbr = false;
+};
+
+std::uint64_t samplesPerFrame(const MpegFrame& frame) {
+    if (frame.layer == 1) return 384;
+    return frame.layer == 3 && frame.version != 1 ? 576 : 1152;
+}
+
+// An ID3v1 tag is the file's last 128 bytes, beginning "TAG".
+bool endsWithId3v1(FileReader& reader) {
+    if (reader.fileSize() < 128) return false;
+    const std::optional<HeldBytes> tail = reader.bytes(reader.fileSize() - 128, 3);
+    return tail && tail->startsWith(0, "TAG");
+}
+
+std::optional<MpegStream> mpegStream(const Examined& file) {
+    const std::uint64_t start = file.facts().dataStart;
+    FileReader& reader = file.reader();
+    const std::optional<HeldBytes> header = reader.bytes(start, 4);
+    const std::optional<MpegFrame> first = header ? mpegFrameAt(*header, 0) : std::nullopt;
+    if (!first) return std::nullopt;
+    MpegStream stream{*first, std::nullopt, std::nullopt, false};
+    const std::uint64_t sideInfo = first->version == 1 ? (first->mono ? 17 : 32) : (first->mono ? 9 : 17);
+    const std::uint64_t xingAt = 4 + ((*header->byte(1) & 1) == 0 ? 2 : 0) + sideInfo;
+    const std::optional<HeldBytes> frame = reader.bytes(start, std::min(first->length, reader.fileSize() - start));
+    if (frame && (frame->startsWith(xingAt, "Xing") || frame->startsWith(xingAt, "Info"))) {
+        stream.vbr = frame->startsWith(xingAt, "Xing");
+        const auto flags = frame->be32(xingAt + 4);
+        std::uint64_t at = xingAt + 8;
+        if (flags && (*flags & 1) != 0) stream.frames = frame->be32(at), at += 4;
+        if (flags && (*flags & 2) != 0) stream.bytes = frame->be32(at);
+    } else if (frame && frame->startsWith(36, "VBRI")) {
+        stream.vbr = true;
+        stream.bytes = frame->be32(36 + 10);
+        stream.frames = frame->be32(36 + 14);
+    } else {
+        stream.bytes = reader.fileSize() - start - (endsWithId3v1(reader) ? 128 : 0);
+    }
+    return stream;
+}
+
+std::optional<double> mpegSeconds(const MpegStream& stream) {
+    if (stream.frames) {
+        if (*stream.frames == 0) return std::nullopt;
+        return static_cast<double>(*stream.frames * samplesPerFrame(stream.first)) / stream.first.sampleRate;
+    }
+    if (stream.vbr || !stream.bytes) return std::nullopt;
+    return static_cast<double>(*stream.bytes) * 8 / (stream.first.bitrateKbps * 1000.0);
+}
+
+}  // namespace
+
+Value mpegDuration(const Examined& file) {
+    const std::optional<MpegStream> stream = mpegStream(file);
+    return stream ? valueOf(mpegSeconds(*stream)) : Value();
+}
+
+// The average over the whole stream where its header counts it; else the first frame's.
+Value mpegAverageBitrate(const Examined& file) {
+    const std::optional<MpegStream> stream = mpegStream(file);
+    if (!stream) return {};
+    const std::optional<double> duration = mpegSeconds(*stream);
+    if (!stream->frames || !stream->bytes || !duration || !(*duration > 0)) {
+        return stream->vbr ? Value() : Value(std::int64_t{stream->first.bitrateKbps});
+    }
+    return static_cast<std::int64_t>(std::llround(static_cast<double>(*stream->bytes) * 8 / *duration / 1000));
+}
+
+Value mpegVbr(const Examined& file) {
+    const std::optional<MpegStream> stream = mpegStream(file);
+    if (!stream) return {};
+    return stream->vbr;
+}
+
 Value mpegSampleRate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->sampleRate}; }
 Value mpegChannels(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->mono ? 1 : 2}; }
 Value mpegBitrate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->bitrateKbps}; }

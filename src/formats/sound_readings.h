@@ -80,6 +80,10 @@ Value mpegLayer(const HeldBytes& frame);
 Value mpegSampleRate(const HeldBytes& frame);
 Value mpegChannels(const HeldBytes& frame);
 Value mpegBitrate(const HeldBytes& frame);
+// The stream's length, average bitrate and whether its bitrate varies.
+Value mpegDuration(const Examined& file);
+Value mpegAverageBitrate(const Examined& file);
+Value mpegVbr(const Examined& file);
 
 // MPEG-4: the first sound track of the movie, where its boxes lie.
 Value mp4Codec(const Examined& file);
