@@ -569,14 +569,14 @@ std::vector<KindFixture> makeFixtures() {
                      .text(28, std::string("\x01vorbis", 7)).le32(35, 0).u8(39, 2).le32(40, 44100)
                      .le32(48, 128000).u8(56, 0xB8).u8(57, 1).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null})",
+                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,"duration_seconds":null})",
                  42, {"codec", "channels"}});
 
     f.push_back({"opus.ogg",
                  Bytes(47).text(0, "OggS").u8(5, 2).le32(14, 0x4321).u8(26, 1).u8(27, 19).text(28, "OpusHead")
                      .u8(36, 1).u8(37, 2).le16(38, 312).le32(40, 44100).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100})",
+                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,"duration_seconds":null})",
                  42, {"codec", "channels", "sample_rate"}});
 
     f.push_back({"flac.ogg",
@@ -584,7 +584,7 @@ std::vector<KindFixture> makeFixtures() {
                      .u8(33, 1).u8(34, 0).be16(35, 1).text(37, "fLaC").u8(41, 0).be24(42, 34)
                      .streamInfo(45, 48000, 1, 24, 96000).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null})",
+                 R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null,"duration_seconds":null})",
                  40, {"codec"}});
 
     // An ID3v2.3 tag of 20 bytes, then a frame of 417 bytes: MPEG-1 layer III, 128 kbit/s,
@@ -676,6 +676,31 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"tagged.aac", Bytes(20).text(0, "ID3").u8(3, 3).u8(9, 10).str() + adts, "AAC Audio", "aac-file",
                  R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2})", 0, {}});
 
+    // Streams whose last page lies far past the first read: ten seconds of Vorbis at 44.1 kHz,
+    // and five of Opus after its pre-skip of 312 samples. A page of another stream comes after
+    // the Vorbis stream's last.
+    const auto lastPage = [](std::uint32_t serial, std::uint64_t granule) {
+        return Bytes(28).text(0, "OggS").u8(5, 4).le32(6, static_cast<std::uint32_t>(granule))
+            .le32(10, static_cast<std::uint32_t>(granule >> 32)).le32(14, serial).u8(26, 1).str();
+    };
+    const std::string vorbis = f[static_cast<std::size_t>(std::find_if(f.begin(), f.end(), [](const KindFixture& k) {
+                                                              return k.name == "vorbis.ogg";
+                                                          }) - f.begin())].bytes;
+    f.push_back({"long.ogg",
+                 vorbis + Bytes(20000).str() + lastPage(0x1234, 441000) + lastPage(0x9999, 5),
+                 "Ogg Audio", "ogg-audio-file",
+                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,
+                     "duration_seconds":10.0})",
+                 0, {}});
+    const std::string opus = f[static_cast<std::size_t>(std::find_if(f.begin(), f.end(), [](const KindFixture& k) {
+                                                            return k.name == "opus.ogg";
+                                                        }) - f.begin())].bytes;
+    f.push_back({"long.opus", opus + Bytes(20000).str() + lastPage(0x4321, 48000 * 5 + 312), "Ogg Audio",
+                 "ogg-audio-file",
+                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
+                     "duration_seconds":5.0})",
+                 0, {}});
+
     // The first packets of a Theora video and of a Speex recording, 16 kHz mono.
     f.push_back({"theora.ogv",
                  Bytes(70).text(0, "OggS").u8(5, 2).u8(26, 1).u8(27, 42).text(28, "\x80theora").u8(35, 3).str(),
@@ -684,7 +709,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(108).text(0, "OggS").u8(5, 2).u8(26, 1).u8(27, 80).text(28, "Speex   ").text(36, "1.2")
                      .le32(56, 1).le32(60, 80).le32(64, 16000).le32(68, 1).le32(76, 1).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null})", 0, {}});
+                 R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null,"duration_seconds":null})", 0, {}});
 
     // Big-endian wave, a second of 16-bit stereo at 44.1 kHz, cut after its headers.
     f.push_back({"big.wav",

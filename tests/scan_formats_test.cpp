@@ -75,7 +75,9 @@ bool nullOrTheWholes(const Record& cut, const Record& whole) {
 TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
     for (const KindFixture& fixture : kindFixtures()) {
         const Record whole = recordOf(fixture.bytes);
-        for (std::size_t length = 0; length < fixture.bytes.size(); ++length) {
+        // Every length of a header, and of a longer file every 61st and its last 64.
+        const std::size_t size = fixture.bytes.size();
+        for (std::size_t length = 0; length < size; length += length < 2048 || length + 64 >= size ? 1 : 61) {
             const Record cut = recordOf(fixture.bytes.substr(0, length));
             if (cut["kind"] != whole["kind"]) continue;
             ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;

@@ -505,6 +505,7 @@ constexpr Field kOggAudioFile[] = {
     fieldIn(oggFirstPacket, computedField("channels", oggChannels)),
     fieldIn(oggFirstPacket, computedField("sample_rate", oggSampleRate)),
     fieldIn(oggFirstPacket, computedField("input_sample_rate", oggInputSampleRate)),
+    combinedField("duration_seconds", oggDuration),
 };
 
 // Any other Ogg stream: a video, a text, a skeleton.

@@ -348,6 +348,53 @@ Value oggSampleRate(const HeldBytes& packet) {
     return codec != nullptr && codec->sound() ? codec->sampleRate(packet) : Value();
 }
 
+namespace {
+
+// The granule position of the last page of the stream with this serial number, searched for
+// back from the end: in the last block, then in the last 64 KiB, as long as the longest page
+// can be; none where no page of the stream ends a packet there.
+std::optional<std::uint64_t> granuleIn(const HeldBytes& tail, std::uint32_t serial) {
+    for (std::uint64_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
+        if (!tail.startsWith(at, std::string_view("OggS\0", 5)) || tail.le32(at + 14) != serial) continue;
+        const std::uint64_t granule = std::uint64_t{*tail.le32(at + 10)} << 32 | *tail.le32(at + 6);
+        if (granule != UINT64_MAX) return granule;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> lastGranule(FileReader& reader, std::uint32_t serial) {
+    const std::uint64_t size = reader.fileSize();
+    for (const std::uint64_t window : {FileReader::kBlockSize, std::uint64_t{65536}}) {
+        const std::uint64_t from = size > window ? size - window : 0;
+        const std::optional<HeldBytes> tail = reader.bytes(from, size - from);
+        if (!tail) return std::nullopt;
+        if (const std::optional<std::uint64_t> granule = granuleIn(*tail, serial)) return granule;
+        if (from == 0) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The last page's granule position counts the stream's samples: at its own rate, or for Opus
+// at 48 kHz after the pre-skip that its header gives.
+Value oggDuration(const Examined& file) {
+    const std::optional<HeldBytes> packet = file.part(oggFirstPacket);
+    const OggCodec* codec = packet ? oggCodec(*packet) : nullptr;
+    const auto serial = file.bytes().le32(14);
+    if (codec == nullptr || !codec->sound() || !serial) return {};
+    const Value rate = codec->sampleRate(*packet);
+    const std::optional<std::uint64_t> granule = lastGranule(file.reader(), *serial);
+    if (!granule || *granule == 0 || !std::holds_alternative<std::int64_t>(rate)) return {};
+    std::uint64_t samples = *granule;
+    if (codec->name == "opus") {
+        const auto preSkip = packet->le16(10);
+        if (!preSkip || samples <= *preSkip) return {};
+        samples -= *preSkip;
+    }
+    return seconds(static_cast<double>(samples), static_cast<double>(std::get<std::int64_t>(rate)));
+}
+
 Value oggInputSampleRate(const HeldBytes& packet) {
     const auto rate = packet.le32(12);
     const OggCodec* codec = oggCodec(packet);

@@ -73,6 +73,7 @@ Value oggCodecName(const HeldBytes& packet);
 Value oggChannels(const HeldBytes& packet);
 Value oggSampleRate(const HeldBytes& packet);
 Value oggInputSampleRate(const HeldBytes& packet);
+Value oggDuration(const Examined& file);
 
 // MPEG audio: the first frame's header.
 std::optional<HeldBytes> mpegFirstFrame(const Examined& file);
