@@ -288,8 +288,28 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A).le16(24, 0x1129)
                      .u8(26, 1).le24(27, 12).u8(30, 156).u8(31, 0).str(),
                  "Creative Voice File", "creative-voice-file",
-                 R"({"format_version":266,"sample_rate":10000})",
+                 R"({"format_version":266,"sample_rate":10000,"channels":null,"duration_seconds":null})",
                  30, {"format_version"}});
+
+    // A tenth of a second of sound at 10 kHz, a tenth of silence, a twentieth of 16-bit sound
+    // at 8 kHz in the new block, then the terminator.
+    f.push_back({"blocks.voc",
+                 Bytes(26 + 4 + 1002 + 4 + 3 + 4 + 812 + 1).text(0, "Creative Voice File\x1A").le16(20, 26)
+                     .le16(22, 0x0114).le16(24, 0x111F).u8(26, 1).le24(27, 1002).u8(30, 156).u8(1032, 3)
+                     .le24(1033, 3).le16(1036, 999).u8(1038, 156).u8(1039, 9).le24(1040, 812).le32(1043, 8000)
+                     .u8(1047, 16).u8(1048, 1).le16(1049, 4).str(),
+                 "Creative Voice File", "creative-voice-file",
+                 R"({"format_version":276,"sample_rate":10000,"channels":1,"duration_seconds":0.25})",
+                 0, {}});
+
+    // Stereo: an extended block before the sound block gives both channels' rate.
+    f.push_back({"stereo.voc",
+                 Bytes(26 + 8 + 4 + 2002 + 1).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A)
+                     .le16(24, 0x1129).u8(26, 8).le24(27, 4).le16(30, 65536 - 256000000 / (2 * 10000)).u8(33, 1)
+                     .u8(34, 1).le24(35, 2002).u8(38, 0).u8(39, 0).str(),
+                 "Creative Voice File", "creative-voice-file",
+                 R"({"format_version":266,"sample_rate":10000,"channels":2,"duration_seconds":0.1})",
+                 0, {}});
 
     f.push_back({"sound.wav",
                  Bytes(52).text(0, "RIFF").le32(4, 352836).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
@@ -555,7 +575,8 @@ std::vector<KindFixture> makeFixtures() {
                      .be32(20, 1000).be32(24, 0).be32(28, 32).be16(32, 8363).u8(34, 1).u8(35, 0).be32(36, 0x10000)
                      .text(40, "BODY").be32(44, 1000).str(),
                  "8SVX Sample", "iff-8svx-file",
-                 R"({"sample_rate":8363,"expected_size":48,"truncated":false})",
+                 R"({"sample_rate":8363,"channels":1,"duration_seconds":0.11957431543704412,"expected_size":48,
+                     "truncated":false})",
                  33, {}});
 
     f.push_back({"sound.flac",

@@ -237,6 +237,8 @@ constexpr Field kOktalyzerModule[] = {
 constexpr Field kCreativeVoiceFile[] = {
     le16Field("format_version", 22),
     computedField("sample_rate", creativeVoiceRate),
+    combinedField("channels", creativeVoiceChannels),
+    combinedField("duration_seconds", creativeVoiceDuration),
 };
 
 constexpr Field kLiquidModule[] = {
@@ -395,6 +397,8 @@ std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes, FileReader&) 
 
 constexpr Field kSvxFile[] = {
     fieldIn(svxHeader, be16Field("sample_rate", 12)),
+    combinedField("channels", svxChannels),
+    fieldIn(svxHeader, computedField("duration_seconds", svxDuration)),
     combinedField("expected_size", expectedSize<iffLeastLength>),
     combinedField("truncated", truncatedFile<iffLeastLength>),
 };

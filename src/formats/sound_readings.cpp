@@ -120,6 +120,17 @@ std::optional<LeastLength> midiLeastLength(const Examined& file) {
     return LeastLength{at, true};
 }
 
+namespace {
+
+// A sound block's one-byte time constant, and an extended block's 16-bit one, counted over
+// both channels of stereo.
+Value timeConstantRate(std::uint32_t constant) { return roundedQuotient(1'000'000, 256 - constant); }
+Value extendedRate(std::uint32_t constant, std::uint32_t mode) {
+    return roundedQuotient(256'000'000, (65'536 - std::uint64_t{constant}) * (mode != 0 ? 2 : 1));
+}
+
+}  // namespace
+
 // Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
 // and a three-byte length) from the header's size to the terminator, type 0.
 Value creativeVoiceRate(const HeldBytes& bytes) {
@@ -134,13 +145,13 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
             case 1: {  // sound data: a time constant of one byte
                 const auto divisor = data.byte(0);
                 if (!divisor) return {};
-                return roundedQuotient(1'000'000, 256 - *divisor);
+                return timeConstantRate(*divisor);
             }
             case 8: {  // extended: a 16-bit time constant, counted over both channels of stereo
                 const auto constant = data.le16(0);
                 const auto mode = data.byte(3);
                 if (!constant || !mode) return {};
-                return roundedQuotient(256'000'000, (65'536 - std::uint64_t{*constant}) * (*mode != 0 ? 2 : 1));
+                return extendedRate(*constant, *mode);
             }
             case 9:  // sound data in the new format: the rate itself
                 return valueOf(data.le32(0));
@@ -152,6 +163,116 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
 
 // The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
 // ends past the first read.
+namespace {
+
+// The whole recording of a Creative Voice file, block after block through the file: its
+// channels, from the first block that says, and its length, the blocks of sound, of their
+// continuation and of silence added up. Unknown where a repeat plays blocks again, a rate is
+// none, or the walk stops before the terminator.
+struct VoiceRecording {
+    std::int64_t channels = 1;
+    bool channelsKnown = false;
+    double seconds = 0;
+};
+
+std::optional<double> secondsOf(double samples, const Value& rate) {
+    if (!std::holds_alternative<std::int64_t>(rate) || std::get<std::int64_t>(rate) <= 0) return std::nullopt;
+    return samples / static_cast<double>(std::get<std::int64_t>(rate));
+}
+
+std::optional<VoiceRecording> voiceRecording(const Examined& file) {
+    const auto headerSize = file.bytes().le16(20);
+    if (!headerSize) return std::nullopt;
+    VoiceRecording recording;
+    Value rate;  // of the last block of sound, for its continuations
+    std::optional<std::pair<Value, std::int64_t>> extended;  // a rate and channels for the next block
+    for (std::uint64_t at = *headerSize; at < file.reader().fileSize();) {
+        // The terminator is one byte, the last of the file.
+        const std::optional<HeldBytes> header =
+            file.reader().bytes(at, std::min<std::uint64_t>(4, file.reader().fileSize() - at));
+        if (!header) return std::nullopt;
+        if (*header->byte(0) == 0) return recording;
+        if (header->size() < 4) return std::nullopt;
+        const std::uint32_t type = *header->byte(0);
+        const std::uint64_t length = *header->le24(1);
+        const std::optional<HeldBytes> data = file.reader().bytes(at + 4, std::min<std::uint64_t>(length, 12));
+        if (!data) return std::nullopt;
+        std::optional<double> seconds = 0.0;
+        const auto channelsAre = [&](std::int64_t channels) {
+            if (!recording.channelsKnown) recording.channels = channels, recording.channelsKnown = true;
+        };
+        if (type == 1 && length >= 2) {
+            // Packed sound holds 2, 3 or 4 samples a byte (4, 2.6 and 2 bits), after one whole one.
+            const std::uint32_t pack = *data->byte(1);
+            if (pack > 3) return std::nullopt;
+            const std::int64_t channels = extended ? extended->second : 1;
+            rate = extended ? extended->first : timeConstantRate(*data->byte(0));
+            extended.reset();
+            channelsAre(channels);
+            const double samples = pack == 0 ? static_cast<double>(length - 2)
+                                             : static_cast<double>(length - 3) * (pack + 1) + 1;
+            seconds = secondsOf(samples / static_cast<double>(channels), rate);
+        } else if (type == 2) {
+            seconds = secondsOf(static_cast<double>(length) / static_cast<double>(recording.channels), rate);
+        } else if (type == 3 && length >= 3) {
+            seconds = secondsOf(*data->le16(0) + 1.0, timeConstantRate(*data->byte(2)));
+        } else if (type == 8 && length >= 4) {
+            const std::int64_t channels = *data->byte(3) != 0 ? 2 : 1;
+            extended = std::pair(extendedRate(*data->le16(0), *data->byte(3)), channels);
+        } else if (type == 9 && length >= 12) {
+            const std::uint32_t bits = *data->byte(4);
+            const std::int64_t channels = *data->byte(5);
+            if (bits == 0 || channels == 0) return std::nullopt;
+            rate = valueOf(data->le32(0));
+            channelsAre(channels);
+            seconds = secondsOf(static_cast<double>(length - 12) * 8 / bits / static_cast<double>(channels), rate);
+        } else if (type == 6) {
+            return std::nullopt;
+        }
+        if (!seconds) return std::nullopt;
+        recording.seconds += *seconds;
+        at += 4 + length;
+    }
+    // A file that ends with no terminator may have been cut at a block's end.
+    return std::nullopt;
+}
+
+}  // namespace
+
+Value creativeVoiceChannels(const Examined& file) {
+    const std::optional<VoiceRecording> recording = voiceRecording(file);
+    if (!recording || !recording->channelsKnown) return {};
+    return recording->channels;
+}
+
+Value creativeVoiceDuration(const Examined& file) {
+    const std::optional<VoiceRecording> recording = voiceRecording(file);
+    if (!recording || !recording->channelsKnown) return {};
+    return recording->seconds;
+}
+
+// 8SVX: the samples of the one-shot part and of the repeat part of the first octave at the rate
+// of its "VHDR" chunk; a "CHAN" chunk of 6 says stereo.
+Value svxDuration(const HeldBytes& header) {
+    const auto oneShot = header.be32(0);
+    const auto repeat = header.be32(4);
+    const auto rate = header.be16(12);
+    if (!oneShot || !repeat || !rate) return {};
+    return seconds(static_cast<double>(std::uint64_t{*oneShot} + *repeat), *rate);
+}
+
+// The "CHAN" chunk stands before the sound's "BODY"; where the walk cannot reach the body,
+// whether one stood there is not known.
+Value svxChannels(const Examined& file) {
+    const std::optional<ChunkPlace> body = chunkPlaceInFile(file.reader(), 12, kIffChunks, "BODY");
+    if (!body) return {};
+    const std::optional<ChunkPlace> chan = chunkPlaceInFile(file.reader(), 12, kIffChunks, "CHAN");
+    if (!chan || chan->data > body->data) return std::int64_t{1};
+    const std::optional<HeldBytes> value = file.reader().bytes(chan->data, 4);
+    if (!value) return {};
+    return std::int64_t{*value->be32(0) == 6 ? 2 : 1};
+}
+
 std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fmt "); }
 std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fact"); }
 

@@ -11,6 +11,8 @@ namespace modpeek::readings {
 
 // Creative Voice.
 Value creativeVoiceRate(const HeldBytes& bytes);
+Value creativeVoiceChannels(const Examined& file);
+Value creativeVoiceDuration(const Examined& file);
 
 // WAV: the "fmt ", "fact" and "data" chunks.
 std::optional<HeldBytes> waveFormat(const Examined& file);
@@ -57,6 +59,8 @@ Value aiffDuration(const HeldBytes& common);
 
 // 8SVX: the "VHDR" chunk.
 std::optional<HeldBytes> svxHeader(const Examined& file);
+Value svxDuration(const HeldBytes& header);
+Value svxChannels(const Examined& file);
 
 // FLAC: the STREAMINFO block.
 std::optional<HeldBytes> flacStreamInfo(const Examined& file);
