@@ -318,7 +318,7 @@ std::vector<KindFixture> makeFixtures() {
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
-                     "expected_size":352844,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":352844,"truncated":true})",
                  30, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // Compressed, with a chunk of odd size before "fmt ": its pad byte is passed over too.
@@ -330,7 +330,7 @@ std::vector<KindFixture> makeFixtures() {
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":2,"channels":1,"sample_rate":22050,"bits_per_sample":4,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.5,
-                     "expected_size":1008,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":1008,"truncated":true})",
                  47, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // A drum kit's layout: a "PAD " chunk after "fmt " puts "data" at 4,096, past the first
@@ -342,7 +342,7 @@ std::vector<KindFixture> makeFixtures() {
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":1.0,
-                     "expected_size":180496,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":180496,"truncated":true})",
                  0, {}});
 
     // A byte rate stored as 0: the rate, channels and width give it, 8,000 bytes a second.
@@ -353,7 +353,7 @@ std::vector<KindFixture> makeFixtures() {
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
-                     "expected_size":16044,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":16044,"truncated":true})",
                  0, {}});
 
     // WAVE_FORMAT_EXTENSIBLE: 20 valid bits in 24, front left and right, PCM inside.
@@ -366,7 +366,7 @@ std::vector<KindFixture> makeFixtures() {
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":65534,"channels":2,"sample_rate":48000,"bits_per_sample":24,
                      "sub_format":1,"valid_bits":20,"channel_mask":3,"duration_seconds":1.0,
-                     "expected_size":288068,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":288068,"truncated":true})",
                  0, {}});
 
     f.push_back({"sound.au",
@@ -555,7 +555,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(38, "SSND").be32(42, 352808).str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFF","channels":2,"frames":88200,"bits_per_sample":16,"sample_rate":44100,
-                     "duration_seconds":2.0,"expected_size":54,"truncated":false})",
+                     "duration_seconds":2.0,"title":null,"artist":null,"album":null,"date":null,"expected_size":54,"truncated":false})",
                  30, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
     // AIFF-C begins with its version chunk. The rate is 22,050.5, which rounds up; 44,101 frames
@@ -567,7 +567,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(50, "NONE").str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFC","channels":1,"frames":44101,"bits_per_sample":8,"sample_rate":22051,
-                     "duration_seconds":2.0,"expected_size":64,"truncated":false})",
+                     "duration_seconds":2.0,"title":null,"artist":null,"album":null,"date":null,"expected_size":64,"truncated":false})",
                  41, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
     f.push_back({"sound.8svx",
@@ -582,7 +582,7 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"sound.flac",
                  Bytes(42).text(0, "fLaC").u8(4, 0x80).be24(5, 34).streamInfo(8, 44100, 2, 16, 441000).str(),
                  "FLAC Audio", "flac-file",
-                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0})",
+                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0,"title":null,"artist":null,"album":null,"date":null})",
                  21, {"sample_rate", "channels"}});
 
     f.push_back({"vorbis.ogg",
@@ -590,14 +590,14 @@ std::vector<KindFixture> makeFixtures() {
                      .text(28, std::string("\x01vorbis", 7)).le32(35, 0).u8(39, 2).le32(40, 44100)
                      .le32(48, 128000).u8(56, 0xB8).u8(57, 1).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,"duration_seconds":null})",
+                 R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,"duration_seconds":null,"title":null,"artist":null,"album":null,"date":null})",
                  42, {"codec", "channels"}});
 
     f.push_back({"opus.ogg",
                  Bytes(47).text(0, "OggS").u8(5, 2).le32(14, 0x4321).u8(26, 1).u8(27, 19).text(28, "OpusHead")
                      .u8(36, 1).u8(37, 2).le16(38, 312).le32(40, 44100).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,"duration_seconds":null})",
+                 R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,"duration_seconds":null,"title":null,"artist":null,"album":null,"date":null})",
                  42, {"codec", "channels", "sample_rate"}});
 
     f.push_back({"flac.ogg",
@@ -605,7 +605,7 @@ std::vector<KindFixture> makeFixtures() {
                      .u8(33, 1).u8(34, 0).be16(35, 1).text(37, "fLaC").u8(41, 0).be24(42, 34)
                      .streamInfo(45, 48000, 1, 24, 96000).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null,"duration_seconds":null})",
+                 R"({"codec":"flac","channels":1,"sample_rate":48000,"input_sample_rate":null,"duration_seconds":null,"title":null,"artist":null,"album":null,"date":null})",
                  40, {"codec"}});
 
     // An ID3v2.3 tag of 20 bytes, then a frame of 417 bytes: MPEG-1 layer III, 128 kbit/s,
@@ -615,7 +615,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(21, "Title").be32(30, 0xFFFB9064).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
-                     "vbr":false,"duration_seconds":0.0260625})",
+                     "vbr":false,"duration_seconds":0.0260625,"title":"Title","artist":null,"album":null,"date":null})",
                  0, {}});  // its kind needs the whole first frame
 
     // No tag: two frames of MPEG-2 layer III, 64 kbit/s, 22.05 kHz, mono, of 208 bytes each.
@@ -623,7 +623,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(416).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64,
-                     "vbr":false,"duration_seconds":0.052})",
+                     "vbr":false,"duration_seconds":0.052,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two frames of MPEG-1 layer I, 384 kbit/s, 44.1 kHz, stereo: (12 * 384000 / 44100) slots of
@@ -632,7 +632,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(832).be32(0, 0xFFFFC000).be32(416, 0xFFFFC000).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":1,"sample_rate":44100,"channels":2,"bitrate_kbps":384,
-                     "vbr":false,"duration_seconds":0.017333333333333333})",
+                     "vbr":false,"duration_seconds":0.017333333333333333,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two frames of the unofficial MPEG 2.5, layer III, 64 kbit/s, 11.025 kHz, mono: 72 * 64000
@@ -641,7 +641,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(834).be32(0, 0xFFE380C0).be32(417, 0xFFE380C0).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":11025,"channels":1,"bitrate_kbps":64,
-                     "vbr":false,"duration_seconds":0.10425})",
+                     "vbr":false,"duration_seconds":0.10425,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two frames of MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo, of 576 bytes each.
@@ -649,7 +649,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(1152).be32(0, 0xFFFDA400).be32(576, 0xFFFDA400).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":2,"sample_rate":48000,"channels":2,"bitrate_kbps":192,
-                     "vbr":false,"duration_seconds":0.048})",
+                     "vbr":false,"duration_seconds":0.048,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // The first frame holds a header of the whole stream, after its 32 bytes of side information
@@ -660,25 +660,25 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"xing.mp3", described(36, Bytes(16).text(0, "Xing").be32(4, 3).be32(8, 1000).be32(12, 417000).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":true,
-                     "duration_seconds":26.122448979591837})",
+                     "duration_seconds":26.122448979591837,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     f.push_back({"info.mp3", described(36, Bytes(16).text(0, "Info").be32(4, 3).be32(8, 10).be32(12, 4170).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                     "duration_seconds":0.2612244897959184})",
+                     "duration_seconds":0.2612244897959184,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     f.push_back({"vbri.mp3",
                  described(36, Bytes(18).text(0, "VBRI").be16(4, 1).be32(10, 300000).be32(14, 500).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":184,"vbr":true,
-                     "duration_seconds":13.061224489795919})",
+                     "duration_seconds":13.061224489795919,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     // A constant bitrate with an ID3v1 tag at the end: the audio is the file less its 128 bytes.
     f.push_back({"id3v1.mp3",
                  Bytes(416 + 128).be32(0, 0xFFF380C4).be32(208, 0xFFF380C4).text(416, "TAGTitle").str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":22050,"channels":1,"bitrate_kbps":64,"vbr":false,
-                     "duration_seconds":0.052})",
+                     "duration_seconds":0.052,"title":"Title","artist":null,"album":null,"date":null})",
                  0, {}});
 
     // A FLAC stream after an ID3v2.4 tag of no frames: 10 seconds at 44.1 kHz.
@@ -686,16 +686,16 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(52).text(0, "ID3").u8(3, 4).text(10, "fLaC").u8(14, 0x80).be24(15, 34)
                      .streamInfo(18, 44100, 2, 16, 441000).str(),
                  "FLAC Audio", "flac-file",
-                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0})",
+                 R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two ADTS frames of 100 bytes: AAC LC, 44.1 kHz, two channels; bare and after a tag.
     const std::string adts = Bytes(200).text(0, "\xFF\xF1\x50\x80\x0C\x9F\xFC")
                                  .text(100, "\xFF\xF1\x50\x80\x0C\x9F\xFC").str();
     f.push_back({"bare.aac", adts, "AAC Audio", "aac-file",
-                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2})", 0, {}});
+                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,"title":null,"artist":null,"album":null,"date":null})", 0, {}});
     f.push_back({"tagged.aac", Bytes(20).text(0, "ID3").u8(3, 3).u8(9, 10).str() + adts, "AAC Audio", "aac-file",
-                 R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2})", 0, {}});
+                 R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2,"title":null,"artist":null,"album":null,"date":null})", 0, {}});
 
     // Streams whose last page lies far past the first read: ten seconds of Vorbis at 44.1 kHz,
     // and five of Opus after its pre-skip of 312 samples. A page of another stream comes after
@@ -711,7 +711,7 @@ std::vector<KindFixture> makeFixtures() {
                  vorbis + Bytes(20000).str() + lastPage(0x1234, 441000) + lastPage(0x9999, 5),
                  "Ogg Audio", "ogg-audio-file",
                  R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,
-                     "duration_seconds":10.0})",
+                     "duration_seconds":10.0,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     const std::string opus = f[static_cast<std::size_t>(std::find_if(f.begin(), f.end(), [](const KindFixture& k) {
                                                             return k.name == "opus.ogg";
@@ -719,7 +719,7 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"long.opus", opus + Bytes(20000).str() + lastPage(0x4321, 48000 * 5 + 312), "Ogg Audio",
                  "ogg-audio-file",
                  R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
-                     "duration_seconds":5.0})",
+                     "duration_seconds":5.0,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // The first packets of a Theora video and of a Speex recording, 16 kHz mono.
@@ -730,7 +730,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(108).text(0, "OggS").u8(5, 2).u8(26, 1).u8(27, 80).text(28, "Speex   ").text(36, "1.2")
                      .le32(56, 1).le32(60, 80).le32(64, 16000).le32(68, 1).le32(76, 1).str(),
                  "Ogg Audio", "ogg-audio-file",
-                 R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null,"duration_seconds":null})", 0, {}});
+                 R"({"codec":"speex","channels":1,"sample_rate":16000,"input_sample_rate":null,"duration_seconds":null,"title":null,"artist":null,"album":null,"date":null})", 0, {}});
 
     // Big-endian wave, a second of 16-bit stereo at 44.1 kHz, cut after its headers.
     f.push_back({"big.wav",
@@ -795,6 +795,125 @@ std::vector<KindFixture> makeFixtures() {
                                               track("soun", aac));
     f.push_back({"clip.mp4", box("ftyp", Bytes(8).text(0, "isom").str()) + video + box("mdat", Bytes(100).str()),
                  "MPEG-4 File", "mp4-file", R"({"brand":"isom"})", 0, {}});
+
+    // Tags. An ID3v2.3 tag larger than the first read: a Latin-1 title, an artist in UTF-16
+    // after its byte order mark, cover art of 20,000 bytes that the walk passes over, then the
+    // year; the audio after it; an ID3v1 tag at the end whose album fills the one the first lacks.
+    const auto frame3 = [](std::string_view id, const std::string& data) {
+        return Bytes(10).text(0, id).be32(4, static_cast<std::uint32_t>(data.size())).str() + data;
+    };
+    const auto syncsafe = [](Bytes bytes, std::size_t at, std::uint32_t size) {
+        return bytes.u8(at, size >> 21 & 0x7F).u8(at + 1, size >> 14 & 0x7F).u8(at + 2, size >> 7 & 0x7F)
+            .u8(at + 3, size & 0x7F);
+    };
+    const std::string mpegFrames = Bytes(834).be32(0, 0xFFFB9064).be32(417, 0xFFFB9064).str();
+    {
+        const std::string frames = frame3("TIT2", std::string("\0Caf\xE9", 5)) +
+                                   frame3("TPE1", std::string("\x01\xFF\xFE" "A\0r\0t\0", 9)) +
+                                   frame3("APIC", Bytes(20000).str()) + frame3("TYER", std::string("\0" "1999", 5));
+        const std::string header = syncsafe(Bytes(10).text(0, "ID3").u8(3, 3), 6, static_cast<std::uint32_t>(frames.size())).str();
+        const std::string v1 = Bytes(128).text(0, "TAG").text(3, "V1 title").text(63, "V1 album").str();
+        f.push_back({"tags23.mp3", header + frames + mpegFrames + v1, "MPEG Audio", "mpeg-audio-file",
+                     R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
+                         "duration_seconds":0.0521250,"title":"Café","artist":"Art","album":"V1 album",
+                         "date":"1999"})",
+                     0, {}});
+    }
+    // ID3v2.4: an extended header, sizes in seven bits a byte, a title in UTF-8, an artist in
+    // UTF-16 big-endian whose frame is unsynchronised (0xFF then an inserted zero), the date.
+    {
+        const auto frame4 = [&](std::string_view id, const std::string& data, std::uint32_t flags) {
+            return syncsafe(Bytes(10).text(0, id).be16(8, flags), 4, static_cast<std::uint32_t>(data.size())).str() +
+                   data;
+        };
+        const std::string frames = frame4("TIT2", "\x03\xC3\x9C" "ber", 0) +
+                                   frame4("TPE1", std::string("\x02\x00" "A\x00\xFF\x00\x00" "B", 8), 0x02) +
+                                   frame4("TDRC", std::string("\x00" "2024-05-01", 11), 0);
+        const std::string extended = syncsafe(Bytes(6).u8(4, 1), 0, 6).str();
+        const std::string header =
+            syncsafe(Bytes(10).text(0, "ID3").u8(3, 4).u8(5, 0x40), 6, static_cast<std::uint32_t>(6 + frames.size())).str();
+        f.push_back({"tags24.mp3", header + extended + frames + mpegFrames, "MPEG Audio", "mpeg-audio-file",
+                     R"({"id3_version":4,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
+                         "duration_seconds":0.0521250,"title":"Über","artist":"A\u00ffB","album":null,
+                         "date":"2024-05-01"})",
+                     0, {}});
+    }
+    // ID3v2.2's three-letter frames, and an ID3v2.3 tag unsynchronised as a whole.
+    {
+        const auto frame2 = [](std::string_view id, const std::string& data) {
+            return Bytes(6).text(0, id).be24(3, static_cast<std::uint32_t>(data.size())).str() + data;
+        };
+        const std::string frames = frame2("TT2", std::string("\0Two", 4)) + frame2("TP1", std::string("\0Band", 5)) +
+                                   frame2("TAL", std::string("\0Disc", 5)) + frame2("TYE", std::string("\0" "1987", 5));
+        const std::string header = syncsafe(Bytes(10).text(0, "ID3").u8(3, 2), 6, static_cast<std::uint32_t>(frames.size())).str();
+        f.push_back({"tags22.mp3", header + frames + mpegFrames, "MPEG Audio", "mpeg-audio-file",
+                     R"({"id3_version":2,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
+                         "duration_seconds":0.0521250,"title":"Two","artist":"Band","album":"Disc","date":"1987"})",
+                     0, {}});
+        // "a", 0xFF, "b": unsynchronisation writes a zero after the 0xFF, the frame's size counting
+        // the bytes without it.
+        const std::string stored = Bytes(10).text(0, "TIT2").be32(4, 4).str() + std::string("\0a\xFF\0b", 5);
+        const std::string unsyncHeader =
+            syncsafe(Bytes(10).text(0, "ID3").u8(3, 3).u8(5, 0x80), 6, static_cast<std::uint32_t>(stored.size())).str();
+        f.push_back({"unsync.mp3", unsyncHeader + stored + mpegFrames, "MPEG Audio", "mpeg-audio-file",
+                     R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
+                         "duration_seconds":0.0521250,"title":"a\u00ffb","artist":null,"album":null,"date":null})",
+                     0, {}});
+    }
+    // Vorbis comments: FLAC's VORBIS_COMMENT block after a picture of 20,000 bytes, its keys in
+    // any case; and an Ogg Vorbis stream's comment packet on its second page.
+    const auto comments = [](std::initializer_list<std::string_view> entries) {
+        std::string block = Bytes(4).le32(0, 3).str() + "ref" + Bytes(4).le32(0, static_cast<std::uint32_t>(entries.size())).str();
+        for (std::string_view entry : entries) block += Bytes(4).le32(0, static_cast<std::uint32_t>(entry.size())).str() + std::string(entry);
+        return block;
+    };
+    {
+        const std::string block = comments({"TITLE=Song", "artist=Singer", "Album=Record", "DATE=2001", "TITLE=Later"});
+        f.push_back({"tags.flac",
+                     Bytes(8).text(0, "fLaC").u8(4, 0x00).be24(5, 34).str() + Bytes(34).streamInfo(0, 44100, 2, 16, 441000).str() +
+                         Bytes(4).u8(0, 6).be24(1, 20000).str() + Bytes(20000).str() +
+                         Bytes(4).u8(0, 0x84).be24(1, static_cast<std::uint32_t>(block.size())).str() + block,
+                     "FLAC Audio", "flac-file",
+                     R"({"sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":10.0,"title":"Song",
+                         "artist":"Singer","album":"Record","date":"2001"})",
+                     0, {}});
+        const std::string packet = std::string("\x03vorbis", 7) + comments({"TITLE=Ogg song", "ARTIST=Ogg band"}) + "\x01";
+        const std::string second = Bytes(28).text(0, "OggS").le32(14, 0x1234).le32(18, 1).u8(26, 1)
+                                       .u8(27, static_cast<std::uint32_t>(packet.size())).str() + packet;
+        f.push_back({"tags.ogg", vorbis + second, "Ogg Audio", "ogg-audio-file",
+                     R"({"codec":"vorbis","channels":2,"sample_rate":44100,"input_sample_rate":null,
+                         "duration_seconds":null,"title":"Ogg song","artist":"Ogg band","album":null,"date":null})",
+                     0, {}});
+    }
+    // RIFF INFO after the format chunk, and AIFF's NAME and AUTH chunks.
+    {
+        const std::string info = std::string("INFO") + Bytes(8).text(0, "INAM").le32(4, 5).str() + "Wave" +
+                                 std::string(2, '\0') + Bytes(8).text(0, "IART").le32(4, 4).str() + std::string("Duo\0", 4) +
+                                 Bytes(8).text(0, "ICRD").le32(4, 4).str() + "2010";
+        const std::string wave = Bytes(36).text(0, "RIFF").le32(4, static_cast<std::uint32_t>(28 + 8 + info.size() + 8))
+                                     .text(8, "WAVE").text(12, "fmt ").le32(16, 16).le16(20, 1).le16(22, 1).le32(24, 8000)
+                                     .le32(28, 8000).le16(32, 1).le16(34, 8).str() +
+                                 Bytes(8).text(0, "LIST").le32(4, static_cast<std::uint32_t>(info.size())).str() + info +
+                                 Bytes(8).text(0, "data").str();
+        f.push_back({"info.wav", wave, "Microsoft Wav File", "wave-file",
+                     R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
+                         "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.0,
+                         "title":"Wave","artist":"Duo","album":null,"date":"2010","expected_size":94,
+                         "truncated":false})",
+                     0, {}});
+    }
+
+    // AIFF's text chunks before its sound.
+    f.push_back({"named.aiff",
+                 Bytes(38).text(0, "FORM").be32(4, 30 + 8 + 10 + 8 + 6).text(8, "AIFF").text(12, "COMM").be32(16, 18)
+                         .be16(20, 1).be32(22, 0).be16(26, 8).be16(28, 0x400B).be32(30, 0xFA000000).str() +
+                     Bytes(8).text(0, "NAME").be32(4, 10).str() + "AIFF title" + Bytes(8).text(0, "AUTH").be32(4, 6).str() +
+                     "Author",
+                 "AIFF File", "aiff-file",
+                 R"({"riff_type":"AIFF","channels":1,"frames":0,"bits_per_sample":8,"sample_rate":8000,
+                     "duration_seconds":0.0,"title":"AIFF title","artist":"Author","album":null,"date":null,
+                     "expected_size":70,"truncated":false})",
+                 0, {}});
 
     return f;
 }

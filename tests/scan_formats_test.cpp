@@ -534,6 +534,23 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          "brand", "M4A"},
         {"an MPEG-4 file with no movie", Bytes(64).be32(0, 16).text(4, "ftyp").text(8, "heic").str(), "kind",
          "unknown"},
+        {"an ID3v2 frame whose size reaches past its tag",
+         Bytes(64).text(0, "ID3").u8(3, 3).u8(9, 20).text(10, "TIT2").be32(14, 1000).text(21, "Title").str(), "kind",
+         "unknown"},
+        {"an ID3v2 tag whose size reaches past the file, over MPEG frames",
+         Bytes(834).text(0, "ID3").u8(3, 3).u8(6, 0x7F).be32(417, 0xFFFB9064).str(), "kind", "unknown"},
+        {"a Vorbis comment count of 2^32 - 1",
+         Bytes(8).text(0, "fLaC").be24(5, 34).str() + Bytes(34).streamInfo(0, 44100, 2, 16, 10).str() +
+             Bytes(4).u8(0, 0x84).be24(1, 20).str() + Bytes(20).le32(0, 0).le32(4, 0xFFFFFFFF).le32(8, 100).str(),
+         "title", nullptr},
+        {"a Vorbis comment vendor longer than its block",
+         Bytes(8).text(0, "fLaC").be24(5, 34).str() + Bytes(34).streamInfo(0, 44100, 2, 16, 10).str() +
+             Bytes(4).u8(0, 0x84).be24(1, 8).str() + Bytes(8).le32(0, 0xFFFFFFF0).str(),
+         "artist", nullptr},
+        {"a RIFF INFO item longer than its list",
+         wavePrefix + Bytes(40).text(0, "LIST").le32(4, 20).text(8, "INFO").text(12, "INAM").le32(16, 0xFFFFFF00)
+                          .text(20, "Name").str(),
+         "title", nullptr},
         {"a Delusion message chunk of its first byte alone",
          Bytes(100).text(0, "DDMF").u8(4, 8).text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };

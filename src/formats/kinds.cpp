@@ -10,6 +10,7 @@
 #include "formats/readings.h"
 #include "formats/sound_readings.h"
 #include "formats/structure_tests.h"
+#include "formats/tag_readings.h"
 #include "formats/tracker_readings.h"
 
 namespace modpeek {
@@ -17,6 +18,22 @@ namespace {
 
 using namespace readings;
 using enum Outcome;
+
+// A sound file's tags: where it holds two, ID3v2's values win over ID3v1's.
+template <Tags (*Read)(const Examined&), std::optional<std::string> Tags::*Member>
+Value tagValue(const Examined& file) {
+    return valueOf(Read(file).*Member);
+}
+
+Tags mpegTags(const Examined& file) {
+    return mergedTags(id3v2Tags(file.bytes(), file.reader()), id3v1Tags(file.reader()));
+}
+Tags flacFileTags(const Examined& file) {
+    return mergedTags(flacTags(file.reader(), file.facts().dataStart), id3v2Tags(file.bytes(), file.reader()));
+}
+Tags oggFileTags(const Examined& file) { return oggTags(file.bytes(), file.reader()); }
+Tags waveTags(const Examined& file) { return riffInfoTags(file.reader()); }
+Tags aiffFileTags(const Examined& file) { return aiffTags(file.reader()); }
 
 // The Impulse Tracker headers are read as their report screens read them, from the same
 // 128-byte record: a value only where the file holds its field to the last byte.
@@ -140,6 +157,10 @@ constexpr Field kWaveFile[] = {
     fieldIn(waveFormat, computedField("valid_bits", waveValidBits)),
     fieldIn(waveFormat, computedField("channel_mask", waveChannelMask)),
     combinedField("duration_seconds", waveDuration),
+    combinedField("title", tagValue<waveTags, &Tags::title>),
+    combinedField("artist", tagValue<waveTags, &Tags::artist>),
+    combinedField("album", tagValue<waveTags, &Tags::album>),
+    combinedField("date", tagValue<waveTags, &Tags::date>),
     combinedField("expected_size", expectedSize<riffLeastLength>),
     combinedField("truncated", truncatedFile<riffLeastLength>),
 };
@@ -387,6 +408,10 @@ constexpr Field kAiffFile[] = {
     fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
     fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
     fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
+    combinedField("title", tagValue<aiffFileTags, &Tags::title>),
+    combinedField("artist", tagValue<aiffFileTags, &Tags::artist>),
+    combinedField("album", tagValue<aiffFileTags, &Tags::album>),
+    combinedField("date", tagValue<aiffFileTags, &Tags::date>),
     combinedField("expected_size", expectedSize<iffLeastLength>),
     combinedField("truncated", truncatedFile<iffLeastLength>),
 };
@@ -492,6 +517,10 @@ constexpr Field kFlacFile[] = {
     fieldIn(flacStreamInfo, computedField("channels", streamInfoChannels)),
     fieldIn(flacStreamInfo, computedField("bits_per_sample", streamInfoBits)),
     fieldIn(flacStreamInfo, computedField("duration_seconds", streamInfoDuration)),
+    combinedField("title", tagValue<flacFileTags, &Tags::title>),
+    combinedField("artist", tagValue<flacFileTags, &Tags::artist>),
+    combinedField("album", tagValue<flacFileTags, &Tags::album>),
+    combinedField("date", tagValue<flacFileTags, &Tags::date>),
 };
 
 bool oggPage(const HeldBytes& bytes) {
@@ -510,6 +539,10 @@ constexpr Field kOggAudioFile[] = {
     fieldIn(oggFirstPacket, computedField("sample_rate", oggSampleRate)),
     fieldIn(oggFirstPacket, computedField("input_sample_rate", oggInputSampleRate)),
     combinedField("duration_seconds", oggDuration),
+    combinedField("title", tagValue<oggFileTags, &Tags::title>),
+    combinedField("artist", tagValue<oggFileTags, &Tags::artist>),
+    combinedField("album", tagValue<oggFileTags, &Tags::album>),
+    combinedField("date", tagValue<oggFileTags, &Tags::date>),
 };
 
 // Any other Ogg stream: a video, a text, a skeleton.
@@ -533,6 +566,10 @@ constexpr Field kMpegFile[] = {
     combinedField("bitrate_kbps", mpegAverageBitrate),
     combinedField("vbr", mpegVbr),
     combinedField("duration_seconds", mpegDuration),
+    combinedField("title", tagValue<mpegTags, &Tags::title>),
+    combinedField("artist", tagValue<mpegTags, &Tags::artist>),
+    combinedField("album", tagValue<mpegTags, &Tags::album>),
+    combinedField("date", tagValue<mpegTags, &Tags::date>),
 };
 
 // AAC audio in ADTS frames, as encoders write it bare.
@@ -547,6 +584,10 @@ constexpr Field kAacFile[] = {
     fieldIn(adtsFirstFrame, computedField("profile", adtsProfile)),
     fieldIn(adtsFirstFrame, computedField("sample_rate", adtsSampleRate)),
     fieldIn(adtsFirstFrame, computedField("channels", adtsChannels)),
+    combinedField("title", tagValue<mpegTags, &Tags::title>),
+    combinedField("artist", tagValue<mpegTags, &Tags::artist>),
+    combinedField("album", tagValue<mpegTags, &Tags::album>),
+    combinedField("date", tagValue<mpegTags, &Tags::date>),
 };
 
 // The viewer tests its signatures in this order and the first that matches decides; every

@@ -1,0 +1,325 @@
+#include "formats/tag_readings.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "formats/chunks.h"
+#include "formats/mpeg_audio.h"
+
+namespace modpeek::readings {
+
+namespace {
+
+// No text of a tag is longer than this; a frame or block that is (cover art) is passed over.
+constexpr std::uint64_t kLongestText = 64 * 1024;
+
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string fromLatin1(std::string_view text) {
+    std::string out;
+    for (const char c : text) appendCodePoint(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+// UTF-16 of the given order up to its first zero unit; a lone surrogate is U+FFFD.
+std::string fromUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    const auto unit = [&](std::size_t at) -> char32_t {
+        const auto first = static_cast<unsigned char>(text[at]);
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        return bigEndian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
+    };
+    for (std::size_t at = 0; at + 1 < text.size(); at += 2) {
+        const char32_t c = unit(at);
+        if (c == 0) break;
+        if (c >= 0xD800 && c < 0xDC00 && at + 3 < text.size()) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                appendCodePoint(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        appendCodePoint(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
+    }
+    return out;
+}
+
+std::string untilZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+std::optional<std::string> nonEmpty(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// An ID3v2 text frame: its encoding byte, then the text; the first of several values counts.
+std::optional<std::string> id3Text(std::string_view data) {
+    if (data.empty()) return std::nullopt;
+    const std::string_view text = data.substr(1);
+    switch (data[0]) {
+        case 0: return nonEmpty(fromLatin1(untilZero(text)));
+        case 1: {  // UTF-16 after its byte order mark
+            if (text.size() < 2) return std::nullopt;
+            const bool bigEndian = text[0] == '\xFE' && text[1] == '\xFF';
+            const bool mark = bigEndian || (text[0] == '\xFF' && text[1] == '\xFE');
+            return nonEmpty(fromUtf16(text.substr(mark ? 2 : 0), bigEndian));
+        }
+        case 2: return nonEmpty(fromUtf16(text, true));
+        case 3: return nonEmpty(untilZero(text));
+        default: return std::nullopt;
+    }
+}
+
+// Unsynchronisation put a zero after every 0xFF; taking them out gives the bytes back.
+std::string resynchronised(std::string_view stored) {
+    std::string out;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        out += stored[i];
+        if (stored[i] == '\xFF' && i + 1 < stored.size() && stored[i + 1] == '\0') ++i;
+    }
+    return out;
+}
+
+std::uint64_t syncsafe(const HeldBytes& bytes, std::uint64_t at) {
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < 4; ++i) value = value << 7 | (*bytes.byte(at + i) & 0x7F);
+    return value;
+}
+
+struct FrameIds {
+    std::string_view title, artist, album, date, year;
+};
+
+void keep(Tags& tags, const FrameIds& ids, std::string_view id, std::optional<std::string> text) {
+    if (!text) return;
+    if (id == ids.title && !tags.title) tags.title = text;
+    if (id == ids.artist && !tags.artist) tags.artist = text;
+    if (id == ids.album && !tags.album) tags.album = text;
+    if ((id == ids.date || id == ids.year) && !tags.date) tags.date = text;
+}
+
+// The frames of a tag of this version, their bytes from `bytesAt`: every step moves on by a
+// whole frame header at least, so the walk ends.
+template <typename BytesAt>
+void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major, bool unsynchronised, Tags& tags) {
+    static constexpr FrameIds kVersion2{"TT2", "TP1", "TAL", "", "TYE"};
+    static constexpr FrameIds kVersion3{"TIT2", "TPE1", "TALB", "", "TYER"};
+    static constexpr FrameIds kVersion4{"TIT2", "TPE1", "TALB", "TDRC", "TYER"};
+    const FrameIds& ids = major == 2 ? kVersion2 : major == 3 ? kVersion3 : kVersion4;
+    const std::uint64_t idWidth = major == 2 ? 3 : 4;
+    const std::uint64_t headerWidth = major == 2 ? 6 : 10;
+    while (end - at >= headerWidth) {
+        const std::optional<HeldBytes> header = bytesAt(at, headerWidth);
+        if (!header || *header->byte(0) == 0) return;  // padding
+        const std::string_view id = *header->raw(0, idWidth);
+        const std::uint64_t size = major == 2   ? *header->be24(3)
+                                   : major == 3 ? *header->be32(4)
+                                                : syncsafe(*header, 4);
+        const std::uint32_t flags = major == 2 ? 0 : *header->be16(8);
+        if (size > end - at - headerWidth) return;
+        // Compressed or encrypted frames are passed over; version 4 may give the data's length first.
+        const bool skipped = major == 3 ? (flags & 0xC0) != 0 : major == 4 && (flags & 0x0C) != 0;
+        const std::uint64_t lengthField = major == 4 && (flags & 0x01) != 0 ? 4 : 0;
+        if (!skipped && size <= kLongestText && size >= lengthField && id.starts_with("T")) {
+            if (const std::optional<HeldBytes> data = bytesAt(at + headerWidth + lengthField, size - lengthField)) {
+                std::string_view stored = *data->raw(0, data->size());
+                const bool frameUnsynchronised = major == 4 && (unsynchronised || (flags & 0x02) != 0);
+                keep(tags, ids, id, id3Text(frameUnsynchronised ? resynchronised(stored) : std::string(stored)));
+            }
+        }
+        at += headerWidth + size;
+    }
+}
+
+}  // namespace
+
+Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader) {
+    Tags tags;
+    const std::optional<Id3Tag> tag = id3Tag(bytes);
+    if (!tag) return tags;
+    const std::uint32_t flags = *bytes.byte(5);
+    const bool footer = tag->majorVersion == 4 && (flags & 0x10) != 0;
+    const std::uint64_t end = tag->length - (footer ? 10 : 0);
+    const bool unsynchronised = (flags & 0x80) != 0;
+    std::uint64_t at = 10;
+    if ((flags & 0x40) != 0 && tag->majorVersion >= 3) {  // an extended header
+        const std::optional<HeldBytes> extended = reader.bytes(10, 4);
+        if (!extended) return tags;
+        at += tag->majorVersion == 3 ? 4 + std::uint64_t{*extended->be32(0)} : syncsafe(*extended, 0);
+    }
+    if (at > end) return tags;
+    if (unsynchronised && tag->majorVersion < 4) {
+        // Before version 4 the whole tag was unsynchronised, frame headers too: it is read whole.
+        const std::optional<HeldBytes> stored = reader.bytes(at, end - at);
+        if (!stored) return tags;
+        const std::string plain = resynchronised(*stored->raw(0, stored->size()));
+        const HeldBytes held(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), plain.size());
+        const auto bytesAt = [&](std::uint64_t offset, std::uint64_t width) -> std::optional<HeldBytes> {
+            if (!held.holds(offset, width)) return std::nullopt;
+            return held.part(offset, width);
+        };
+        readFrames(bytesAt, 0, plain.size(), tag->majorVersion, false, tags);
+        return tags;
+    }
+    const auto bytesAt = [&](std::uint64_t offset, std::uint64_t width) { return reader.bytes(offset, width); };
+    readFrames(bytesAt, at, end, tag->majorVersion, unsynchronised, tags);
+    return tags;
+}
+
+Tags id3v1Tags(FileReader& reader) {
+    Tags tags;
+    if (reader.fileSize() < 128) return tags;
+    const std::optional<HeldBytes> tag = reader.bytes(reader.fileSize() - 128, 128);
+    if (!tag || !tag->startsWith(0, "TAG")) return tags;
+    const auto field = [&](std::uint64_t at, std::uint64_t width) {
+        return nonEmpty(fromLatin1(untilZero(*tag->raw(at, width))));
+    };
+    tags.title = field(3, 30);
+    tags.artist = field(33, 30);
+    tags.album = field(63, 30);
+    tags.date = field(93, 4);
+    return tags;
+}
+
+Tags vorbisComments(const HeldBytes& comments) {
+    Tags tags;
+    const auto vendor = comments.le32(0);
+    if (!vendor) return tags;
+    std::uint64_t at = 4 + std::uint64_t{*vendor};
+    const auto count = comments.le32(at);
+    if (!count) return tags;
+    at += 4;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        const auto length = comments.le32(at);
+        if (!length || !comments.holds(at + 4, *length)) break;
+        const std::string_view entry = *comments.raw(at + 4, *length);
+        at += 4 + std::uint64_t{*length};
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string key(entry.substr(0, equals));
+        for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        std::optional<std::string> value = nonEmpty(std::string(entry.substr(equals + 1)));
+        if (key == "TITLE" && !tags.title) tags.title = value;
+        if (key == "ARTIST" && !tags.artist) tags.artist = value;
+        if (key == "ALBUM" && !tags.album) tags.album = value;
+        if (key == "DATE" && !tags.date) tags.date = value;
+    }
+    return tags;
+}
+
+Tags flacTags(FileReader& reader, std::uint64_t start) {
+    // The metadata blocks after "fLaC": a last-block flag and type, then a 24-bit length.
+    for (std::uint64_t at = start + 4;;) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 4);
+        if (!header) return {};
+        const std::uint32_t type = *header->byte(0) & 0x7F;
+        const std::uint64_t length = *header->be24(1);
+        if (type == 4) {
+            const std::optional<HeldBytes> block =
+                length <= FileReader::kMostBytes ? reader.bytes(at + 4, length) : std::nullopt;
+            return block ? vorbisComments(*block) : Tags();
+        }
+        if ((*header->byte(0) & 0x80) != 0) return {};
+        at += 4 + length;
+    }
+}
+
+Tags riffInfoTags(FileReader& reader) {
+    Tags tags;
+    // Each "LIST" chunk among the top ones, until one of type "INFO".
+    for (std::uint64_t at = 12; reader.fileSize() - std::min(at, reader.fileSize()) >= 12;) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 12);
+        if (!header) return tags;
+        const std::uint64_t size = *header->le32(4);
+        if (header->startsWith(0, "LIST") && header->startsWith(8, "INFO") && size >= 4 && size <= kLongestText) {
+            const std::optional<HeldBytes> list = reader.bytes(at + 12, std::min(size - 4, reader.fileSize() - at - 12));
+            if (!list) return tags;
+            for (std::uint64_t item = 0; list->holds(item, 8);) {
+                const std::uint64_t length = *list->le32(item + 4);
+                const std::optional<std::string_view> text = list->raw(item + 8, length);
+                if (!text) break;  // an item cut by its list or the file
+                std::optional<std::string> value = nonEmpty(fromLatin1(untilZero(*text)));
+                if (list->startsWith(item, "INAM")) tags.title = value;
+                if (list->startsWith(item, "IART")) tags.artist = value;
+                if (list->startsWith(item, "IPRD")) tags.album = value;
+                if (list->startsWith(item, "ICRD")) tags.date = value;
+                item += 8 + length + length % 2;
+            }
+            return tags;
+        }
+        at += 8 + size + size % 2;
+    }
+    return tags;
+}
+
+Tags oggTags(const HeldBytes& bytes, FileReader& reader) {
+    // The first page's length, and the second's header, lacing values and body.
+    const auto pageLength = [&](const HeldBytes& page, std::uint64_t lacingAt) -> std::optional<std::uint64_t> {
+        const auto segments = page.byte(26);
+        if (!segments) return std::nullopt;
+        std::uint64_t body = 0;
+        for (std::uint64_t i = 0; i < *segments; ++i) {
+            const std::optional<HeldBytes> lacing = reader.bytes(lacingAt + i, 1);
+            if (!lacing) return std::nullopt;
+            body += *lacing->byte(0);
+        }
+        return 27 + std::uint64_t{*segments} + body;
+    };
+    const std::optional<std::uint64_t> first = pageLength(bytes, 27);
+    const std::optional<HeldBytes> second = first ? reader.bytes(*first, 27) : std::nullopt;
+    if (!second || !second->startsWith(0, "OggS")) return {};
+    const std::optional<std::uint64_t> secondLength = pageLength(*second, *first + 27);
+    if (!secondLength) return {};
+    const std::uint64_t bodyAt = *first + 27 + *second->byte(26);
+    const std::optional<HeldBytes> packet =
+        reader.bytes(bodyAt, std::min(*first + *secondLength - bodyAt, kLongestText));
+    if (!packet) return {};
+    // Vorbis and Opus name the packet; Ogg FLAC's is a metadata block; Speex's is the comments.
+    std::uint64_t at = 0;
+    if (packet->startsWith(0, "\x03vorbis")) at = 7;
+    else if (packet->startsWith(0, "OpusTags")) at = 8;
+    else if (bytes.startsWith(28, "\x7F" "FLAC") && (*packet->byte(0) & 0x7F) == 4) at = 4;
+    else if (!bytes.startsWith(28, "Speex   ")) return {};
+    return vorbisComments(packet->part(at, packet->size() - std::min(at, packet->size())));
+}
+
+Tags aiffTags(FileReader& reader) {
+    Tags tags;
+    const auto text = [&](std::string_view id) -> std::optional<std::string> {
+        const std::optional<ChunkPlace> place = chunkPlaceInFile(reader, 12, kIffChunks, id);
+        if (!place || place->size > kLongestText) return std::nullopt;
+        const std::optional<HeldBytes> data = reader.bytes(place->data, place->size);
+        return data ? nonEmpty(fromLatin1(untilZero(*data->raw(0, data->size())))) : std::nullopt;
+    };
+    tags.title = text("NAME");
+    tags.artist = text("AUTH");
+    return tags;
+}
+
+Tags mergedTags(Tags first, const Tags& second) {
+    if (!first.title) first.title = second.title;
+    if (!first.artist) first.artist = second.artist;
+    if (!first.album) first.album = second.album;
+    if (!first.date) first.date = second.date;
+    return first;
+}
+
+}  // namespace modpeek::readings

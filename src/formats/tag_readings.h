@@ -1,0 +1,41 @@
+// The titles, artists, albums and dates that sound files' tags hold, each decoded from its
+// stated encoding to UTF-8: ID3v2 (versions 2.2 to 2.4) and ID3v1 tags, Vorbis comments (in Ogg
+// and in FLAC), a RIFF file's LIST INFO chunk and an AIFF file's NAME and AUTH chunks. A tag is
+// walked frame by frame and block by block, each read where it lies; what is not text (cover
+// art) is passed over unread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "formats/file_reader.h"
+#include "formats/held_bytes.h"
+
+namespace modpeek::readings {
+
+struct Tags {
+    std::optional<std::string> title;
+    std::optional<std::string> artist;
+    std::optional<std::string> album;
+    std::optional<std::string> date;  // as stored
+};
+
+// The ID3v2 tag at the start of the bytes held.
+Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader);
+// The ID3v1 tag of the file's last 128 bytes.
+Tags id3v1Tags(FileReader& reader);
+// A Vorbis comment block: its vendor string, then its "KEY=value" entries.
+Tags vorbisComments(const HeldBytes& comments);
+// A FLAC stream's VORBIS_COMMENT block, its "fLaC" at `start`.
+Tags flacTags(FileReader& reader, std::uint64_t start);
+// The comment packet that follows an Ogg stream's first page.
+Tags oggTags(const HeldBytes& bytes, FileReader& reader);
+// A RIFF file's first LIST chunk of type INFO.
+Tags riffInfoTags(FileReader& reader);
+// An AIFF file's NAME and AUTH chunks.
+Tags aiffTags(FileReader& reader);
+
+// The first tags' values, and where they have none, the second's.
+Tags mergedTags(Tags first, const Tags& second);
+
+}  // namespace modpeek::readings
