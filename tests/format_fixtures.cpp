@@ -46,6 +46,34 @@ Bytes& Bytes::streamInfo(std::size_t at, std::uint32_t rate, int channels, int b
 
 namespace {
 
+// Ogg's page checksum: CRC-32 of polynomial 0x04C11DB7, bits taken from the top, of the whole
+// page with its checksum field zero.
+std::uint32_t oggChecksum(std::string_view page) {
+    std::uint32_t crc = 0;
+    for (const char c : page) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Every page of an Ogg fixture with its checksum, as players check it; bytes between pages are
+// passed over.
+std::string withOggChecksums(std::string file) {
+    for (std::size_t at = file.find("OggS"); at != std::string::npos && at + 27 <= file.size();
+         at = file.find("OggS", at + 1)) {
+        const auto segments = static_cast<unsigned char>(file[at + 26]);
+        if (at + 27 + segments > file.size()) break;
+        std::size_t length = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i) length += static_cast<unsigned char>(file[at + 27 + i]);
+        if (at + length > file.size()) break;
+        file.replace(at + 22, 4, 4, '\0');
+        const std::uint32_t crc = oggChecksum(std::string_view(file).substr(at, length));
+        for (int i = 0; i < 4; ++i) file[at + 22 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i) & 0xFF);
+    }
+    return file;
+}
+
 std::vector<KindFixture> makeFixtures() {
     std::vector<KindFixture> f;
 
@@ -786,9 +814,26 @@ std::vector<KindFixture> makeFixtures() {
     const std::string aac =
         box("mp4a", Bytes(28).be16(6, 1).be16(16, 2).be16(18, 16).be32(24, 44100u << 16).str() + box("esds", esds));
     const std::string ftyp = box("ftyp", Bytes(12).text(0, "M4A ").text(8, "isom").str());
-    const std::string movie = box("moov", box("mvhd", Bytes(100).str()) + track("soun", aac));
+    const std::string movieHeader = box("mvhd", Bytes(100).be32(12, 44100).be32(16, 441000).str());
+    const std::string movie = box("moov", movieHeader + track("soun", aac));
     f.push_back({"song.m4a", ftyp + box("mdat", Bytes(2000).str()) + movie, "MPEG-4 Audio", "m4a-file",
-                 R"({"brand":"M4A","codec":"aac","sample_rate":44100,"channels":2,"duration_seconds":10.0})", 0, {}});
+                 R"({"brand":"M4A","codec":"aac","sample_rate":44100,"channels":2,"duration_seconds":10.0,
+                     "title":null,"artist":null,"album":null,"date":null})",
+                 0, {}});
+
+    // Its tags in the movie's user data: a "meta" full box whose list holds a "data" box an item.
+    const auto item = [&](std::string_view type, std::string_view text) {
+        return box(type, box("data", Bytes(8).be32(0, 1).str() + std::string(text)));
+    };
+    const std::string tagged = box("moov", movieHeader + track("soun", aac) +
+                                               box("udta", box("meta", Bytes(4).str() + box("hdlr", Bytes(25).str()) +
+                                                                           box("ilst", item("\xA9nam", "Tune") +
+                                                                                           item("\xA9" "ART", "Player") +
+                                                                                           item("\xA9" "day", "2015")))));
+    f.push_back({"tagged.m4a", ftyp + tagged + box("mdat", Bytes(100).str()), "MPEG-4 Audio", "m4a-file",
+                 R"({"brand":"M4A","codec":"aac","sample_rate":44100,"channels":2,"duration_seconds":10.0,
+                     "title":"Tune","artist":"Player","album":null,"date":"2015"})",
+                 0, {}});
 
     // A video: a movie with a video track beside its sound track.
     const std::string video = box("moov", box("mvhd", Bytes(100).str()) + track("vide", box("avc1", Bytes(78).str())) +
@@ -798,7 +843,7 @@ std::vector<KindFixture> makeFixtures() {
 
     // Tags. An ID3v2.3 tag larger than the first read: a Latin-1 title, an artist in UTF-16
     // after its byte order mark, cover art of 20,000 bytes that the walk passes over, then the
-    // year; the audio after it; an ID3v1 tag at the end whose album fills the one the first lacks.
+    // year; the audio after it; an ID3v1 tag at the end, which the ID3v2 tag wins over.
     const auto frame3 = [](std::string_view id, const std::string& data) {
         return Bytes(10).text(0, id).be32(4, static_cast<std::uint32_t>(data.size())).str() + data;
     };
@@ -815,7 +860,7 @@ std::vector<KindFixture> makeFixtures() {
         const std::string v1 = Bytes(128).text(0, "TAG").text(3, "V1 title").text(63, "V1 album").str();
         f.push_back({"tags23.mp3", header + frames + mpegFrames + v1, "MPEG Audio", "mpeg-audio-file",
                      R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                         "duration_seconds":0.0521250,"title":"Café","artist":"Art","album":"V1 album",
+                         "duration_seconds":0.0521250,"title":"Café","artist":"Art","album":null,
                          "date":"1999"})",
                      0, {}});
     }
@@ -915,6 +960,9 @@ std::vector<KindFixture> makeFixtures() {
                      "expected_size":70,"truncated":false})",
                  0, {}});
 
+    for (KindFixture& fixture : f) {
+        if (fixture.kind.starts_with("ogg")) fixture.bytes = withOggChecksums(fixture.bytes);
+    }
     return f;
 }
 

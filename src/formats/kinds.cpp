@@ -19,21 +19,26 @@ namespace {
 using namespace readings;
 using enum Outcome;
 
-// A sound file's tags: where it holds two, ID3v2's values win over ID3v1's.
+// A sound file's tags: where it holds two, its ID3v2 tag wins over its ID3v1 tag.
 template <Tags (*Read)(const Examined&), std::optional<std::string> Tags::*Member>
 Value tagValue(const Examined& file) {
     return valueOf(Read(file).*Member);
 }
 
 Tags mpegTags(const Examined& file) {
-    return mergedTags(id3v2Tags(file.bytes(), file.reader()), id3v1Tags(file.reader()));
+    return preferredTags(id3v2Tags(file.bytes(), file.reader()), id3v1Tags(file.reader()));
 }
 Tags flacFileTags(const Examined& file) {
-    return mergedTags(flacTags(file.reader(), file.facts().dataStart), id3v2Tags(file.bytes(), file.reader()));
+    return preferredTags(flacTags(file.reader(), file.facts().dataStart), id3v2Tags(file.bytes(), file.reader()));
 }
 Tags oggFileTags(const Examined& file) { return oggTags(file.bytes(), file.reader()); }
 Tags waveTags(const Examined& file) { return riffInfoTags(file.reader()); }
 Tags aiffFileTags(const Examined& file) { return aiffTags(file.reader()); }
+Tags mp4Tags(const Examined& file) {
+    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    if (!movie) return {};
+    return {movie->title, movie->artist, movie->album, movie->date};
+}
 
 // The Impulse Tracker headers are read as their report screens read them, from the same
 // 128-byte record: a value only where the file holds its field to the last byte.
@@ -484,6 +489,10 @@ constexpr Field kM4aFile[] = {
     combinedField("sample_rate", mp4SampleRate),
     combinedField("channels", mp4Channels),
     combinedField("duration_seconds", mp4Duration),
+    combinedField("title", tagValue<mp4Tags, &Tags::title>),
+    combinedField("artist", tagValue<mp4Tags, &Tags::artist>),
+    combinedField("album", tagValue<mp4Tags, &Tags::album>),
+    combinedField("date", tagValue<mp4Tags, &Tags::date>),
 };
 
 // Any other movie: a video, or a movie of no track the catalogue knows.

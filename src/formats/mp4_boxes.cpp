@@ -119,6 +119,35 @@ void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
     if (*fields->be32(24) >> 16 > 0) movie.sampleRate = *fields->be32(24) >> 16;
 }
 
+// An item of the tag list holds a "data" box: a type (1 is UTF-8) and a locale, then the text.
+std::optional<std::string> itemText(FileReader& reader, const Box& item) {
+    constexpr std::uint64_t kLongestText = 64 * 1024;
+    const std::optional<Box> data = child(reader, item, "data");
+    if (!data || data->end - data->data < 8 || data->end - data->data > kLongestText) return std::nullopt;
+    const std::optional<HeldBytes> bytes = reader.bytes(data->data, data->end - data->data);
+    if (!bytes || bytes->be32(0) != 1u || bytes->size() == 8) return std::nullopt;
+    return std::string(*bytes->raw(8, bytes->size() - 8));
+}
+
+// "meta" is a full box, its version and flags before its children, except in QuickTime's files.
+void readTags(FileReader& reader, const Box& movie, Mp4Movie& into) {
+    const std::optional<Box> meta = path(reader, movie, {"udta", "meta"});
+    if (!meta) return;
+    const std::optional<HeldBytes> start = reader.bytes(meta->data, 4);
+    const bool full = start && start->be32(0) == 0u;
+    const Box children{meta->type, meta->data + (full ? 4 : 0), meta->end};
+    const std::optional<Box> list = child(reader, children, "ilst");
+    if (!list) return;
+    const auto text = [&](std::string_view type) -> std::optional<std::string> {
+        const std::optional<Box> item = child(reader, *list, type);
+        return item ? itemText(reader, *item) : std::nullopt;
+    };
+    into.title = text("\xA9nam");
+    into.artist = text("\xA9" "ART");
+    into.album = text("\xA9" "alb");
+    into.date = text("\xA9" "day");
+}
+
 }  // namespace
 
 std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
@@ -143,6 +172,7 @@ std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
             readSoundTrack(reader, *media, movie);
         }
     }
+    readTags(reader, *movieBox, movie);
     return movie;
 }
 

@@ -20,6 +20,8 @@ struct Mp4Movie {
     std::optional<std::uint32_t> sampleRate;
     std::optional<std::uint32_t> channels;
     std::optional<double> seconds;  // the media header's duration over its time scale
+    // The iTunes-style tags of the movie's "udta/meta/ilst" box, as UTF-8.
+    std::optional<std::string> title, artist, album, date;
 };
 
 // The movie of a file that begins with an "ftyp" box; none where no movie box is found.

@@ -314,12 +314,9 @@ Tags aiffTags(FileReader& reader) {
     return tags;
 }
 
-Tags mergedTags(Tags first, const Tags& second) {
-    if (!first.title) first.title = second.title;
-    if (!first.artist) first.artist = second.artist;
-    if (!first.album) first.album = second.album;
-    if (!first.date) first.date = second.date;
-    return first;
+Tags preferredTags(Tags first, Tags second) {
+    const bool any = first.title || first.artist || first.album || first.date;
+    return any ? std::move(first) : std::move(second);
 }
 
 }  // namespace modpeek::readings

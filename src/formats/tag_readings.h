@@ -35,7 +35,8 @@ Tags riffInfoTags(FileReader& reader);
 // An AIFF file's NAME and AUTH chunks.
 Tags aiffTags(FileReader& reader);
 
-// The first tags' values, and where they have none, the second's.
-Tags mergedTags(Tags first, const Tags& second);
+// The first tag where it holds any of the values, else the second: a file's ID3v2 tag over
+// its ID3v1 tag, as players read them.
+Tags preferredTags(Tags first, Tags second);
 
 }  // namespace modpeek::readings

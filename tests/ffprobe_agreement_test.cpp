@@ -1,0 +1,89 @@
+// A media tool's reading of the same fixtures: ffprobe, which reads each container by its own
+// rules, gives the rates, channels, durations and tags that the records hold. Where its rules
+// differ, the fixtures keep out of its way: it counts an ID3v1 tag among a constant bitrate's
+// audio, joins a Vorbis comment given twice with ";", times Creative Voice files by their
+// packets, rounds an AIFF rate such as 22,050.5 to a whole number before it divides by it,
+// takes an unsynchronised ID3v2.3 frame's size as the bytes stored rather than the bytes the
+// frame holds (the version's own rule, which other readers follow), and gives no duration for a
+// file cut inside its data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "scan/record.h"
+
+namespace modpeek {
+namespace {
+
+using testing::kindFixtures;
+using testing::TempDir;
+
+const testing::KindFixture& fixtureNamed(std::string_view name) {
+    const auto fixture =
+        std::find_if(kindFixtures().begin(), kindFixtures().end(), [&](const auto& f) { return f.name == name; });
+    if (fixture == kindFixtures().end()) throw std::invalid_argument("no fixture " + std::string(name));
+    return *fixture;
+}
+
+// A tag of ffprobe's, whatever the case of its key, the first of the values it joined.
+std::optional<std::string> tagOf(const Record& probe, const std::string& key) {
+    for (const Record* tags : {&probe["format"]["tags"], &probe["streams"][0]["tags"]}) {
+        if (!tags->is_object()) continue;
+        for (const auto& [name, value] : tags->items()) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower == key) return value.get<std::string>().substr(0, value.get<std::string>().find(';'));
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) {
+    const TempDir dir;
+    const char* const names[] = {"sound.aiff", "named.aiff", "sound.au",   "long.rf64",  "info.wav",
+                                 "layer1.mp1", "layer2.mp2", "tags22.mp3", "tags24.mp3", "sound.flac",
+                                 "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a"};
+    for (const char* name : names) {
+        const testing::KindFixture& fixture = fixtureNamed(name);
+        const std::string path = dir.write(fixture.name, fixture.bytes);
+        const testing::Process probe = testing::runExecutable(
+            {"-v", "quiet", "-of", "json", "-show_entries", "format=duration:format_tags:stream=sample_rate,channels:stream_tags",
+             path},
+            {.program = "ffprobe", .native = true});
+        ASSERT_EQ(probe.status, 0) << "ffprobe is needed: " << probe.errors;
+        const Record reading = Record::parse(probe.output);
+        const Record record = testing::recordOf(fixture.bytes, path);
+        int compared = 0;
+        const Record& stream = reading["streams"][0];
+        if (stream.contains("sample_rate") && !record["sample_rate"].is_null()) {
+            EXPECT_EQ(std::stoll(stream["sample_rate"].get<std::string>()), record["sample_rate"]) << name;
+            ++compared;
+        }
+        if (stream.contains("channels") && !record["channels"].is_null()) {
+            EXPECT_EQ(stream["channels"], record["channels"]) << name;
+            ++compared;
+        }
+        if (reading["format"].contains("duration")) {
+            // ffprobe prints six decimals; MPEG audio it may time to a frame either way.
+            const double frame = record["kind"] == "mpeg-audio-file" ? 1152.0 / record["sample_rate"].get<double>() : 0;
+            ASSERT_TRUE(record["duration_seconds"].is_number()) << name << ": " << record;
+            EXPECT_NEAR(std::stod(reading["format"]["duration"].get<std::string>()), record["duration_seconds"].get<double>(),
+                        0.0000005 + frame)
+                << name;
+            ++compared;
+        }
+        for (const std::string key : {"title", "artist", "album", "date"}) {
+            const std::optional<std::string> tag = tagOf(reading, key);
+            if (!tag) continue;
+            EXPECT_EQ(record[key], *tag) << name << " " << key;
+            ++compared;
+        }
+        EXPECT_GE(compared, 2) << name << ": ffprobe says " << probe.output;
+    }
+}
+
+}  // namespace
+}  // namespace modpeek
