@@ -161,8 +161,6 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
     }
 }
 
-// The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
-// ends past the first read.
 namespace {
 
 // The whole recording of a Creative Voice file, block after block through the file: its
@@ -173,6 +171,12 @@ struct VoiceRecording {
     std::int64_t channels = 1;
     bool channelsKnown = false;
     double seconds = 0;
+    Value rate;  // of the last block of sound, for its continuations
+    std::optional<std::pair<Value, std::int64_t>> extended;  // a rate and channels for the next block
+
+    void channelsAre(std::int64_t count) {
+        if (!channelsKnown) channels = count, channelsKnown = true;
+    }
 };
 
 std::optional<double> secondsOf(double samples, const Value& rate) {
@@ -180,55 +184,56 @@ std::optional<double> secondsOf(double samples, const Value& rate) {
     return samples / static_cast<double>(std::get<std::int64_t>(rate));
 }
 
+// The seconds one block adds, its first bytes in `data`; none where they cannot be known.
+std::optional<double> blockSeconds(std::uint32_t type, std::uint64_t length, const HeldBytes& data,
+                                   VoiceRecording& recording) {
+    if (type == 1 && length >= 2) {
+        // Packed sound holds 2, 3 or 4 samples a byte (4, 2.6 and 2 bits), after one whole one.
+        const std::uint32_t pack = *data.byte(1);
+        if (pack > 3) return std::nullopt;
+        const std::int64_t channels = recording.extended ? recording.extended->second : 1;
+        recording.rate = recording.extended ? recording.extended->first : timeConstantRate(*data.byte(0));
+        recording.extended.reset();
+        recording.channelsAre(channels);
+        const double samples =
+            pack == 0 ? static_cast<double>(length - 2) : static_cast<double>(length - 3) * (pack + 1) + 1;
+        return secondsOf(samples / static_cast<double>(channels), recording.rate);
+    }
+    if (type == 2) {
+        return secondsOf(static_cast<double>(length) / static_cast<double>(recording.channels), recording.rate);
+    }
+    if (type == 3 && length >= 3) return secondsOf(*data.le16(0) + 1.0, timeConstantRate(*data.byte(2)));
+    if (type == 8 && length >= 4) {
+        recording.extended = std::pair(extendedRate(*data.le16(0), *data.byte(3)), *data.byte(3) != 0 ? 2 : 1);
+        return 0.0;
+    }
+    if (type == 9 && length >= 12) {
+        const std::uint32_t bits = *data.byte(4);
+        const std::int64_t channels = *data.byte(5);
+        if (bits == 0 || channels == 0) return std::nullopt;
+        recording.rate = valueOf(data.le32(0));
+        recording.channelsAre(channels);
+        return secondsOf(static_cast<double>(length - 12) * 8 / bits / static_cast<double>(channels), recording.rate);
+    }
+    if (type == 6) return std::nullopt;  // a repeat: how often is the player's
+    return 0.0;
+}
+
 std::optional<VoiceRecording> voiceRecording(const Examined& file) {
     const auto headerSize = file.bytes().le16(20);
     if (!headerSize) return std::nullopt;
+    FileReader& reader = file.reader();
     VoiceRecording recording;
-    Value rate;  // of the last block of sound, for its continuations
-    std::optional<std::pair<Value, std::int64_t>> extended;  // a rate and channels for the next block
-    for (std::uint64_t at = *headerSize; at < file.reader().fileSize();) {
+    for (std::uint64_t at = *headerSize; at < reader.fileSize();) {
         // The terminator is one byte, the last of the file.
-        const std::optional<HeldBytes> header =
-            file.reader().bytes(at, std::min<std::uint64_t>(4, file.reader().fileSize() - at));
+        const std::optional<HeldBytes> header = reader.bytes(at, std::min<std::uint64_t>(4, reader.fileSize() - at));
         if (!header) return std::nullopt;
         if (*header->byte(0) == 0) return recording;
         if (header->size() < 4) return std::nullopt;
-        const std::uint32_t type = *header->byte(0);
         const std::uint64_t length = *header->le24(1);
-        const std::optional<HeldBytes> data = file.reader().bytes(at + 4, std::min<std::uint64_t>(length, 12));
-        if (!data) return std::nullopt;
-        std::optional<double> seconds = 0.0;
-        const auto channelsAre = [&](std::int64_t channels) {
-            if (!recording.channelsKnown) recording.channels = channels, recording.channelsKnown = true;
-        };
-        if (type == 1 && length >= 2) {
-            // Packed sound holds 2, 3 or 4 samples a byte (4, 2.6 and 2 bits), after one whole one.
-            const std::uint32_t pack = *data->byte(1);
-            if (pack > 3) return std::nullopt;
-            const std::int64_t channels = extended ? extended->second : 1;
-            rate = extended ? extended->first : timeConstantRate(*data->byte(0));
-            extended.reset();
-            channelsAre(channels);
-            const double samples = pack == 0 ? static_cast<double>(length - 2)
-                                             : static_cast<double>(length - 3) * (pack + 1) + 1;
-            seconds = secondsOf(samples / static_cast<double>(channels), rate);
-        } else if (type == 2) {
-            seconds = secondsOf(static_cast<double>(length) / static_cast<double>(recording.channels), rate);
-        } else if (type == 3 && length >= 3) {
-            seconds = secondsOf(*data->le16(0) + 1.0, timeConstantRate(*data->byte(2)));
-        } else if (type == 8 && length >= 4) {
-            const std::int64_t channels = *data->byte(3) != 0 ? 2 : 1;
-            extended = std::pair(extendedRate(*data->le16(0), *data->byte(3)), channels);
-        } else if (type == 9 && length >= 12) {
-            const std::uint32_t bits = *data->byte(4);
-            const std::int64_t channels = *data->byte(5);
-            if (bits == 0 || channels == 0) return std::nullopt;
-            rate = valueOf(data->le32(0));
-            channelsAre(channels);
-            seconds = secondsOf(static_cast<double>(length - 12) * 8 / bits / static_cast<double>(channels), rate);
-        } else if (type == 6) {
-            return std::nullopt;
-        }
+        const std::optional<HeldBytes> data = reader.bytes(at + 4, std::min<std::uint64_t>(length, 12));
+        const std::optional<double> seconds =
+            data ? blockSeconds(*header->byte(0), length, *data, recording) : std::nullopt;
         if (!seconds) return std::nullopt;
         recording.seconds += *seconds;
         at += 4 + length;
@@ -273,6 +278,8 @@ Value svxChannels(const Examined& file) {
     return std::int64_t{*value->be32(0) == 6 ? 2 : 1};
 }
 
+// The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
+// ends past the first read.
 std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fmt "); }
 std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fact"); }
 

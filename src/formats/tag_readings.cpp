@@ -171,7 +171,8 @@ Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader) {
         const std::optional<HeldBytes> stored = reader.bytes(at, end - at);
         if (!stored) return tags;
         const std::string plain = resynchronised(*stored->raw(0, stored->size()));
-        const HeldBytes held(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), plain.size());
+        const HeldBytes held(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()),
+                             plain.size());
         const auto bytesAt = [&](std::uint64_t offset, std::uint64_t width) -> std::optional<HeldBytes> {
             if (!held.holds(offset, width)) return std::nullopt;
             return held.part(offset, width);
@@ -250,7 +251,8 @@ Tags riffInfoTags(FileReader& reader) {
         if (!header) return tags;
         const std::uint64_t size = *header->le32(4);
         if (header->startsWith(0, "LIST") && header->startsWith(8, "INFO") && size >= 4 && size <= kLongestText) {
-            const std::optional<HeldBytes> list = reader.bytes(at + 12, std::min(size - 4, reader.fileSize() - at - 12));
+            const std::optional<HeldBytes> list =
+                reader.bytes(at + 12, std::min(size - 4, reader.fileSize() - at - 12));
             if (!list) return tags;
             for (std::uint64_t item = 0; list->holds(item, 8);) {
                 const std::uint64_t length = *list->le32(item + 4);

@@ -158,7 +158,8 @@ std::optional<LeastLength> impulseLeastLength(const Examined& file) {
     const std::optional<ImpulseCounts> counts = impulseCounts(header);
     if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
     FurthestEnd end(file.reader());
-    const std::uint64_t slots = counts->instruments + counts->samples + static_cast<std::uint64_t>(header.patternCount());
+    const std::uint64_t slots =
+        counts->instruments + counts->samples + static_cast<std::uint64_t>(header.patternCount());
     const std::optional<HeldBytes> tables = end.reach(0xC0 + counts->orders, 4 * slots);
     if (!tables) return end.least();
     if (header.hasMessage() && header.messageLength() > 0) {
