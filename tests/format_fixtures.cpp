@@ -406,14 +406,41 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"song.mid",
                  Bytes(22).text(0, "MThd").be32(4, 6).be16(8, 1).be16(10, 3).be16(12, 480).text(14, "MTrk").str(),
                  "Midi File", "midi-file",
-                 R"({"midi_format":1,"tracks":3,"ticks_per_quarter":480,"expected_size":null,"truncated":true})",
+                 R"({"midi_format":1,"tracks":3,"ticks_per_quarter":480,"duration_seconds":null,"expected_size":null,
+                     "truncated":true})",
                  11, {"midi_format"}});
 
     f.push_back({"smpte.mid",
                  Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 0).be16(10, 1).be16(12, 0xE728).str(),
                  "Midi File", "midi-file",
-                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"expected_size":null,"truncated":true})",
+                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"duration_seconds":null,"expected_size":null,
+                     "truncated":true})",
                  13, {"midi_format", "tracks"}});
+
+    // Two tracks: the first changes the tempo from 120 to 240 beats a minute after two quarter
+    // notes (a second), the second plays a note until tick 2,400, three quarters later, in
+    // running status: 1.75 seconds.
+    const auto midiTrack = [](const std::string& events) {
+        return Bytes(8).text(0, "MTrk").be32(4, static_cast<std::uint32_t>(events.size())).str() + events;
+    };
+    const std::string tempos = std::string("\x00\xFF\x51\x03\x07\xA1\x20\x87\x40\xFF\x51\x03\x03\xD0\x90", 15) +
+                               std::string("\x87\x40\xFF\x2F\x00", 5);
+    const std::string notes = std::string("\x00\x90\x3C\x40\x92\x60\x3C\x00\x00\xFF\x2F\x00", 12);
+    f.push_back({"tempo.mid",
+                 Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 1).be16(10, 2).be16(12, 480).str() + midiTrack(tempos) +
+                     midiTrack(notes),
+                 "Midi File", "midi-file",
+                 R"({"midi_format":1,"tracks":2,"ticks_per_quarter":480,"duration_seconds":1.75,"expected_size":62,
+                     "truncated":false})",
+                 0, {}});
+    // SMPTE time: 25 frames a second of 40 ticks, 2,500 ticks.
+    f.push_back({"frames.mid",
+                 Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 0).be16(10, 1).be16(12, 0xE728).str() +
+                     midiTrack(std::string("\x93\x44\xFF\x2F\x00", 5)),
+                 "Midi File", "midi-file",
+                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"duration_seconds":2.5,"expected_size":27,
+                     "truncated":false})",
+                 0, {}});
 
     f.push_back({"song.cmf",
                  Bytes(80).text(0, "CTMF").le16(4, 0x0101).le16(6, 80).le16(8, 80).le16(10, 120).le16(12, 96)

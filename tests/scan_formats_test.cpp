@@ -551,6 +551,22 @@ TEST(ScanFormatsTest, HostileValuesGiveNullNeverAWrongValue) {
          wavePrefix + Bytes(40).text(0, "LIST").le32(4, 20).text(8, "INFO").text(12, "INAM").le32(16, 0xFFFFFF00)
                           .text(20, "Name").str(),
          "title", nullptr},
+        {"a MIDI delta of five bytes",
+         Bytes(14).text(0, "MThd").be32(4, 6).be16(10, 1).be16(12, 96).str() +
+             Bytes(16).text(0, "MTrk").be32(4, 8).fill(8, 5, 0x81).str(),
+         "duration_seconds", nullptr},
+        {"a MIDI meta event longer than its track",
+         Bytes(14).text(0, "MThd").be32(4, 6).be16(10, 1).be16(12, 96).str() +
+             Bytes(16).text(0, "MTrk").be32(4, 8).text(8, "\x00\xFF\x01\x7F").str(),
+         "duration_seconds", nullptr},
+        {"MIDI data with no status to run on",
+         Bytes(14).text(0, "MThd").be32(4, 6).be16(10, 1).be16(12, 96).str() +
+             Bytes(16).text(0, "MTrk").be32(4, 8).text(8, "\x00\x3C\x40").str(),
+         "duration_seconds", nullptr},
+        {"a MIDI track longer than the file",
+         Bytes(14).text(0, "MThd").be32(4, 6).be16(10, 1).be16(12, 96).str() +
+             Bytes(16).text(0, "MTrk").be32(4, 0xFFFFFFF0).str(),
+         "duration_seconds", nullptr},
         {"a Delusion message chunk of its first byte alone",
          Bytes(100).text(0, "DDMF").u8(4, 8).text(66, "CMSG").le32(70, 1).str(), "message", nullptr},
     };

@@ -183,6 +183,7 @@ constexpr Field kMidiFile[] = {
     be16Field("midi_format", 8),
     be16Field("tracks", 10),
     computedField("ticks_per_quarter", midiTicksPerQuarter),
+    combinedField("duration_seconds", midiDuration),
     combinedField("expected_size", expectedSize<midiLeastLength>),
     combinedField("truncated", truncatedFile<midiLeastLength>),
 };

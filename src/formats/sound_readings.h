@@ -44,6 +44,7 @@ std::optional<LeastLength> auLeastLength(const Examined& file);
 
 // MIDI.
 Value midiTicksPerQuarter(const HeldBytes& bytes);
+Value midiDuration(const Examined& file);
 std::optional<LeastLength> midiLeastLength(const Examined& file);
 
 // Creative Music File: the texts that the header's offsets point to.
