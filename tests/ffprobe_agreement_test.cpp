@@ -28,9 +28,21 @@ const testing::KindFixture& fixtureNamed(std::string_view name) {
     return *fixture;
 }
 
+// What ffprobe says of the file as a whole, and of its first stream; empty where it says nothing.
+const Record& member(const Record& object, const std::string& key) {
+    static const Record none = Record::object();
+    return object.is_object() && object.contains(key) ? object[key] : none;
+}
+
+const Record& firstStream(const Record& probe) {
+    static const Record none = Record::object();
+    const Record& streams = member(probe, "streams");
+    return streams.is_array() && !streams.empty() ? streams[0] : none;
+}
+
 // A tag of ffprobe's, whatever the case of its key, the first of the values it joined.
 std::optional<std::string> tagOf(const Record& probe, const std::string& key) {
-    for (const Record* tags : {&probe["format"]["tags"], &probe["streams"][0]["tags"]}) {
+    for (const Record* tags : {&member(member(probe, "format"), "tags"), &member(firstStream(probe), "tags")}) {
         if (!tags->is_object()) continue;
         for (const auto& [name, value] : tags->items()) {
             std::string lower = name;
@@ -57,7 +69,8 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
         const Record reading = Record::parse(probe.output);
         const Record record = testing::recordOf(fixture.bytes, path);
         int compared = 0;
-        const Record& stream = reading["streams"][0];
+        const Record& stream = firstStream(reading);
+        const Record& format = member(reading, "format");
         if (stream.contains("sample_rate") && !record["sample_rate"].is_null()) {
             EXPECT_EQ(std::stoll(stream["sample_rate"].get<std::string>()), record["sample_rate"]) << name;
             ++compared;
@@ -66,11 +79,11 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
             EXPECT_EQ(stream["channels"], record["channels"]) << name;
             ++compared;
         }
-        if (reading["format"].contains("duration")) {
+        if (format.contains("duration")) {
             // ffprobe prints six decimals; MPEG audio it may time to a frame either way.
             const double frame = record["kind"] == "mpeg-audio-file" ? 1152.0 / record["sample_rate"].get<double>() : 0;
             ASSERT_TRUE(record["duration_seconds"].is_number()) << name << ": " << record;
-            EXPECT_NEAR(std::stod(reading["format"]["duration"].get<std::string>()), record["duration_seconds"].get<double>(),
+            EXPECT_NEAR(std::stod(format["duration"].get<std::string>()), record["duration_seconds"].get<double>(),
                         0.0000005 + frame)
                 << name;
             ++compared;

@@ -144,7 +144,7 @@ TEST(ScanFormatsTest, ASignatureAloneNamesNoKind) {
     for (const Trap& trap : traps) {
         const Record record = recordOf(trap.bytes);
         EXPECT_EQ(record["kind"], trap.kind) << trap.what;
-        EXPECT_EQ(record["screen_format"], trap.screen) << trap.what;
+        EXPECT_EQ(record.value("screen_format", Record()), trap.screen) << trap.what;
     }
     // Where the two agree, the record says nothing of the screen.
     EXPECT_FALSE(recordOf(Bytes(0x1F1).text(0, "if").u8(111, 1).str()).contains("screen_format"));
