@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Plants a collection of real-size modules for bench/modules: Impulse Tracker, Fast Tracker,
-Scream Tracker 3 and ProTracker files of 50 KiB to 2 MiB with 10 to 100 samples or instruments,
-each laid out as its tracker writes it (headers and names first, then patterns and sample data;
-Fast Tracker's instruments each followed by their samples' data)."""
+"""Plants a collection of real-size modules and sound files for bench/modules: Impulse Tracker,
+Fast Tracker, Scream Tracker 3 and ProTracker files of 50 KiB to 2 MiB with 10 to 100 samples or
+instruments, each laid out as its tracker writes it (headers and names first, then patterns and
+sample data; Fast Tracker's instruments each followed by their samples' data); and WAV files
+with a LIST INFO chunk after their data, MP3 files whose ID3v2 tag holds cover art, Ogg Vorbis
+files of many pages and FLAC files with a picture before their comments, as encoders write them."""
 import os
 import random
 import struct
@@ -116,10 +118,59 @@ def protracker(rng, size):
     return bytes(out)
 
 
+def wave(rng, size):
+    info = b"INFO" + b"INAM" + struct.pack("<I", 6) + b"Title\0" + b"IART" + struct.pack("<I", 6) + b"Artist"
+    data = max(0, size - 44 - 8 - len(info) - 4060) // 4 * 4
+    out = b"RIFF" + struct.pack("<I", 4 + 24 + 4060 + 8 + data + 8 + len(info)) + b"WAVE"
+    out += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16)
+    out += b"PAD " + struct.pack("<I", 4052) + bytes(4052)
+    return out + b"data" + struct.pack("<I", data) + bytes(data) + b"LIST" + struct.pack("<I", len(info)) + info
+
+
+def mp3(rng, size):
+    def frame(frame_id, data):
+        return frame_id + struct.pack(">IH", len(data), 0) + data
+    art = bytes(rng.randint(30, 300) * 1024)
+    frames = frame(b"TIT2", b"\0Title") + frame(b"TPE1", b"\0Artist") + frame(b"APIC", b"\0image/jpeg\0\3\0" + art)
+    n = len(frames)
+    tag = b"ID3\3\0\0" + bytes([n >> 21 & 0x7F, n >> 14 & 0x7F, n >> 7 & 0x7F, n & 0x7F]) + frames
+    audio = b"".join(b"\xff\xfb\x90\x64" + bytes(413) for _ in range(max(2, (size - len(tag)) // 417)))
+    return tag + audio
+
+
+def ogg(rng, size):
+    def page(kind, granule, sequence, packets):
+        lacing = b""
+        for packet in packets:
+            lacing += b"\xff" * (len(packet) // 255) + bytes([len(packet) % 255])
+        return (b"OggS\0" + bytes([kind]) + struct.pack("<qIII", granule, 0x1234, sequence, 0) + bytes([len(lacing)])
+                + lacing + b"".join(packets))
+    ident = b"\x01vorbis" + struct.pack("<IBIiiiBB", 0, 2, 44100, 0, 128000, 0, 0xB8, 1)
+    comments = b"\x03vorbis" + struct.pack("<I", 3) + b"gen" + struct.pack("<I", 1) + struct.pack("<I", 11) + b"TITLE=Title\1"
+    out = page(2, 0, 0, [ident]) + page(0, 0, 1, [comments])
+    granule, sequence = 0, 2
+    while len(out) < size:
+        granule += 4096
+        out += page(4 if len(out) + 4200 >= size else 0, granule, sequence, [bytes(4000)])
+        sequence += 1
+    return out
+
+
+def flac(rng, size):
+    info = struct.pack(">HH", 4096, 4096) + bytes(6) + struct.pack(">Q", (44100 << 44) | (1 << 41) | (15 << 36) | 441000)
+    picture = bytes(rng.randint(30, 300) * 1024)
+    comments = struct.pack("<I", 3) + b"gen" + struct.pack("<I", 1) + struct.pack("<I", 11) + b"TITLE=Title"
+    out = b"fLaC" + bytes([0]) + len(info).to_bytes(3, "big") + info
+    out += bytes([6]) + len(picture).to_bytes(3, "big") + picture
+    out += bytes([0x84]) + len(comments).to_bytes(3, "big") + comments
+    return out + bytes(max(0, size - len(out)))
+
+
 def main():
     root, files = sys.argv[1], int(sys.argv[2])
     rng = random.Random(19)
-    makers = [(impulse, "it"), (fast_tracker, "xm"), (scream_tracker, "s3m"), (protracker, "mod")]
+    makers = [(impulse, "it"), (fast_tracker, "xm"), (scream_tracker, "s3m"), (protracker, "mod"),
+              (wave, "wav"), (mp3, "mp3"), (ogg, "ogg"), (flac, "flac")]
     for n in range(files):
         folder = os.path.join(root, "folder%03d" % (n // 100))
         os.makedirs(folder, exist_ok=True)
