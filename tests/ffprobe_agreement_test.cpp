@@ -2,7 +2,7 @@
 // rules, gives the rates, channels, durations and tags that the records hold. Where its rules
 // differ, the fixtures keep out of its way: it counts an ID3v1 tag among a constant bitrate's
 // audio, joins a Vorbis comment given twice with ";", times Creative Voice files by their
-// packets, rounds an AIFF rate such as 22,050.5 to a whole number before it divides by it,
+// packets, counts an Opus stream's pre-skip in its length, rounds an AIFF rate such as 22,050.5 to a whole number before it divides by it,
 // takes an unsynchronised ID3v2.3 frame's size as the bytes stored rather than the bytes the
 // frame holds (the version's own rule, which other readers follow), and gives no duration for a
 // file cut inside its data.
@@ -57,7 +57,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
     const TempDir dir;
     const char* const names[] = {"sound.aiff", "named.aiff", "sound.au",   "long.rf64",  "info.wav",
                                  "layer1.mp1", "layer2.mp2", "tags22.mp3", "tags24.mp3", "sound.flac",
-                                 "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a"};
+                                 "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a", "tagged.opus"};
     for (const char* name : names) {
         const testing::KindFixture& fixture = fixtureNamed(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);
@@ -67,23 +67,27 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
             {.program = "ffprobe", .native = true});
         ASSERT_EQ(probe.status, 0) << "ffprobe is needed: " << probe.errors;
         const Record reading = Record::parse(probe.output);
-        const Record record = testing::recordOf(fixture.bytes, path);
+        const Record whole = testing::recordOf(fixture.bytes, path);
+        const auto record = [&](const std::string& key) { return whole.value(key, Record()); };
         int compared = 0;
         const Record& stream = firstStream(reading);
         const Record& format = member(reading, "format");
-        if (stream.contains("sample_rate") && !record["sample_rate"].is_null()) {
-            EXPECT_EQ(std::stoll(stream["sample_rate"].get<std::string>()), record["sample_rate"]) << name;
+        if (stream.contains("sample_rate") && !record("sample_rate").is_null()) {
+            EXPECT_EQ(std::stoll(stream["sample_rate"].get<std::string>()), record("sample_rate")) << name;
             ++compared;
         }
-        if (stream.contains("channels") && !record["channels"].is_null()) {
-            EXPECT_EQ(stream["channels"], record["channels"]) << name;
+        if (stream.contains("channels") && !record("channels").is_null()) {
+            EXPECT_EQ(stream["channels"], record("channels")) << name;
             ++compared;
         }
         if (format.contains("duration")) {
-            // ffprobe prints six decimals; MPEG audio it may time to a frame either way.
-            const double frame = record["kind"] == "mpeg-audio-file" ? 1152.0 / record["sample_rate"].get<double>() : 0;
-            ASSERT_TRUE(record["duration_seconds"].is_number()) << name << ": " << record;
-            EXPECT_NEAR(std::stod(format["duration"].get<std::string>()), record["duration_seconds"].get<double>(),
+            // ffprobe prints six decimals; MPEG audio it may time to a frame either way, and Opus it
+            // times with the pre-skip, 312 samples here, left in.
+            const double frame = record("kind") == "mpeg-audio-file"  ? 1152.0 / record("sample_rate").get<double>()
+                                 : record("codec") == "opus" ? 312.0 / 48000
+                                                             : 0;
+            ASSERT_TRUE(record("duration_seconds").is_number()) << name << ": " << whole;
+            EXPECT_NEAR(std::stod(format["duration"].get<std::string>()), record("duration_seconds").get<double>(),
                         0.0000005 + frame)
                 << name;
             ++compared;
@@ -91,7 +95,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
         for (const std::string key : {"title", "artist", "album", "date"}) {
             const std::optional<std::string> tag = tagOf(reading, key);
             if (!tag) continue;
-            EXPECT_EQ(record[key], *tag) << name << " " << key;
+            EXPECT_EQ(record(key), *tag) << name << " " << key;
             ++compared;
         }
         EXPECT_GE(compared, 2) << name << ": ffprobe says " << probe.output;

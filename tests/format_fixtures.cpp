@@ -957,6 +957,23 @@ std::vector<KindFixture> makeFixtures() {
                          "duration_seconds":null,"title":"Ogg song","artist":"Ogg band","album":null,"date":null})",
                      0, {}});
     }
+    // A whole Opus stream: its header page, its tags page, then two pages of a packet each, the
+    // last at five seconds after the pre-skip.
+    {
+        const auto page = [](std::uint32_t flags, std::uint64_t granule, std::uint32_t sequence, const std::string& packet) {
+            return Bytes(28).text(0, "OggS").u8(5, flags).le32(6, static_cast<std::uint32_t>(granule))
+                       .le32(14, 0x4321).le32(18, sequence).u8(26, 1).u8(27, static_cast<std::uint32_t>(packet.size()))
+                       .str() + packet;
+        };
+        const std::string opusTags = std::string("OpusTags") + comments({"TITLE=Opus", "ARTIST=Band"});
+        f.push_back({"tagged.opus",
+                     opus + page(0, 0, 1, opusTags) + page(0, 96000, 2, "\xF8\xFF\xFE") +
+                         page(4, 48000 * 5 + 312, 3, "\xF8\xFF\xFE"),
+                     "Ogg Audio", "ogg-audio-file",
+                     R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
+                         "duration_seconds":5.0,"title":"Opus","artist":"Band","album":null,"date":null})",
+                     0, {}});
+    }
     // RIFF INFO after the format chunk, and AIFF's NAME and AUTH chunks.
     {
         const std::string info = std::string("INFO") + Bytes(8).text(0, "INAM").le32(4, 5).str() + "Wave" +

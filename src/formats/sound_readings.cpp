@@ -480,10 +480,18 @@ namespace {
 
 // The granule position of the last page of the stream with this serial number, searched for
 // back from the end: in the last block, then in the last 64 KiB, as long as the longest page
-// can be; none where no page of the stream ends a packet there.
+// can be; none where the stream's last page is not found whole there.
 std::optional<std::uint64_t> granuleIn(const HeldBytes& tail, std::uint32_t serial) {
     for (std::uint64_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
         if (!tail.startsWith(at, std::string_view("OggS\0", 5)) || tail.le32(at + 14) != serial) continue;
+        // Only the stream's own last page, flagged so, and held whole: in a file cut short it is
+        // missing, and the length is not known.
+        if ((*tail.byte(at + 5) & 4) == 0) return std::nullopt;
+        const std::uint64_t segments = *tail.byte(at + 26);
+        if (!tail.holds(at + 27, segments)) return std::nullopt;
+        std::uint64_t body = 0;
+        for (std::uint64_t i = 0; i < segments; ++i) body += *tail.byte(at + 27 + i);
+        if (!tail.holds(at + 27 + segments, body)) return std::nullopt;
         const std::uint64_t granule = std::uint64_t{*tail.le32(at + 10)} << 32 | *tail.le32(at + 6);
         if (granule != UINT64_MAX) return granule;
     }
