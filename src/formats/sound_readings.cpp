@@ -633,7 +633,6 @@ Value mpegVbr(const Examined& file) {
 
 Value mpegSampleRate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->sampleRate}; }
 Value mpegChannels(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->mono ? 1 : 2}; }
-Value mpegBitrate(const HeldBytes& frame) { return std::int64_t{mpegFrameAt(frame, 0)->bitrateKbps}; }
 
 // The movie is walked again for each value; its boxes come from the reader's blocks.
 Value mp4Codec(const Examined& file) {

@@ -85,7 +85,6 @@ std::optional<HeldBytes> mpegFirstFrame(const Examined& file);
 Value mpegLayer(const HeldBytes& frame);
 Value mpegSampleRate(const HeldBytes& frame);
 Value mpegChannels(const HeldBytes& frame);
-Value mpegBitrate(const HeldBytes& frame);
 // The stream's length, average bitrate and whether its bitrate varies.
 Value mpegDuration(const Examined& file);
 Value mpegAverageBitrate(const Examined& file);
