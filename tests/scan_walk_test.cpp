@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "fixtures.h"
 #include "scan/scan.h"
 
@@ -19,12 +21,19 @@ namespace {
 using testing::TempDir;
 
 // Each entry as "path" or "path: failure".
-std::vector<std::string> walked(std::vector<std::string> paths) {
-    CollectionWalk walk(std::move(paths));
+std::vector<std::string> walkedWith(const std::vector<std::string>& paths, int listers) {
+    CollectionWalk walk(paths, listers);
     std::vector<std::string> seen;
     for (WalkEntry entry; walk.next(entry);) {
         seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
     }
+    return seen;
+}
+
+// The walk alone, and with folders listed ahead on threads: the same entries in the same order.
+std::vector<std::string> walked(const std::vector<std::string>& paths) {
+    std::vector<std::string> seen = walkedWith(paths, 0);
+    EXPECT_EQ(walkedWith(paths, 4), seen);
     return seen;
 }
 
@@ -112,40 +121,85 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
         }
         ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &usual); }
     } limit;
-    CollectionWalk walk({dir.path()});
-    WalkEntry entry;
-    ASSERT_TRUE(walk.next(entry));
-    EXPECT_EQ(entry.failure, "");
-    EXPECT_EQ(entry.path.size(), dir.path().size() + 2000 * (level.size() + 1) + std::string("/bottom.it").size());
-    EXPECT_EQ(examineEntry(entry).format, "Impulse Tracker 0");
-    ASSERT_TRUE(walk.next(entry));
-    EXPECT_EQ(entry.path, dir.path() + "/top.it");
-    EXPECT_FALSE(walk.next(entry));
+    for (int listers : {0, 4}) {
+        SCOPED_TRACE(listers);
+        CollectionWalk walk({dir.path()}, listers);
+        WalkEntry entry;
+        ASSERT_TRUE(walk.next(entry));
+        EXPECT_EQ(entry.failure, "");
+        EXPECT_EQ(entry.path.size(), dir.path().size() + 2000 * (level.size() + 1) + std::string("/bottom.it").size());
+        EXPECT_EQ(examineEntry(entry).format, "Impulse Tracker 0");
+        ASSERT_TRUE(walk.next(entry));
+        EXPECT_EQ(entry.path, dir.path() + "/top.it");
+        EXPECT_FALSE(walk.next(entry));
+    }
+}
+
+// Many folders, wide and deep, listed ahead and left early: the same entries as the walk
+// alone, and not a descriptor left open once the walk is gone.
+TEST(ScanWalkTest, FoldersListedAheadWalkAlikeAndCloseWhenTheWalkEnds) {
+    TempDir dir;
+    std::vector<std::string> expected;
+    for (int top = 0; top < 6; ++top) {
+        const std::string a = "/d" + std::to_string(top);
+        makeFolder(dir.path() + a);
+        for (int inner = 0; inner < 5; ++inner) {
+            const std::string b = a + "/e" + std::to_string(inner);
+            makeFolder(dir.path() + b);
+            dir.write(b.substr(1) + "/a.it", "IMPM");
+            expected.push_back(dir.path() + b + "/a.it");
+            for (int deep = 0; deep < 3; ++deep) {
+                const std::string c = b + "/f" + std::to_string(deep);
+                makeFolder(dir.path() + c);
+                for (int file = 0; file < 2; ++file) {
+                    dir.write(c.substr(1) + "/" + std::to_string(file), "x");
+                    expected.push_back(dir.path() + c + "/" + std::to_string(file));
+                }
+            }
+        }
+        dir.write(a.substr(1) + "/z", "x");
+        expected.push_back(dir.path() + a + "/z");
+    }
+    EXPECT_EQ(walked({dir.path()}), expected);
+
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    {
+        CollectionWalk walk({dir.path()}, 4);
+        WalkEntry entry;
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(walk.next(entry));
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // Deeper than the walk keeps folders open, so that its way back up to `outer` goes through
 // "..": moved away meanwhile, `mid`'s ".." is no longer `outer`, and the walk says so instead
 // of walking a folder it never read.
 TEST(ScanWalkTest, AFolderMovedDuringTheWalkIsToldAndNotGuessed) {
-    TempDir dir;
-    const std::string outer = dir.path() + "/outer";
-    std::string deepest = outer + "/mid";
-    makeFolder(outer);
-    makeFolder(deepest);
-    dir.write("outer/mid/zz.it", "IMPM");
-    dir.write("outer/zz.it", "IMPM");
-    for (int depth = 0; depth < 70; ++depth) makeFolder(deepest += "/d");
-    dir.write(deepest.substr(dir.path().size() + 1) + "/bottom.it", "IMPM");
+    for (int listers : {0, 4}) {
+        SCOPED_TRACE(listers);
+        TempDir dir;
+        const std::string outer = dir.path() + "/outer";
+        std::string deepest = outer + "/mid";
+        makeFolder(outer);
+        makeFolder(deepest);
+        dir.write("outer/mid/zz.it", "IMPM");
+        dir.write("outer/zz.it", "IMPM");
+        for (int depth = 0; depth < 70; ++depth) makeFolder(deepest += "/d");
+        dir.write(deepest.substr(dir.path().size() + 1) + "/bottom.it", "IMPM");
 
-    CollectionWalk walk({outer});
-    WalkEntry entry;
-    ASSERT_TRUE(walk.next(entry));
-    ASSERT_EQ(entry.path, deepest + "/bottom.it");
-    ASSERT_EQ(::rename((outer + "/mid").c_str(), (dir.path() + "/moved").c_str()), 0);
-    std::vector<std::string> seen;
-    while (walk.next(entry)) seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
-    // The moved folder's own entries are still its own; the folder it left is not read on.
-    EXPECT_EQ(seen, (std::vector<std::string>{outer + "/mid/zz.it", outer + ": folder moved during the walk"}));
+        CollectionWalk walk({outer}, listers);
+        WalkEntry entry;
+        ASSERT_TRUE(walk.next(entry));
+        ASSERT_EQ(entry.path, deepest + "/bottom.it");
+        ASSERT_EQ(::rename((outer + "/mid").c_str(), (dir.path() + "/moved").c_str()), 0);
+        std::vector<std::string> seen;
+        while (walk.next(entry)) seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
+        // The moved folder's own entries are still its own; the folder it left is not read on.
+        EXPECT_EQ(seen, (std::vector<std::string>{outer + "/mid/zz.it", outer + ": folder moved during the walk"}));
+    }
 }
 
 // A folder mounted inside itself comes round however links are treated. The mount is made in a

@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     modpeek::ScanOptions options;
-    options.jobs = modpeek::availableCores();
+    options.jobs = 0;
     CLI::App app{"Catalogue the tracker-music and sound files under each PATH as JSON Lines, one "
                  "record a file, in the byte order of the names.",
                  "modpeek-scan"};
     app.add_option("PATH", options.paths, "A file, or a folder to walk")->required();
-    app.add_option("-j,--jobs", options.jobs, "Threads that examine files (default: the cores)")
+    app.add_option("-j,--jobs", options.jobs, "Threads that examine files (default: one a core, and more, up to 256, while they wait on the storage)")
         ->check(CLI::Range(1, 1024));
     app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
     app.set_version_flag("--version", "modpeek-scan 0.2");

@@ -1,87 +1,194 @@
 #include "scan/parallel_scan.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
+#include <system_error>
 
 namespace modpeek {
+namespace {
 
-ParallelScan::ParallelScan(int jobs, std::size_t window, Examine examine) : window_(window), examine_(examine) {
-    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
+using Clock = std::chrono::steady_clock;
+
+// How often the scan looks whether its workers wait on the storage.
+constexpr auto kGrowthInterval = std::chrono::milliseconds(5);
+// It judges the files a second over a round of the workers, and no less than the shortest look;
+// it waits no longer than the longest before it judges by fewer.
+constexpr auto kShortestLook = std::chrono::milliseconds(10);
+constexpr auto kLongestLook = std::chrono::milliseconds(100);
+// What a doubling of the workers must bring at least, in files a second, to be worth another.
+constexpr double kWorthwhileGain = 1.25;
+// A worker takes about this much work at once, in nanoseconds, and at most so many files.
+constexpr std::int64_t kShareTime = 200'000;
+constexpr std::int64_t kMostShared = 64;
+
+std::int64_t processCpuNanoseconds() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-ParallelScan::~ParallelScan() {
-    {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        todo_.clear();  // an output gone early leaves batches that no one will read
+// A worker that waits on a slow open or read is examining without using the processor. Where
+// the workers spent more than twice as long examining as the process used the processor, more
+// workers would overlap more waits: twice as many, or four times where they hardly used it at
+// all. Where the files come from memory the two are alike and no worker is added. Storage
+// overlaps only so many requests: once two growths in a row have each brought less than a
+// quarter more files a second, the workers stay as they are (one alone may be the noise of a
+// busy machine).
+class GrowthJudge {
+public:
+    explicit GrowthJudge(std::int64_t examined)
+        : since_(Clock::now()), looked_(since_), usedSince_(processCpuNanoseconds()), examinedSince_(examined) {}
+
+    // Looks again, with `busy` of the `workers` examining and `examined` files done in all: the
+    // workers wanted now, as many as there are where it cannot tell yet, or 0 once it is over.
+    std::size_t wanted(std::size_t workers, std::int64_t busy, std::int64_t examined) {
+        const Clock::time_point now = Clock::now();
+        examining_ += busy * std::chrono::nanoseconds(now - looked_).count();
+        looked_ = now;
+        // Too few files to tell by yet: a round of the workers at least.
+        const std::int64_t done = examined - examinedSince_;
+        const auto looking = now - since_;
+        if ((done < static_cast<std::int64_t>(workers) || looking < kShortestLook) && looking < kLongestLook) {
+            return workers;
+        }
+        const double rate = static_cast<double>(done) / std::chrono::duration<double>(looking).count();
+        if (rateBefore_ > 0) idleGrowths_ = rate < kWorthwhileGain * rateBefore_ ? idleGrowths_ + 1 : 0;
+        if (idleGrowths_ == 2) return 0;
+        const std::int64_t used = processCpuNanoseconds() - usedSince_;
+        std::size_t wanted = workers;
+        if (examining_ > 2 * used) wanted *= examining_ > 8 * used ? 4 : 2;
+        rateBefore_ = wanted > workers ? rate : 0;
+        since_ = now;
+        usedSince_ += used;
+        examinedSince_ = examined;
+        examining_ = 0;
+        return wanted;
     }
-    ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-}
+
+private:
+    Clock::time_point since_;  // the start of this look
+    Clock::time_point looked_;
+    std::int64_t usedSince_;
+    std::int64_t examinedSince_;
+    std::int64_t examining_ = 0;  // nanoseconds the workers spent examining since `since_`
+    double rateBefore_ = 0;       // files a second before the last growth; 0 where none is judged
+    int idleGrowths_ = 0;         // growths in a row that brought too little
+};
+
+}  // namespace
+
+ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, Examine examine)
+    : workers_{std::max(workers.first, 1), std::max({workers.first, workers.most, 1})},
+      examine_(examine),
+      slots_(std::make_unique<Slot[]>(std::max<std::size_t>(window, 1))),
+      window_(std::max<std::size_t>(window, 1)) {}
 
 bool ParallelScan::run(CollectionWalk& walk, ResultSink& sink) {
-    auto batch = std::make_unique<Batch>();
-    for (WalkEntry entry; walk.next(entry);) {
-        batch->entries.push_back(std::move(entry));
-        if (batch->entries.size() == kBatchSize) {
-            if (!submit(std::move(batch), sink)) return false;
-            batch = std::make_unique<Batch>();
-        }
-    }
-    if (!batch->entries.empty() && !submit(std::move(batch), sink)) return false;
-    return drain(sink, 0);
-}
-
-bool ParallelScan::submit(std::unique_ptr<Batch> batch, ResultSink& sink) {
-    if (!drain(sink, window_ - 1)) return false;
     {
-        const std::lock_guard lock(mutex_);
-        batch->number = submitted_++;
-        todo_.push_back(std::move(batch));
+        std::vector<std::jthread> workers;
+        workers.reserve(static_cast<std::size_t>(workers_.most));
+        for (int i = 0; i < workers_.first && start(workers, walk, sink); ++i) {
+        }
+        if (workers.empty()) work(walk, sink);
+        grow(workers, walk, sink);
     }
-    ready_.notify_one();
-    return true;
+    write(sink);
+    return !stopped_;
 }
 
-bool ParallelScan::drain(ResultSink& sink, std::size_t left) {
-    std::unique_lock lock(mutex_);
-    while (submitted_ - written_ > left) {
-        done_.wait(lock, [this] { return finished_.contains(written_); });
-        std::unique_ptr<Batch> batch = std::move(finished_[written_]);
-        finished_.erase(written_);
-        lock.unlock();
-        for (std::size_t i = 0; i < batch->results.size(); ++i) {
-            if (!sink.take(batch->results[i], batch->entries[i].path)) return false;
-        }
-        batch.reset();  // the batch's folders may close now
-        lock.lock();
-        ++written_;
-    }
-    return true;
-}
-
-void ParallelScan::work() {
-    for (;;) {
-        std::unique_ptr<Batch> batch;
-        {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return closed_ || !todo_.empty(); });
-            if (todo_.empty()) return;
-            batch = std::move(todo_.front());
-            todo_.pop_front();
-        }
-        batch->results.reserve(batch->entries.size());
-        for (const WalkEntry& entry : batch->entries) batch->results.push_back(examine_(entry));
-        {
-            const std::lock_guard lock(mutex_);
-            finished_[batch->number] = std::move(batch);
-        }
-        done_.notify_one();
+// False where the system will not start another thread: a limit on the processes of the user
+// or of the container. The scan goes on with the workers it has.
+bool ParallelScan::start(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink) {
+    try {
+        workers.emplace_back([this, &walk, &sink] { work(walk, sink); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 
-std::size_t batchWindow(int jobs, std::uint64_t descriptors) {
+void ParallelScan::grow(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink) {
+    const auto most = static_cast<std::size_t>(workers_.most);
+    GrowthJudge judge(examined_);
+    std::unique_lock lock(ending_);
+    while (workers.size() < most && !ended_.wait_for(lock, kGrowthInterval, [this] { return walked_; })) {
+        const std::size_t wanted = std::min(judge.wanted(workers.size(), busy_, examined_), most);
+        if (wanted == 0) return;
+        while (workers.size() < wanted) {
+            if (!start(workers, walk, sink)) return;
+        }
+    }
+}
+
+void ParallelScan::work(CollectionWalk& walk, ResultSink& sink) {
+    for (std::size_t first = 0, count = 0; take(walk, first, count);) {
+        const Clock::time_point begun = Clock::now();
+        ++busy_;
+        for (std::size_t number = first; number < first + count; ++number) {
+            Slot& slot = slots_[number % window_];
+            slot.result = examine_(slot.entry);
+            slot.done = true;
+            if (number == written_) write(sink);
+        }
+        --busy_;
+        examining_.fetch_add(std::chrono::nanoseconds(Clock::now() - begun).count(), std::memory_order_relaxed);
+        examined_.fetch_add(count, std::memory_order_relaxed);
+    }
+    {
+        const std::lock_guard lock(ending_);
+        walked_ = true;
+    }
+    ended_.notify_one();
+}
+
+// Files that take microseconds are taken a few at a time, so that the workers do not queue for
+// the walk; files that wait on storage are taken one by one.
+std::size_t ParallelScan::share() const {
+    const std::int64_t examined = examined_.load(std::memory_order_relaxed);
+    const std::int64_t time = examining_.load(std::memory_order_relaxed);
+    if (examined == 0 || time <= 0) return 1;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(kShareTime * examined / time, 1, kMostShared));
+}
+
+bool ParallelScan::take(CollectionWalk& walk, std::size_t& first, std::size_t& count) {
+    const std::lock_guard lock(walking_);
+    if (stopped_) return false;
+    // The window is full until the oldest entry's result is written: its slot is the next one.
+    std::size_t oldest = written_;
+    for (; taken_ - oldest >= window_; oldest = written_) {
+        if (stopped_) return false;
+        written_.wait(oldest);
+    }
+    const std::size_t most = std::min(share(), window_ - (taken_ - oldest));
+    first = taken_;
+    for (count = 0; count < most && walk.next(slots_[taken_ % window_].entry); ++count) ++taken_;
+    return count > 0;
+}
+
+// A worker that finds another writing leaves it the results; the one writing looks once more
+// after it stops, so a result finished meanwhile is not left behind.
+void ParallelScan::write(ResultSink& sink) {
+    while (!writing_.exchange(true)) {
+        for (;;) {
+            Slot& slot = slots_[written_ % window_];
+            if (!slot.done) break;
+            if (!stopped_ && !sink.take(slot.result, slot.entry.path)) stopped_ = true;
+            slot.entry = WalkEntry{};  // its folder may close now
+            slot.result = ScanResult{};
+            slot.done = false;
+            ++written_;
+            written_.notify_all();
+        }
+        writing_ = false;
+        if (!slots_[written_ % window_].done) return;
+    }
+}
+
+std::size_t scanWindow(int jobs, std::uint64_t descriptors) {
     const auto spare = static_cast<std::size_t>(std::min<std::uint64_t>(descriptors, 1 << 20)) / 4;
-    return std::clamp<std::size_t>(spare / 64, 1, 4 * static_cast<std::size_t>(jobs));
+    return std::clamp<std::size_t>(spare, 1, std::max<std::size_t>(4096, 16 * static_cast<std::size_t>(jobs)));
 }
 
 }  // namespace modpeek

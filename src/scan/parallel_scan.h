@@ -1,12 +1,11 @@
-// Examining the entries of a walk on several threads, in batches, while the results still
-// reach the sink in the walk's order.
+// Examining the entries of a walk on several threads while the results still reach the sink in
+// the walk's order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,13 +18,26 @@ namespace modpeek {
 
 using Examine = ScanResult (*)(const WalkEntry& entry);
 
-// Entries are examined by the workers a batch at a time, and the results go to the sink in the
-// walk's order. At most a window of batches is out at once, so memory and open folders stay
+// Each worker takes the walk's next entries itself, one at a time where files are slow, so that
+// no worker waits while another still holds files it has not begun: on slow storage every
+// file is a wait of its own, and every worker keeps one request in flight. Whichever worker finishes the oldest
+// entry still out hands the finished run of results to the sink, so nothing sleeps or is woken
+// for a file. At most a window of entries is out at once, so memory and open folders stay
 // bounded however large the tree.
+//
+// How many workers storage wants is not known before: as many as the cores where files come
+// from the page cache, a hundred or more where each open waits on a network. The scan starts
+// `workers.first` and, while the workers spend most of their time waiting on the storage rather
+// than working, multiplies them, up to `workers.most`, until more stop bringing more files a
+// second.
+struct WorkerCount {
+    int first;
+    int most;
+};
+
 class ParallelScan {
 public:
-    ParallelScan(int jobs, std::size_t window, Examine examine);
-    ~ParallelScan();
+    ParallelScan(WorkerCount workers, std::size_t window, Examine examine);
     ParallelScan(const ParallelScan&) = delete;
     ParallelScan& operator=(const ParallelScan&) = delete;
 
@@ -33,34 +45,42 @@ public:
     bool run(CollectionWalk& walk, ResultSink& sink);
 
 private:
-    static constexpr std::size_t kBatchSize = 64;
-
-    struct Batch {
-        std::size_t number = 0;
-        std::vector<WalkEntry> entries;
-        std::vector<ScanResult> results;
+    struct Slot {
+        WalkEntry entry;
+        ScanResult result;
+        std::atomic<bool> done = false;
     };
 
-    bool submit(std::unique_ptr<Batch> batch, ResultSink& sink);
-    // Hands the finished batches to the sink in order until at most `left` are still out.
-    bool drain(ResultSink& sink, std::size_t left);
-    void work();
+    bool start(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink);
+    // Starts more workers while those there wait more than they work; ends with the walk.
+    void grow(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink);
+    void work(CollectionWalk& walk, ResultSink& sink);
+    // The next entries, `count` from `first`, their slots filled; false once the walk is over
+    // or the sink gone.
+    bool take(CollectionWalk& walk, std::size_t& first, std::size_t& count);
+    std::size_t share() const;
+    // Hands the finished run of results to the sink, unless another worker is doing so.
+    void write(ResultSink& sink);
 
-    std::size_t window_;
+    WorkerCount workers_;
     Examine examine_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable done_;
-    std::deque<std::unique_ptr<Batch>> todo_;
-    std::map<std::size_t, std::unique_ptr<Batch>> finished_;
-    std::size_t submitted_ = 0;
-    std::size_t written_ = 0;
-    bool closed_ = false;
-    std::vector<std::thread> workers_;
+    std::unique_ptr<Slot[]> slots_;  // a ring: entry n lives in slot n % window
+    std::size_t window_;
+    std::mutex walking_;             // the walk, and `taken_`
+    std::size_t taken_ = 0;          // entries taken from the walk
+    std::atomic<std::size_t> written_ = 0;  // results given to the sink
+    std::atomic<bool> writing_ = false;     // a worker is giving results to the sink
+    std::atomic<bool> stopped_ = false;     // the sink took no more
+    std::atomic<std::int64_t> examining_ = 0;  // nanoseconds the workers have spent examining
+    std::atomic<std::int64_t> examined_ = 0;   // and the files they examined in that time
+    std::atomic<std::int64_t> busy_ = 0;       // workers examining now
+    std::mutex ending_;
+    std::condition_variable ended_;
+    bool walked_ = false;  // a worker found the walk over
 };
 
-// The batches out at once: enough to keep every worker busy, and their entries, which keep
-// their folders open until written, within a quarter of the `descriptors`.
-std::size_t batchWindow(int jobs, std::uint64_t descriptors);
+// The entries out at once: enough to keep every worker busy, and, as each keeps its folder open
+// until written, within a quarter of the `descriptors`.
+std::size_t scanWindow(int jobs, std::uint64_t descriptors);
 
 }  // namespace modpeek

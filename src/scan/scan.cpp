@@ -14,6 +14,19 @@
 #include "scan/result_sink.h"
 
 namespace modpeek {
+namespace {
+
+constexpr int kMostListers = 16;
+
+// Given jobs are started at once; else the scan starts one a core and adds more while they
+// wait on the storage, each holding at most one file and the window's folders open.
+WorkerCount workerCount(int jobs, std::uint64_t descriptors) {
+    if (jobs > 0) return {jobs, jobs};
+    const auto spare = static_cast<int>(std::min<std::uint64_t>(descriptors / 4, kMostJobs));
+    return {std::min(availableCores(), std::max(spare, 1)), std::max(spare, 1)};
+}
+
+}  // namespace
 
 ScanResult examineEntry(const WalkEntry& entry) {
     if (!entry.failure.empty()) return {errorRecordLine(entry.path, entry.failure), {}};
@@ -33,15 +46,17 @@ ScanResult examineEntry(const WalkEntry& entry) {
 }
 
 ScanStatus runScan(const ScanOptions& options, int output, int errors) {
-    CollectionWalk walk(options.paths);
-    ResultSink sink(output, errors, options.summary);
     const std::uint64_t descriptors = raiseDescriptorLimit();
-    if (options.jobs <= 1) {
+    const WorkerCount workers = workerCount(options.jobs, descriptors);
+    // A scan on threads lists folders ahead on threads too; one on one thread walks alone.
+    CollectionWalk walk(options.paths, workers.most > 1 ? std::min(workers.most, kMostListers) : 0);
+    ResultSink sink(output, errors, options.summary);
+    if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
             if (!sink.take(examineEntry(entry), entry.path)) break;
         }
     } else {
-        ParallelScan scan(options.jobs, batchWindow(options.jobs, descriptors), examineEntry);
+        ParallelScan scan(workers, scanWindow(workers.most, descriptors), examineEntry);
         scan.run(walk, sink);
     }
     return sink.finish();

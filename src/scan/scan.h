@@ -12,7 +12,7 @@ namespace modpeek {
 
 struct ScanOptions {
     std::vector<std::string> paths;
-    int jobs = 1;          // how many threads examine files
+    int jobs = 1;          // how many threads examine files; 0: as many as the storage keeps busy
     bool summary = false;  // a table of formats instead of records
 };
 
@@ -20,10 +20,13 @@ struct ScanOptions {
 ScanResult examineEntry(const WalkEntry& entry);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
-// to `errors` only when it is a terminal.
+// to `errors` only where it is a terminal apart from the records'.
 ScanStatus runScan(const ScanOptions& options, int output, int errors);
 
 // The machine's cores that this process may use.
 int availableCores();
+
+// The most threads a scan starts by itself, where the storage is slow enough to want them.
+constexpr int kMostJobs = 256;
 
 }  // namespace modpeek

@@ -7,7 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace modpeek {
 namespace {
@@ -16,6 +23,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 // The deepest levels whose folders stay open; those above are closed and opened again through
 // ".." on the way back, so a tree of any depth fits in a process's descriptors.
 constexpr std::size_t kOpenLevels = 64;
+// The folders listed ahead of the walk at most, each open until the walk enters it.
+constexpr std::size_t kListedAhead = 64;
 
 struct Child {
     std::string name;
@@ -70,6 +79,104 @@ bool readChildren(int fd, std::vector<Child>& children, int& error) {
 
 Folder::~Folder() { ::close(fd_); }
 
+// A folder opened and read, by the walk or ahead of it.
+struct FolderListing {
+    std::shared_ptr<const Folder> folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<Child> children;
+    int error = 0;  // why it could not be opened or read; else 0
+};
+
+namespace {
+
+FolderListing listFolder(int parent, const char* name, int flags) {
+    FolderListing listing;
+    const int fd = ::openat(parent, name, flags);
+    if (fd < 0) {
+        listing.error = errno;
+        return listing;
+    }
+    listing.folder = std::make_shared<const Folder>(fd);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        listing.error = errno;
+        return listing;
+    }
+    listing.device = status.st_dev;
+    listing.inode = status.st_ino;
+    readChildren(fd, listing.children, listing.error);
+    return listing;
+}
+
+}  // namespace
+
+// Threads that list folders asked for ahead of the walk, started as the asks outrun them.
+class FolderLister {
+public:
+    explicit FolderLister(std::size_t threads) : most_(threads) {}
+    ~FolderLister() {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+            asks_.clear();
+        }
+        asked_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    FolderLister(const FolderLister&) = delete;
+    FolderLister& operator=(const FolderLister&) = delete;
+
+    std::future<FolderListing> ask(std::shared_ptr<const Folder> parent, std::string name) {
+        std::packaged_task<FolderListing()> task([parent = std::move(parent), name = std::move(name)] {
+            return listFolder(parent->fd(), name.c_str(), kFolderFlags | O_NOFOLLOW);
+        });
+        std::future<FolderListing> listing = task.get_future();
+        bool wake = false;
+        bool alone = false;
+        {
+            const std::lock_guard lock(mutex_);
+            wake = idle_ > 0;
+            if (!wake && threads_.size() < most_) {
+                try {
+                    threads_.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    // Past a limit on threads: those there take the asks, or the walk itself.
+                }
+            }
+            alone = threads_.empty();
+            if (!alone) asks_.push_back(std::move(task));
+        }
+        if (alone) task();
+        if (wake) asked_.notify_one();
+        return listing;
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            asked_.wait(lock, [this] { return closed_ || !asks_.empty(); });
+            --idle_;
+            if (asks_.empty()) return;
+            std::packaged_task<FolderListing()> task = std::move(asks_.front());
+            asks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::size_t most_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::deque<std::packaged_task<FolderListing()>> asks_;
+    std::size_t idle_ = 0;
+    bool closed_ = false;
+    std::vector<std::thread> threads_;
+};
+
 struct CollectionWalk::Level {
     std::shared_ptr<const Folder> folder;
     std::string path;
@@ -77,11 +184,20 @@ struct CollectionWalk::Level {
     ino_t inode;
     std::vector<Child> children;
     std::size_t next = 0;
+    std::size_t nextAhead = 0;                          // the next child to list ahead
+    std::map<std::size_t, std::future<FolderListing>> ahead;  // by child
 };
 
-CollectionWalk::CollectionWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+CollectionWalk::CollectionWalk(std::vector<std::string> paths, int listers) : paths_(std::move(paths)) {
+    if (listers > 0) lister_ = std::make_unique<FolderLister>(static_cast<std::size_t>(listers));
+}
 
-CollectionWalk::~CollectionWalk() = default;
+// The levels go first: a listing still in a lister's hands holds a promise that the lister
+// keeps, and the lister's end drops the asks no one has begun.
+CollectionWalk::~CollectionWalk() {
+    levels_.clear();
+    lister_.reset();
+}
 
 bool CollectionWalk::next(WalkEntry& entry) {
     for (;;) {
@@ -112,13 +228,22 @@ bool CollectionWalk::next(WalkEntry& entry) {
         }
         // Symbolic links, pipes, sockets and devices are passed over unopened.
         if (type != DT_DIR) continue;
-        const int fd = ::openat(level.folder->fd(), child.name.c_str(), kFolderFlags | O_NOFOLLOW);
-        if (fd < 0) {
-            entry = systemFailure(std::move(path), errno);
-            return true;
-        }
-        if (enterFolder(fd, std::move(path), entry)) return true;
+        if (enterChild(level, level.next - 1, std::move(path), entry)) return true;
     }
+}
+
+// Enters the level's child folder, listed ahead or now; true when it gave a failure instead.
+bool CollectionWalk::enterChild(Level& level, std::size_t index, std::string path, WalkEntry& entry) {
+    level.nextAhead = std::max(level.nextAhead, index + 1);
+    const auto asked = level.ahead.find(index);
+    if (asked == level.ahead.end()) {
+        return enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), kFolderFlags | O_NOFOLLOW),
+                           std::move(path), entry);
+    }
+    std::future<FolderListing> listing = std::move(asked->second);
+    level.ahead.erase(asked);
+    --listedAhead_;
+    return enterFolder(listing.get(), std::move(path), entry);
 }
 
 // A named path is followed where it is a symbolic link; it must be a file or a folder.
@@ -137,50 +262,59 @@ bool CollectionWalk::startNamedPath(WalkEntry& entry) {
         entry = failure(path, "not a regular file");
         return true;
     }
-    const int fd = ::open(path.c_str(), kFolderFlags);
-    if (fd < 0) {
-        entry = systemFailure(path, errno);
-        return true;
-    }
-    return enterFolder(fd, path, entry);
+    return enterFolder(listFolder(AT_FDCWD, path.c_str(), kFolderFlags), path, entry);
 }
 
-// Takes the open folder as the walk's next level; true when it gave a failure instead.
-bool CollectionWalk::enterFolder(int fd, std::string path, WalkEntry& entry) {
-    auto folder = std::make_shared<const Folder>(fd);
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        entry = systemFailure(std::move(path), errno);
+// Takes the listed folder as the walk's next level; true when it gave a failure instead.
+bool CollectionWalk::enterFolder(FolderListing listing, std::string path, WalkEntry& entry) {
+    if (listing.error != 0) {
+        entry = systemFailure(std::move(path), listing.error);
         return true;
     }
     // Links are never followed, but a folder mounted inside itself would still come round.
     for (const Level& level : levels_) {
-        if (level.device == status.st_dev && level.inode == status.st_ino) {
+        if (level.device == listing.device && level.inode == listing.inode) {
             entry = failure(std::move(path), "folder loop");
             return true;
         }
     }
-    Level level{folder, std::move(path), status.st_dev, status.st_ino, {}, 0};
-    int error = 0;
-    if (!readChildren(fd, level.children, error)) {
-        entry = systemFailure(level.path, error);
-        return true;
-    }
-    levels_.push_back(std::move(level));
+    levels_.push_back(Level{std::move(listing.folder), std::move(path), listing.device, listing.inode,
+                            std::move(listing.children), 0, 0, {}});
     if (levels_.size() > kOpenLevels) levels_[levels_.size() - kOpenLevels - 1].folder.reset();
+    listAhead();
     return false;
+}
+
+// Asks for the folders the walk will enter soonest that are known: the deepest level's next
+// child folders first, then those of the levels above.
+void CollectionWalk::listAhead() {
+    if (lister_ == nullptr) return;
+    for (auto level = levels_.rbegin(); level != levels_.rend() && listedAhead_ < kListedAhead; ++level) {
+        if (level->folder == nullptr) return;  // and every level above it is closed too
+        for (; level->nextAhead < level->children.size() && listedAhead_ < kListedAhead; ++level->nextAhead) {
+            const Child& child = level->children[level->nextAhead];
+            if (child.type != DT_DIR) continue;
+            level->ahead.emplace(level->nextAhead, lister_->ask(level->folder, child.name));
+            ++listedAhead_;
+        }
+    }
 }
 
 // Ends the current level; true when the way back failed and gave a failure instead.
 bool CollectionWalk::leaveFolder(WalkEntry& entry) {
     const Level done = std::move(levels_.back());
     levels_.pop_back();
-    if (levels_.empty() || levels_.back().folder != nullptr) return false;
+    listedAhead_ -= done.ahead.size();
+    if (levels_.empty() || levels_.back().folder != nullptr) {
+        listAhead();
+        return false;
+    }
     Level& parent = levels_.back();
     const int fd = ::openat(done.folder->fd(), "..", kFolderFlags | O_NOFOLLOW);
     struct stat status;
     if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_dev == parent.device && status.st_ino == parent.inode) {
         parent.folder = std::make_shared<const Folder>(fd);
+        listAhead();
         return false;
     }
     // The folder was moved while the walk was below it: its other entries are not reached.

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +32,15 @@ struct WalkEntry {
     std::string failure;                   // why the path could not be examined; else empty
 };
 
+class FolderLister;
+struct FolderListing;
+
 class CollectionWalk {
 public:
-    explicit CollectionWalk(std::vector<std::string> paths);
+    // With `listers`, that many threads at most open and list the folders the walk will reach
+    // next, ahead of it, so that on slow storage the walk does not wait on one listing at a
+    // time; the order is the same.
+    explicit CollectionWalk(std::vector<std::string> paths, int listers = 0);
     ~CollectionWalk();
     CollectionWalk(const CollectionWalk&) = delete;
     CollectionWalk& operator=(const CollectionWalk&) = delete;
@@ -44,12 +51,16 @@ public:
 private:
     struct Level;
     bool startNamedPath(WalkEntry& entry);
-    bool enterFolder(int fd, std::string path, WalkEntry& entry);
+    bool enterChild(Level& level, std::size_t index, std::string path, WalkEntry& entry);
+    bool enterFolder(FolderListing listing, std::string path, WalkEntry& entry);
     bool leaveFolder(WalkEntry& entry);
+    void listAhead();
 
     std::vector<std::string> paths_;
     std::size_t nextPath_ = 0;
     std::vector<Level> levels_;  // the folders from a named one down to the current one
+    std::unique_ptr<FolderLister> lister_;
+    std::size_t listedAhead_ = 0;  // listings asked for and not yet entered
 };
 
 }  // namespace modpeek

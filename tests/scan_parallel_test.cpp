@@ -1,0 +1,112 @@
+// The scan on threads: files dealt one at a time to as many workers as there are, more
+// workers started while they wait, and the records still in the walk's order.
+#include "scan/parallel_scan.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+using testing::TempDir;
+
+// Stands in for files on storage that keeps each request waiting: every examine waits until
+// `wanted` are waiting at once, as they would with every worker holding a request in flight.
+// A scan that deals files in batches never gets there, and each examine gives up after a while.
+struct SlowStorage {
+    static inline std::atomic<int> inFlight = 0;
+    static inline std::atomic<int> most = 0;
+    static inline std::atomic<bool> gaveUp = false;
+    static inline int wanted = 0;
+
+    static void reset(int want) {
+        inFlight = 0;
+        most = 0;
+        gaveUp = false;
+        wanted = want;
+    }
+
+    static ScanResult examine(const WalkEntry& entry) {
+        const int now = ++inFlight;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (most < wanted && !gaveUp) {
+            if (std::chrono::steady_clock::now() > deadline) gaveUp = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        --inFlight;
+        return {entry.path + "\n", "Slow"};
+    }
+};
+
+// Forty files in one folder, scanned into a file; the lines it wrote.
+std::string scanSlowly(WorkerCount workers, std::size_t window) {
+    TempDir dir;
+    ::mkdir((dir.path() + "/tree").c_str(), 0755);
+    for (int file = 0; file < 40; ++file) dir.write("tree/" + std::to_string(100 + file), "x");
+    const std::string out = dir.path() + "/records";
+    const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errors = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    {
+        CollectionWalk walk({dir.path() + "/tree"});
+        ResultSink sink(output, errors, false);
+        ParallelScan scan(workers, window, SlowStorage::examine);
+        EXPECT_TRUE(scan.run(walk, sink));
+        sink.finish();
+    }
+    ::close(output);
+    ::close(errors);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string expected;
+    for (int file = 0; file < 40; ++file) expected += dir.path() + "/tree/" + std::to_string(100 + file) + "\n";
+    EXPECT_EQ(text.str(), expected);
+    return text.str();
+}
+
+TEST(ScanParallelTest, EveryWorkerHoldsAFileOfTheSameFolderAtOnce) {
+    SlowStorage::reset(8);
+    scanSlowly({8, 8}, 4096);
+    EXPECT_EQ(SlowStorage::most, 8);
+    EXPECT_FALSE(SlowStorage::gaveUp);
+}
+
+// One worker, whose file waits without using the processor: the scan starts more, doubling,
+// until all it may start wait together.
+TEST(ScanParallelTest, WorkersThatWaitOnTheStorageAreJoinedByMore) {
+    SlowStorage::reset(16);
+    scanSlowly({1, 16}, 4096);
+    EXPECT_EQ(SlowStorage::most, 16);
+    EXPECT_FALSE(SlowStorage::gaveUp);
+}
+
+// A window narrower than the workers: no more entries are out than it holds, and the scan
+// still ends with every record in order.
+TEST(ScanParallelTest, TheWindowBoundsTheEntriesOut) {
+    SlowStorage::reset(40);  // never reached: every examine gives up once, at the first
+    SlowStorage::gaveUp = true;
+    scanSlowly({16, 16}, 5);
+    EXPECT_LE(SlowStorage::most, 5);
+}
+
+TEST(ScanParallelTest, TheWindowIsAtLeastOneAndWithinAQuarterOfTheDescriptors) {
+    EXPECT_EQ(scanWindow(8, 0), 1u);
+    EXPECT_EQ(scanWindow(8, 400), 100u);
+    EXPECT_EQ(scanWindow(8, 1 << 20), 4096u);
+    EXPECT_EQ(scanWindow(1024, 1 << 20), 16u * 1024);
+    EXPECT_EQ(scanWindow(8, std::uint64_t{1} << 62), 4096u);
+}
+
+}  // namespace
+}  // namespace modpeek
