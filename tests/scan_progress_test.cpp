@@ -3,6 +3,9 @@
 #include "scan/progress.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -34,6 +37,42 @@ TEST(ScanProgressTest, FitsOneRowOfTheTerminal) {
 TEST(ScanProgressTest, ControlBytesOfAFolderShowAsQuestionMarks) {
     const std::string line = progressLine(1, 1.0, "/evil\x1b]0;title\x07\r\n\x7f/song.it", 80);
     EXPECT_EQ(line, kClear + "1 files, 1 a second, in /evil?]0;title????");
+}
+
+// A terminal of the test's own: the side a program writes to.
+struct Terminal {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = -1;
+    Terminal() {
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) {
+            fd = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+    }
+    ~Terminal() {
+        if (fd >= 0) ::close(fd);
+        if (master >= 0) ::close(master);
+    }
+};
+
+// The records on the same terminal would get the line in their midst; a dumb terminal cannot
+// go back over it.
+TEST(ScanProgressTest, ShowsOnlyOnATerminalApartFromTheRecordsThatCanRedrawALine) {
+    Terminal one;
+    Terminal other;
+    if (one.fd < 0 || other.fd < 0) GTEST_SKIP() << "no pseudo-terminal here";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int again = ::dup(one.fd);  // the same terminal through another descriptor
+    EXPECT_TRUE(progressFits(one.fd, pipeEnds[1], "xterm-256color"));
+    EXPECT_TRUE(progressFits(one.fd, other.fd, "xterm-256color"));
+    EXPECT_TRUE(progressFits(one.fd, pipeEnds[1], nullptr));
+    EXPECT_FALSE(progressFits(one.fd, again, "xterm-256color"));
+    EXPECT_FALSE(progressFits(one.fd, one.fd, "xterm-256color"));
+    EXPECT_FALSE(progressFits(one.fd, pipeEnds[1], "dumb"));
+    EXPECT_FALSE(progressFits(pipeEnds[1], other.fd, "xterm-256color"));
+    ::close(again);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 }  // namespace

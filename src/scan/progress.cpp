@@ -1,7 +1,10 @@
 #include "scan/progress.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "screen/output.h"
 
@@ -40,7 +43,16 @@ std::string progressLine(long done, double seconds, std::string_view path, int c
     return line;
 }
 
-Progress::Progress(int fd) : fd_(fd), active_(::isatty(fd) == 1), started_(Clock::now()) {}
+bool progressFits(int errors, int output, const char* term) {
+    if (::isatty(errors) != 1 || (term != nullptr && std::string_view(term) == "dumb")) return false;
+    struct stat line {};
+    struct stat records {};
+    if (::isatty(output) != 1 || ::fstat(errors, &line) != 0 || ::fstat(output, &records) != 0) return true;
+    return line.st_rdev != records.st_rdev;
+}
+
+Progress::Progress(int fd, int output)
+    : fd_(fd), active_(progressFits(fd, output, std::getenv("TERM"))), started_(Clock::now()) {}
 
 void Progress::update(long done, std::string_view path) {
     if (!active_) return;

@@ -12,14 +12,19 @@ namespace modpeek {
 // control bytes show as "?".
 std::string progressLine(long done, double seconds, std::string_view path, int columns);
 
+// Whether the status line may go to `errors`: a terminal that can move back over a line (its
+// `term` is not "dumb"), and not the one the records go to through `output`, where the line
+// would land in the middle of them.
+bool progressFits(int errors, int output, const char* term);
+
 // It waits half a second before it first shows, so that a quick scan leaves the terminal
 // untouched, and then redraws at most ten times a second.
 class Progress {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Shows nothing unless `fd` is a terminal.
-    explicit Progress(int fd);
+    // Shows nothing unless the line fits there (progressFits), with the records on `output`.
+    Progress(int fd, int output);
 
     void update(long done, std::string_view path);
     // Clears the line, where it was shown.

@@ -22,10 +22,10 @@ struct ScanResult {
 };
 
 // Takes the results in walk order: writes the records, or counts the formats for the summary,
-// and keeps the status line on `errors` where that is a terminal.
+// and keeps the status line on `errors` where that is a terminal apart from the records'.
 class ResultSink {
 public:
-    ResultSink(int output, int errors, bool summary) : output_(output), summary_(summary), progress_(errors) {}
+    ResultSink(int output, int errors, bool summary) : output_(output), summary_(summary), progress_(errors, summary ? -1 : output) {}
 
     // False once the output has gone: the scan ends there.
     bool take(const ScanResult& result, std::string_view path);
