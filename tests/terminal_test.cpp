@@ -2,10 +2,16 @@
 // pane's contents and cursor are read back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
-#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "expected_screens.h"
 #include "fixtures.h"
@@ -54,16 +60,26 @@ public:
     std::vector<std::string> rowsOnceShowing(const std::string& expected) {
         std::vector<std::string> rows;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            rows = testing::linesOf(commandOutput(tmux_ + " capture-pane -p -t pane"));
+            rows = rowsNow();
             if (!rows.empty() && rows.front() == expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        return rows;
+    }
+
+    std::vector<std::string> rowsNow() {
+        std::vector<std::string> rows = testing::linesOf(commandOutput(tmux_ + " capture-pane -p -t pane"));
         for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
         while (!rows.empty() && rows.back().empty()) rows.pop_back();
         return rows;
     }
 
     std::string cursor() { return commandOutput(tmux_ + " display -p -t pane '#{cursor_y},#{cursor_x}'"); }
+
+    // Types a key into the pane, as tmux names it ("C-c").
+    void press(const std::string& key) {
+        EXPECT_EQ(std::system((tmux_ + " send-keys -t pane " + key).c_str()), 0) << "tmux did not take " << key;
+    }
 
 private:
     TempDir dir_;
@@ -115,6 +131,52 @@ TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     ASSERT_GE(rows.size(), 6u);
     EXPECT_EQ(rows[3], "│ File: ←[2J←[10;10Hgotcha" + std::string(53, ' ') + "│");
     EXPECT_EQ(pane.cursor(), "6,0\n");  // under the frame's bottom edge
+}
+
+// Waits up to `seconds` for the file to be there.
+bool appears(const std::string& path, double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        if (std::filesystem::exists(path)) return true;
+    }
+    return false;
+}
+
+// Ctrl+C while the records go into a pipe whose reader ignores it and reads on, slowly, 4 KiB at
+// a time: the scan's output ends on a whole line, its status line is cleared, and it dies of
+// the signal, as the shell reports.
+TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
+    TempDir dir;
+    for (int folder = 0; folder < 10; ++folder) {
+        const std::string name = "tree/f" + std::to_string(folder);
+        std::filesystem::create_directories(dir.path() + "/" + name);
+        for (int file = 0; file < 300; ++file) dir.write(name + "/" + std::to_string(file) + ".it", "IMPM");
+    }
+    const std::string reader =
+        "(trap '' INT; while [ \"$(dd bs=4096 count=1 status=none | tee -a records | wc -c)\" -gt 0 ]; do sleep 0.02; "
+        "done)";
+    const std::string script = "cd " + testing::shellQuoted(dir.path()) + " && touch started && " +
+                               testing::shellCommand(testing::scanExecutablePath()) + " tree | " + reader +
+                               "; echo \"${PIPESTATUS[0]}\" > status";
+    TmuxPane pane(80, 25, "bash -c " + testing::shellQuoted(script));
+    ASSERT_TRUE(appears(dir.path() + "/started", 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pane.press("C-c");
+    ASSERT_TRUE(appears(dir.path() + "/status", 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream status(dir.path() + "/status");
+    std::string code;
+    std::getline(status, code);
+    EXPECT_EQ(code, "130");
+
+    std::ifstream in(dir.path() + "/records", std::ios::binary);
+    const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), '\n');
+    const std::vector<std::string> lines = testing::linesOf(records);
+    EXPECT_LT(lines.size(), 3000u) << "the scan ended before Ctrl+C";
+    for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    for (const std::string& row : pane.rowsNow()) EXPECT_EQ(row.find(" a second, in "), std::string::npos) << row;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "scan/interruption.h"
 #include "scan/scan.h"
 
 namespace {
@@ -39,5 +40,8 @@ int main(int argc, char** argv) {
         std::cerr << "modpeek-scan: " << error.what() << '\n' << kUsage << "Try 'modpeek-scan --help'.\n";
         return modpeek::kScanUsage;
     }
-    return modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);
+    modpeek::catchInterruptions();
+    const int status = modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);
+    modpeek::endAsInterrupted();
+    return status;
 }

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "scan/interruption.h"
 #include "screen/output.h"
 
 namespace modpeek {
 
 bool ResultSink::take(const ScanResult& result, std::string_view path) {
+    if (interruption() != 0) return false;
     if (result.format.empty()) {
         ++errors_;
     } else {
@@ -28,7 +30,8 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
 
 ScanStatus ResultSink::finish() {
     progress_.erase();
-    if (summary_ && writeError_ == 0) buffer_ = summaryTable();
+    // An interrupted scan's records so far are whole; a table of part of the files is not.
+    if (summary_ && writeError_ == 0 && interruption() == 0) buffer_ = summaryTable();
     flush();
     // A reader that went away ends the scan quietly; any other lost output is a failure.
     if (writeError_ != 0 && writeError_ != EPIPE) {
