@@ -45,7 +45,7 @@ struct SlowStorage {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         --inFlight;
-        return {entry.path + "\n", "Slow"};
+        return {entry.path + "\n", "Slow", {}};
     }
 };
 

@@ -100,6 +100,7 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
+    std::string told;  // the first line on standard error
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
@@ -112,25 +113,73 @@ TEST_P(ScanUsageTest, SaysWhatIsWrongAndTheUsageWithStatus2) {
     EXPECT_EQ(run.output, "");
     const std::vector<std::string> lines = linesOf(run.errors);
     ASSERT_GE(lines.size(), 2u) << run.errors;
-    EXPECT_EQ(lines[0].rfind("modpeek-scan: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0], GetParam().told);
     EXPECT_EQ(lines[1], "Usage: modpeek-scan [OPTIONS] PATH...");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScanUsageTest,
-                         ::testing::Values(UsageCase{"NoPath", {}}, UsageCase{"UnknownOption", {"--bogus", "."}},
-                                           UsageCase{"NoJobs", {"--jobs", "0", "."}},
-                                           UsageCase{"JobsNotANumber", {"-j", "many", "."}},
-                                           UsageCase{"JobsWithoutValue", {".", "--jobs"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// As GNU tools tell them: an unknown option before a missing path, a count that is no number.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanUsageTest,
+    ::testing::Values(UsageCase{"NoPath", {}, "modpeek-scan: no PATH given"},
+                      UsageCase{"UnknownOption", {"--bogus", "."}, "modpeek-scan: unknown option '--bogus'"},
+                      UsageCase{"UnknownOptionAndNoPath", {"--bogus"}, "modpeek-scan: unknown option '--bogus'"},
+                      UsageCase{"NoJobs", {"--jobs", "0", "."}, "modpeek-scan: '0' is not from 1 to 1024 (--jobs)"},
+                      UsageCase{"JobsNotANumber", {"-j", "abc", "."}, "modpeek-scan: 'abc' is not a number (--jobs)"},
+                      UsageCase{"LastJobsNotANumber", {"-j", "2", "-j", "2x", "."},
+                                "modpeek-scan: '2x' is not a number (--jobs)"},
+                      UsageCase{"DepthNotANumber", {"--max-depth=-1", "."},
+                                "modpeek-scan: '-1' is not a number (--max-depth)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanProgramTest, TheLastJobsWins) {
+    TempDir dir;
+    plantTree(dir);
+    const auto run = scan({"--jobs", "2", "--jobs", "3", dir.path()});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, scan({"-j", "1", dir.path()}).output);
+}
+
+TEST(ScanProgramTest, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        const auto run = scan({option}, {.outputFile = "/dev/full"});
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.errors, "modpeek-scan: cannot write the output: No space left on device\n") << option;
+    }
+}
+
+// Lists as du and tar take them: names ended by NUL bytes, which may hold a line feed, or one a
+// line; empty names passed over; the paths named on the command line first.
+TEST(ScanProgramTest, PathsComeFromListsToo) {
+    TempDir dir;
+    const std::string a = dir.write("a.it", "IMPM");
+    const std::string odd = dir.write("line\nfeed.it", "IMPS");
+    const std::string b = dir.write("b.okt", "OKTASONG");
+    const std::string nul = dir.write("list0", odd + std::string(1, '\0') + std::string(1, '\0') + a);
+    const std::string lines = dir.write("list", b + "\n\n" + a + "\n");
+    const auto run = scan({b, "--files0-from=" + nul, "--files-from", lines});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> paths;
+    for (const ordered_json& record : recordsOf(run.output)) paths.push_back(record["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{b, odd, a, b, a}));
+
+    const auto missing = scan({"--files-from", dir.path() + "/none"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors, "modpeek-scan: cannot read the list " + dir.path() + "/none: No such file or directory\n");
+}
 
 TEST(ScanProgramTest, HelpAndVersion) {
     const auto help = scan({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--summary"), std::string::npos);
     EXPECT_NE(help.output.find("--jobs"), std::string::npos);
-    const auto version = scan({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "modpeek-scan 0.2\n");
+    EXPECT_NE(help.output.find("--files0-from"), std::string::npos);
+    EXPECT_EQ(scan({"-h"}).output, help.output);
+    for (const char* option : {"--version", "-V"}) {
+        const auto version = scan({option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.output, "modpeek-scan 0.2\n");
+    }
 }
 
 TEST(ScanProgramTest, SummaryCountsFormatsMostCommonFirst) {
@@ -146,6 +195,8 @@ TEST(ScanProgramTest, SummaryCountsFormatsMostCommonFirst) {
                                                              "Impulse Tracker Sample          4",
                                                              "Total                         604",
                                                              "Errors                          1"}));
+    // The failure the table only counts is told, path and reason.
+    EXPECT_EQ(run.errors, "modpeek-scan: " + dir.path() + "/missing: No such file or directory\n");
 }
 
 // The kinds the screen does not name are counted by their own format texts.

@@ -21,8 +21,8 @@ namespace {
 using testing::TempDir;
 
 // Each entry as "path" or "path: failure".
-std::vector<std::string> walkedWith(const std::vector<std::string>& paths, int listers) {
-    CollectionWalk walk(paths, listers);
+std::vector<std::string> walkedWith(const std::vector<std::string>& paths, WalkOptions options) {
+    CollectionWalk walk(paths, options);
     std::vector<std::string> seen;
     for (WalkEntry entry; walk.next(entry);) {
         seen.push_back(entry.failure.empty() ? entry.path : entry.path + ": " + entry.failure);
@@ -31,9 +31,10 @@ std::vector<std::string> walkedWith(const std::vector<std::string>& paths, int l
 }
 
 // The walk alone, and with folders listed ahead on threads: the same entries in the same order.
-std::vector<std::string> walked(const std::vector<std::string>& paths) {
-    std::vector<std::string> seen = walkedWith(paths, 0);
-    EXPECT_EQ(walkedWith(paths, 4), seen);
+std::vector<std::string> walked(const std::vector<std::string>& paths, WalkOptions options = {}) {
+    std::vector<std::string> seen = walkedWith(paths, options);
+    options.listers = 4;
+    EXPECT_EQ(walkedWith(paths, options), seen);
     return seen;
 }
 
@@ -91,6 +92,43 @@ TEST(ScanWalkTest, NamedPathsAreFollowedAndMustBeFilesOrFolders) {
                                         "/dev/null: not a regular file"}));
 }
 
+// Followed, a link to a file is a file, a link to a folder a folder, a link to nothing is
+// passed over, and a link back up is a loop told once.
+TEST(ScanWalkTest, LinksInsideAFolderAreFollowedWhenAsked) {
+    TempDir dir;
+    const std::string tree = dir.path() + "/tree";
+    makeFolder(tree);
+    makeFolder(dir.path() + "/elsewhere");
+    dir.write("elsewhere/far.it", "IMPM");
+    dir.write("tree/song.it", "IMPM");
+    ASSERT_EQ(::symlink("song.it", (tree + "/link.it").c_str()), 0);
+    ASSERT_EQ(::symlink("../elsewhere", (tree + "/linked").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (tree + "/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (tree + "/loop").c_str()), 0);
+    EXPECT_EQ(walked({tree}), std::vector<std::string>{tree + "/song.it"});
+    EXPECT_EQ(walked({tree}, {.followLinks = true}),
+              (std::vector<std::string>{tree + "/link.it", tree + "/linked/far.it", tree + "/loop: folder loop",
+                                        tree + "/song.it"}));
+}
+
+TEST(ScanWalkTest, TheDepthLimitCountsLevelsBelowEachNamedPath) {
+    TempDir dir;
+    for (const char* folder : {"/t", "/t/a", "/t/a/b"}) makeFolder(dir.path() + folder);
+    for (const char* file : {"t/1", "t/a/2", "t/a/b/3", "single"}) dir.write(file, "x");
+    const std::string t = dir.path() + "/t";
+    const std::string single = dir.path() + "/single";
+    const std::vector<std::vector<std::string>> byDepth = {
+        {single},
+        {t + "/1", single},
+        {t + "/1", t + "/a/2", single},
+        {t + "/1", t + "/a/2", t + "/a/b/3", single},
+    };
+    for (int depth = 0; depth < 4; ++depth) {
+        EXPECT_EQ(walked({t, single}, {.maxDepth = depth}), byDepth[static_cast<std::size_t>(depth)]) << depth;
+    }
+    EXPECT_EQ(walked({t, single}), byDepth[3]);
+}
+
 // Two thousand levels: a path far past PATH_MAX, which only opens relative to its folder, and
 // more levels than an ordinary user may hold descriptors. A file on the way back up shows the
 // walk finding its way out again.
@@ -123,7 +161,7 @@ TEST(ScanWalkTest, ADeepTreeIsWalkedToTheBottomAndBack) {
     } limit;
     for (int listers : {0, 4}) {
         SCOPED_TRACE(listers);
-        CollectionWalk walk({dir.path()}, listers);
+        CollectionWalk walk({dir.path()}, {.listers = listers});
         WalkEntry entry;
         ASSERT_TRUE(walk.next(entry));
         EXPECT_EQ(entry.failure, "");
@@ -167,7 +205,7 @@ TEST(ScanWalkTest, FoldersListedAheadWalkAlikeAndCloseWhenTheWalkEnds) {
     };
     const auto before = openDescriptors();
     {
-        CollectionWalk walk({dir.path()}, 4);
+        CollectionWalk walk({dir.path()}, {.listers = 4});
         WalkEntry entry;
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(walk.next(entry));
     }
@@ -190,7 +228,7 @@ TEST(ScanWalkTest, AFolderMovedDuringTheWalkIsToldAndNotGuessed) {
         for (int depth = 0; depth < 70; ++depth) makeFolder(deepest += "/d");
         dir.write(deepest.substr(dir.path().size() + 1) + "/bottom.it", "IMPM");
 
-        CollectionWalk walk({outer}, listers);
+        CollectionWalk walk({outer}, {.listers = listers});
         WalkEntry entry;
         ASSERT_TRUE(walk.next(entry));
         ASSERT_EQ(entry.path, deepest + "/bottom.it");
@@ -221,6 +259,32 @@ TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
     EXPECT_EQ(scan.status, 1) << scan.errors;
     EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\"}\n" +
                                testing::runExecutable({tree + "/song.it"}, {.program = testing::scanExecutablePath()}).output);
+}
+
+// Another file system mounted inside the tree, in a namespace of the test's own: walked into,
+// unless the scan is to stay on the named path's.
+TEST(ScanWalkTest, OneFileSystemPassesOverWhatIsMountedInside) {
+    TempDir dir;
+    const std::string tree = dir.path() + "/tree";
+    makeFolder(tree);
+    makeFolder(tree + "/other");
+    dir.write("tree/song.it", "IMPM");
+    const std::string scanner = testing::shellCommand(testing::scanExecutablePath());
+    const std::string script = "mount -t tmpfs none " + testing::shellQuoted(tree + "/other") +
+                               " || exit 99; echo IMPM > " + testing::shellQuoted(tree + "/other/in.it") + " && " +
+                               scanner + " -x " + testing::shellQuoted(tree) + " && echo --- && " + scanner + " " +
+                               testing::shellQuoted(tree);
+    const testing::Process scan = testing::runExecutable({"--user", "--map-root-user", "--mount", "sh", "-c", script},
+                                                         {.program = "unshare", .native = true});
+    if (scan.status == 99 || scan.errors.find("unshare") != std::string::npos) {
+        GTEST_SKIP() << "no mount namespace here: " << scan.errors;
+    }
+    ASSERT_EQ(scan.status, 0) << scan.errors;
+    std::vector<std::string> paths;
+    for (const std::string& line : testing::linesOf(scan.output)) {
+        paths.push_back(line == "---" ? line : line.substr(9, line.find("\",") - 9));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{tree + "/song.it", "---", tree + "/other/in.it", tree + "/song.it"}));
 }
 
 }  // namespace

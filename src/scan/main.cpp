@@ -1,16 +1,107 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <iostream>
+#include <cstring>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "scan/interruption.h"
+#include "scan/path_list.h"
 #include "scan/scan.h"
+#include "screen/output.h"
 
 namespace {
 
 constexpr const char* kUsage = "Usage: modpeek-scan [OPTIONS] PATH...\n";
+constexpr const char* kVersion = "modpeek-scan 0.2\n";
+
+int usageError(const std::string& what) {
+    modpeek::writeAll(STDERR_FILENO, "modpeek-scan: " + what + '\n' + kUsage + "Try 'modpeek-scan --help'.\n");
+    return modpeek::kScanUsage;
+}
+
+// The help and the version go to standard output, and a write that fails is a failure.
+int tell(const std::string& text) {
+    const int error = modpeek::writeAll(STDOUT_FILENO, text);
+    if (error == 0) return modpeek::kScanComplete;
+    modpeek::writeAll(STDERR_FILENO, std::string("modpeek-scan: cannot write the output: ") + std::strerror(error) + '\n');
+    return modpeek::kScanErrors;
+}
+
+// A count as GNU tools take one: digits only, within its bounds; else what is wrong with it.
+std::string countProblem(const std::string& option, const std::string& text, long least, long most, long& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return "'" + text + "' is not a number (" + option + ")";
+    }
+    if (text.size() > 9 || std::stol(text) < least || std::stol(text) > most) {
+        return "'" + text + "' is not from " + std::to_string(least) + " to " + std::to_string(most) + " (" + option +
+               ")";
+    }
+    value = std::stol(text);
+    return {};
+}
+
+struct Arguments {
+    std::string jobs;
+    std::string maxDepth;
+    std::vector<std::string> lists0;
+    std::vector<std::string> lists;
+};
+
+void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
+    app.allow_extras();
+    app.add_option("PATH", options.paths, "A file, or a folder to walk");
+    app.add_option("-j,--jobs", given.jobs,
+                   "Threads that examine files (default: one a core, and more, up to 256, while they wait on the "
+                   "storage)")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--files0-from", given.lists0, "Scan the paths in FILE, each ended by a NUL byte ('-': standard input)")
+        ->type_name("FILE");
+    app.add_option("--files-from", given.lists, "Scan the paths in FILE, one a line ('-': standard input)")
+        ->type_name("FILE");
+    app.add_flag("-L,--follow", options.walk.followLinks, "Follow symbolic links inside folders too");
+    app.add_flag("-x,--one-file-system", options.walk.oneFileSystem,
+                 "Stay on the file system of each named path");
+    app.add_option("--max-depth", given.maxDepth, "Walk at most N levels below each named path")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
+    app.set_help_flag("-h,--help", "Show this help and exit");
+    app.set_version_flag("-V,--version", std::string(kVersion, std::strlen(kVersion) - 1), "Show the version and exit");
+}
+
+// What is wrong with the command line once parsed, in the order GNU tools tell it; or nothing.
+std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Arguments& given) {
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra[0] == '-') return "unknown option '" + extra + "'";
+    }
+    long value = 0;
+    if (!given.jobs.empty() || app.count("--jobs") > 0) {
+        if (std::string why = countProblem("--jobs", given.jobs, 1, 1024, value); !why.empty()) return why;
+        options.jobs = static_cast<int>(value);
+    }
+    if (app.count("--max-depth") > 0) {
+        if (std::string why = countProblem("--max-depth", given.maxDepth, 0, 100000, value); !why.empty()) return why;
+        options.walk.maxDepth = static_cast<int>(value);
+    }
+    if (options.paths.empty() && given.lists0.empty() && given.lists.empty()) return "no PATH given";
+    return {};
+}
+
+// The paths of the lists after those named; false, once told why, where a list cannot be read.
+bool readLists(const Arguments& given, modpeek::ScanOptions& options) {
+    for (const auto& [lists, separator] : {std::pair{&given.lists0, '\0'}, std::pair{&given.lists, '\n'}}) {
+        for (const std::string& list : *lists) {
+            std::string error;
+            if (!modpeek::readPathList(list, separator, options.paths, error)) {
+                modpeek::writeAll(STDERR_FILENO, "modpeek-scan: cannot read the list " + list + ": " + error + '\n');
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -20,26 +111,22 @@ int main(int argc, char** argv) {
 
     modpeek::ScanOptions options;
     options.jobs = 0;
+    Arguments given;
     CLI::App app{"Catalogue the tracker-music and sound files under each PATH as JSON Lines, one "
                  "record a file, in the byte order of the names.",
                  "modpeek-scan"};
-    app.add_option("PATH", options.paths, "A file, or a folder to walk")->required();
-    app.add_option("-j,--jobs", options.jobs, "Threads that examine files (default: one a core, and more, up to 256, while they wait on the storage)")
-        ->check(CLI::Range(1, 1024));
-    app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
-    app.set_version_flag("--version", "modpeek-scan 0.2");
+    describe(app, options, given);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return modpeek::kScanComplete;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << '\n';
-        return modpeek::kScanComplete;
+        return tell(app.help());
+    } catch (const CLI::CallForVersion&) {
+        return tell(kVersion);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "modpeek-scan: " << error.what() << '\n' << kUsage << "Try 'modpeek-scan --help'.\n";
-        return modpeek::kScanUsage;
+        return usageError(error.what());
     }
+    if (const std::string why = problem(app, options, given); !why.empty()) return usageError(why);
+    if (!readLists(given, options)) return modpeek::kScanErrors;
     modpeek::catchInterruptions();
     const int status = modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);
     modpeek::endAsInterrupted();

@@ -16,6 +16,7 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
     if (interruption() != 0) return false;
     if (result.format.empty()) {
         ++errors_;
+        if (summary_) tellFailure(path, result.failure);
     } else {
         ++files_;
         if (summary_) ++counts_[result.format];
@@ -26,6 +27,18 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
     }
     progress_.update(files_ + errors_, path);
     return true;
+}
+
+// The summary leaves out the error records, so each failure is told on standard error as it
+// comes, as other tools tell theirs; a name's control bytes show as "?" there.
+void ResultSink::tellFailure(std::string_view path, std::string_view reason) {
+    progress_.erase();
+    std::string line = "modpeek-scan: ";
+    for (const char c : path) line += isControlCharacter(c) ? '?' : c;
+    line += ": ";
+    line += reason;
+    line += '\n';
+    writeAll(errorOutput_, line);
 }
 
 ScanStatus ResultSink::finish() {

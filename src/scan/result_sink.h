@@ -19,13 +19,15 @@ enum ScanStatus {
 struct ScanResult {
     std::string line;    // its JSON Lines record
     std::string format;  // the report's format text; empty for an error record
+    std::string failure;  // an error record's reason
 };
 
 // Takes the results in walk order: writes the records, or counts the formats for the summary,
 // and keeps the status line on `errors` where that is a terminal apart from the records'.
 class ResultSink {
 public:
-    ResultSink(int output, int errors, bool summary) : output_(output), summary_(summary), progress_(errors, summary ? -1 : output) {}
+    ResultSink(int output, int errors, bool summary)
+        : output_(output), errorOutput_(errors), summary_(summary), progress_(errors, summary ? -1 : output) {}
 
     // False once the output has gone: the scan ends there.
     bool take(const ScanResult& result, std::string_view path);
@@ -38,7 +40,10 @@ private:
     bool flush();
     std::string summaryTable() const;
 
+    void tellFailure(std::string_view path, std::string_view reason);
+
     int output_;
+    int errorOutput_;
     bool summary_;
     Progress progress_;
     std::string buffer_;

@@ -29,19 +29,20 @@ WorkerCount workerCount(int jobs, std::uint64_t descriptors) {
 }  // namespace
 
 ScanResult examineEntry(const WalkEntry& entry) {
-    if (!entry.failure.empty()) return {errorRecordLine(entry.path, entry.failure), {}};
+    if (!entry.failure.empty()) return {errorRecordLine(entry.path, entry.failure), {}, entry.failure};
     try {
-        // Inside a folder the name is opened as it stands: a link put there since the walk
-        // read the folder is not followed.
-        OpenedFile file = entry.folder != nullptr ? OpenedFile(entry.folder->fd(), entry.name.c_str(), O_NOFOLLOW)
-                                                  : OpenedFile(AT_FDCWD, entry.name.c_str());
+        // Inside a folder the name is opened as it stands, unless links are followed: a link
+        // put there since the walk read the folder is not.
+        OpenedFile file = entry.folder != nullptr
+                              ? OpenedFile(entry.folder->fd(), entry.name.c_str(), entry.follow ? 0 : O_NOFOLLOW)
+                              : OpenedFile(AT_FDCWD, entry.name.c_str());
         const FileStart& start = file.start();
         ScanResult result;
         result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                                      &result.format);
         return result;
     } catch (const AppError& error) {
-        return {errorRecordLine(entry.path, error.reason()), {}};
+        return {errorRecordLine(entry.path, error.reason()), {}, error.reason()};
     }
 }
 
@@ -49,7 +50,9 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     const std::uint64_t descriptors = raiseDescriptorLimit();
     const WorkerCount workers = workerCount(options.jobs, descriptors);
     // A scan on threads lists folders ahead on threads too; one on one thread walks alone.
-    CollectionWalk walk(options.paths, workers.most > 1 ? std::min(workers.most, kMostListers) : 0);
+    WalkOptions walking = options.walk;
+    walking.listers = workers.most > 1 ? std::min(workers.most, kMostListers) : 0;
+    CollectionWalk walk(options.paths, walking);
     ResultSink sink(output, errors, options.summary);
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {

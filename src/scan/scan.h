@@ -14,6 +14,7 @@ struct ScanOptions {
     std::vector<std::string> paths;
     int jobs = 1;          // how many threads examine files; 0: as many as the storage keeps busy
     bool summary = false;  // a table of formats instead of records
+    WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
 };
 
 // Examines one entry of the walk: one open, one read of at most 1,084 bytes.

@@ -188,8 +188,14 @@ struct CollectionWalk::Level {
     std::map<std::size_t, std::future<FolderListing>> ahead;  // by child
 };
 
-CollectionWalk::CollectionWalk(std::vector<std::string> paths, int listers) : paths_(std::move(paths)) {
-    if (listers > 0) lister_ = std::make_unique<FolderLister>(static_cast<std::size_t>(listers));
+CollectionWalk::CollectionWalk(std::vector<std::string> paths, WalkOptions options)
+    : paths_(std::move(paths)), options_(options) {
+    if (options.listers > 0) lister_ = std::make_unique<FolderLister>(static_cast<std::size_t>(options.listers));
+}
+
+// Whether a folder's entries at `depth` are walked: the named paths' own are at 1.
+bool CollectionWalk::mayEnter(std::size_t depth) const {
+    return options_.maxDepth < 0 || depth <= static_cast<std::size_t>(options_.maxDepth);
 }
 
 // The levels go first: a listing still in a lister's hands holds a promise that the lister
@@ -214,20 +220,23 @@ bool CollectionWalk::next(WalkEntry& entry) {
         const Child& child = level.children[level.next++];
         std::string path = joinPath(level.path, child.name);
         unsigned char type = child.type;
-        if (type == DT_UNKNOWN) {
+        if (type == DT_UNKNOWN || (type == DT_LNK && options_.followLinks)) {
             struct stat status;
-            if (::fstatat(level.folder->fd(), child.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int flags = options_.followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+            if (::fstatat(level.folder->fd(), child.name.c_str(), &status, flags) != 0) {
+                // A link that leads nowhere is passed over, as it is when links are not followed.
+                if (options_.followLinks && (errno == ENOENT || errno == ELOOP)) continue;
                 entry = systemFailure(std::move(path), errno);
                 return true;
             }
             type = typeOfMode(status.st_mode);
         }
         if (type == DT_REG) {
-            entry = WalkEntry{std::move(path), level.folder, child.name, {}};
+            entry = WalkEntry{std::move(path), level.folder, child.name, {}, options_.followLinks};
             return true;
         }
         // Symbolic links, pipes, sockets and devices are passed over unopened.
-        if (type != DT_DIR) continue;
+        if (type != DT_DIR || !mayEnter(levels_.size() + 1)) continue;
         if (enterChild(level, level.next - 1, std::move(path), entry)) return true;
     }
 }
@@ -237,8 +246,9 @@ bool CollectionWalk::enterChild(Level& level, std::size_t index, std::string pat
     level.nextAhead = std::max(level.nextAhead, index + 1);
     const auto asked = level.ahead.find(index);
     if (asked == level.ahead.end()) {
-        return enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), kFolderFlags | O_NOFOLLOW),
-                           std::move(path), entry);
+        const int flags = kFolderFlags | (options_.followLinks ? 0 : O_NOFOLLOW);
+        return enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), flags), std::move(path),
+                           entry);
     }
     std::future<FolderListing> listing = std::move(asked->second);
     level.ahead.erase(asked);
@@ -262,6 +272,7 @@ bool CollectionWalk::startNamedPath(WalkEntry& entry) {
         entry = failure(path, "not a regular file");
         return true;
     }
+    if (!mayEnter(1)) return false;
     return enterFolder(listFolder(AT_FDCWD, path.c_str(), kFolderFlags), path, entry);
 }
 
@@ -271,7 +282,8 @@ bool CollectionWalk::enterFolder(FolderListing listing, std::string path, WalkEn
         entry = systemFailure(std::move(path), listing.error);
         return true;
     }
-    // Links are never followed, but a folder mounted inside itself would still come round.
+    if (options_.oneFileSystem && !levels_.empty() && listing.device != levels_.front().device) return false;
+    // A link followed, or a folder mounted inside itself, may come round.
     for (const Level& level : levels_) {
         if (level.device == listing.device && level.inode == listing.inode) {
             entry = failure(std::move(path), "folder loop");
@@ -291,6 +303,8 @@ void CollectionWalk::listAhead() {
     if (lister_ == nullptr) return;
     for (auto level = levels_.rbegin(); level != levels_.rend() && listedAhead_ < kListedAhead; ++level) {
         if (level->folder == nullptr) return;  // and every level above it is closed too
+        // The level's child folders hold entries two below it.
+        if (!mayEnter(static_cast<std::size_t>(levels_.rend() - level) + 1)) continue;
         for (; level->nextAhead < level->children.size() && listedAhead_ < kListedAhead; ++level->nextAhead) {
             const Child& child = level->children[level->nextAhead];
             if (child.type != DT_DIR) continue;

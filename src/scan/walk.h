@@ -30,6 +30,14 @@ struct WalkEntry {
     std::shared_ptr<const Folder> folder;  // the file's folder; null for a named path
     std::string name;                      // the file within `folder`, or the named path
     std::string failure;                   // why the path could not be examined; else empty
+    bool follow = false;                   // `name` may be a symbolic link to follow
+};
+
+struct WalkOptions {
+    bool followLinks = false;     // symbolic links inside folders are followed, as named ones are
+    bool oneFileSystem = false;   // folders on another file system than their named path's are passed over
+    int maxDepth = -1;            // the deepest level walked: 0 the named paths, 1 their entries; -1 no limit
+    int listers = 0;              // threads that list folders ahead of the walk
 };
 
 class FolderLister;
@@ -40,7 +48,7 @@ public:
     // With `listers`, that many threads at most open and list the folders the walk will reach
     // next, ahead of it, so that on slow storage the walk does not wait on one listing at a
     // time; the order is the same.
-    explicit CollectionWalk(std::vector<std::string> paths, int listers = 0);
+    explicit CollectionWalk(std::vector<std::string> paths, WalkOptions options = {});
     ~CollectionWalk();
     CollectionWalk(const CollectionWalk&) = delete;
     CollectionWalk& operator=(const CollectionWalk&) = delete;
@@ -56,7 +64,10 @@ private:
     bool leaveFolder(WalkEntry& entry);
     void listAhead();
 
+    bool mayEnter(std::size_t depth) const;
+
     std::vector<std::string> paths_;
+    WalkOptions options_;
     std::size_t nextPath_ = 0;
     std::vector<Level> levels_;  // the folders from a named one down to the current one
     std::unique_ptr<FolderLister> lister_;
