@@ -95,7 +95,9 @@ TEST_P(LargeFileTest, BothProgramsSeeItAsASmallFileOfToday) {
     Record farRecord = Record::parse(record.output);
     Record small = Record::parse(scan(near.path()).output);
     EXPECT_EQ(farRecord["size"], GetParam().size);
-    for (const char* key : {"size", "instrument_names", "sample_names", "expected_size", "truncated"}) {
+    EXPECT_EQ(farRecord["modified"], GetParam().modified == k2040 ? "2040-01-01T00:00:00Z" : "2020-01-01T00:00:00Z");
+    EXPECT_EQ(small["modified"], "2020-01-01T00:00:00Z");
+    for (const char* key : {"size", "modified", "instrument_names", "sample_names", "expected_size", "truncated"}) {
         farRecord.erase(key);
         small.erase(key);
     }

@@ -34,6 +34,11 @@ std::vector<ordered_json> recordsOf(const std::string& output) {
     return records;
 }
 
+// The record's line without its modification time, which is the test's own.
+std::string undated(const std::string& line) {
+    return std::regex_replace(line, std::regex(R"(,"modified":("[^"]*"|null))"), "");
+}
+
 // A tree with many folders and files, hostile names among them, and things to pass over.
 void plantTree(const TempDir& dir) {
     for (int folder = 0; folder < 12; ++folder) {
@@ -89,7 +94,9 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
     ASSERT_NE(run.status, 126) << "could not become nobody";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(linesOf(run.output),
+    std::vector<std::string> lines = linesOf(run.output);
+    for (std::string& line : lines) line = undated(line);
+    EXPECT_EQ(lines,
               (std::vector<std::string>{
                   R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
                   R"({"path":")" + dir.path() + R"(/later.okt","format":"Oktalyzer Module","kind":"oktalyzer-module",)"

@@ -228,5 +228,59 @@ TEST(ScanRecordTest, EveryRecordLineIsTheLibrarysOwnDump) {
     EXPECT_EQ(std::move(written).finish(), recordLine(expected));
 }
 
+// A name that is not UTF-8 cannot be written as it is: its record holds it with U+FFFD and its
+// bytes in base64 too, from which the file opens again. A valid name has no such member.
+TEST(ScanRecordTest, APathThatIsNotUtf8KeepsItsBytes) {
+    const std::span<const std::uint8_t> none;
+    const Record odd = Record::parse(fileRecordLine("bad\xFF\xFE.wav", none, 0));
+    EXPECT_EQ(odd["path"], "bad\xEF\xBF\xBD\xEF\xBF\xBD.wav");
+    EXPECT_EQ(odd["path_bytes"], "YmFk//4ud2F2");
+    EXPECT_EQ(odd.begin().key(), "path");
+    EXPECT_EQ(std::next(odd.begin()).key(), "path_bytes");
+    EXPECT_EQ(Record::parse(errorRecordLine("\x80", "Permission denied"))["path_bytes"], "gA==");
+    for (const char* valid : {"plain.it", "caf\xC3\xA9.it", ""}) {
+        EXPECT_FALSE(Record::parse(fileRecordLine(valid, none, 0)).contains("path_bytes")) << valid;
+    }
+}
+
+TEST(ScanRecordTest, Base64OfEveryTailLength) {
+    EXPECT_EQ(base64(""), "");
+    EXPECT_EQ(base64("f"), "Zg==");
+    EXPECT_EQ(base64("fo"), "Zm8=");
+    EXPECT_EQ(base64("foo"), "Zm9v");
+    EXPECT_EQ(base64("foob"), "Zm9vYg==");
+    EXPECT_EQ(base64(std::string("\xFF\x00\xFB", 3)), "/wD7");
+}
+
+// The time as the file system keeps it: the fraction's digits as far as they go, none for a
+// whole second, before 1970 too; none at all outside the years RFC 3339 can write.
+TEST(ScanRecordTest, ModificationTimesInRfc3339) {
+    struct Case {
+        FileTime time;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0}, "1970-01-01T00:00:00Z"},
+        {{1798327571, 250000000}, "2026-12-26T23:26:11.25Z"},
+        {{1798327571, 1}, "2026-12-26T23:26:11.000000001Z"},
+        {{2208988800, 0}, "2040-01-01T00:00:00Z"},
+        {{-14182940, 500000000}, "1969-07-20T20:17:40.5Z"},
+        {{253402300799, 999999999}, "9999-12-31T23:59:59.999999999Z"},
+        {{253402300800, 0}, std::nullopt},
+        {{-62167219201, 0}, std::nullopt},
+        {{0, 1000000000}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rfc3339(c.time), c.text) << c.time.seconds;
+
+    const std::span<const std::uint8_t> none;
+    const FileStamp dated{FileTime{0, 0}};
+    const FileStamp unknown;
+    const Record file = Record::parse(fileRecordLine("a", none, 0, nullptr, nullptr, &dated));
+    EXPECT_EQ(file["modified"], "1970-01-01T00:00:00Z");
+    EXPECT_EQ(std::next(file.find("size")).key(), "modified");
+    EXPECT_EQ(recordLine(Record::parse(errorRecordLine("x", "Permission denied", &unknown))),
+              R"({"path":"x","error":"Permission denied","modified":null})" "\n");
+}
+
 }  // namespace
 }  // namespace modpeek

@@ -257,7 +257,7 @@ TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
         GTEST_SKIP() << "no mount namespace here: " << scan.errors;
     }
     EXPECT_EQ(scan.status, 1) << scan.errors;
-    EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\"}\n" +
+    EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}\n" +
                                testing::runExecutable({tree + "/song.it"}, {.program = testing::scanExecutablePath()}).output);
 }
 

@@ -140,8 +140,8 @@ HeaderRecord captureHeader(const std::string& path) {
 namespace {
 
 // Opens the named file for reading as a capture does, and refuses anything but a regular file;
-// the file's length where `fileSize` asks for it.
-int openRegularFile(int directory, const char* name, int openFlags, std::uint64_t* fileSize) {
+// its length and modification time in `start` where given.
+int openRegularFile(int directory, const char* name, int openFlags, FileStart* start) {
     const int fd = openForReading(directory, name, openFlags);
     if (fd < 0) {
         const int error = errno;
@@ -152,7 +152,10 @@ int openRegularFile(int directory, const char* name, int openFlags, std::uint64_
     if (::fstat(file.fd(), &status) != 0) refuse(kDeviceFault, errno);
     if (S_ISDIR(status.st_mode)) refuse(kAccessRefused, EISDIR);
     if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow, kNotARegularFile);
-    if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(status.st_size);
+    if (start != nullptr) {
+        start->fileSize = static_cast<std::uint64_t>(status.st_size);
+        start->modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    }
     return file.release();
 }
 
@@ -182,7 +185,7 @@ std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t
 }
 
 OpenedFile::OpenedFile(int directory, const char* name, int openFlags)
-    : fd_(openRegularFile(directory, name, openFlags, &start_.fileSize)) {
+    : fd_(openRegularFile(directory, name, openFlags, &start_)) {
     try {
         start_.count = readStart(fd_, start_.bytes.data(), start_.bytes.size());
     } catch (...) {

@@ -105,6 +105,12 @@ HeaderRecord captureHeader(const std::string& path);
 // folder). `openFlags` are added to the open's own, such as O_NOFOLLOW for a folder's walk.
 HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags = 0);
 
+// A time as the file system keeps it: seconds since 1970 in UTC, and the fraction.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;  // 0 to 999,999,999
+};
+
 // A file's first bytes as the collection scan takes them: up to 1,084 in the same one read,
 // enough for a signature as far in as ProTracker's at 1,080.
 struct FileStart {
@@ -112,6 +118,7 @@ struct FileStart {
     std::array<std::uint8_t, kSize> bytes{};
     std::size_t count = 0;       // how many the read delivered
     std::uint64_t fileSize = 0;  // the whole file's length
+    FileTime modified;           // when its contents last changed
 };
 
 // Where a record reads past a file's first bytes: reads at any offset of a file held open.

@@ -1,10 +1,14 @@
 #include "scan/record.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "formats/impulse_headers.h"
 #include "formats/kinds.h"
 #include "formats/layout.h"
 #include "identify/identify.h"
 #include "scan/json_line.h"
+#include "text/utf8.h"
 
 namespace modpeek {
 namespace {
@@ -17,21 +21,91 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
     return text;
 }
 
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
+        if (sequence.length == 0) return false;
+        i += sequence.length;
+    }
+    return true;
+}
+
+void addPath(JsonLine& line, std::string_view path) {
+    line.addText("path", path);
+    if (!validUtf8(path)) line.addText("path_bytes", base64(path));
+}
+
+void addStamp(JsonLine& line, const FileStamp* stamp) {
+    if (stamp == nullptr) return;
+    const std::optional<std::string> modified = stamp->modified ? rfc3339(*stamp->modified) : std::nullopt;
+    if (modified) {
+        line.addText("modified", *modified);
+    } else {
+        line.add("modified", Value{});
+    }
+}
+
 }  // namespace
 
+std::optional<std::string> rfc3339(FileTime time) {
+    using namespace std::chrono;
+    // 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z
+    constexpr std::int64_t kFirst = -62'167'219'200;
+    constexpr std::int64_t kLast = 253'402'300'799;
+    if (time.seconds < kFirst || time.seconds > kLast || time.nanoseconds < 0 || time.nanoseconds > 999'999'999) {
+        return std::nullopt;
+    }
+    const sys_seconds at{seconds{time.seconds}};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss clock{at - day};
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", int{date.year()}, unsigned{date.month()},
+                  unsigned{date.day()}, static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    std::string stamp(text);
+    if (time.nanoseconds > 0) {
+        std::snprintf(text, sizeof text, ".%09d", static_cast<int>(time.nanoseconds));
+        stamp += text;
+        stamp.erase(stamp.find_last_not_of('0') + 1);
+    }
+    return stamp + 'Z';
+}
+
+// Written here: neither the standard library nor nlohmann::json has base64.
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+        for (std::size_t digit = 0; digit < 4; ++digit) {
+            text += i + digit <= bytes.size() ? kDigits[(group >> (18 - 6 * digit)) & 0x3F] : '=';
+        }
+    }
+    return text;
+}
+
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest, std::string* format) {
+                           ByteSource* rest, std::string* format, const FileStamp* stamp) {
     const HeaderRecord header(bytes.data(), bytes.size());
     const HeldBytes held(bytes, fileSize);
     FileReader reader(held, rest);
     const Identification identification = identifyHeld(header, held, reader);
     const KindDescriptor& kind = *identification.kind;
     JsonLine line;
-    line.addText("path", path);
+    addPath(line, path);
     const std::string shownFormat = formatText(kind, header);
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
+    addStamp(line, stamp);
     // Where the screen names a kind whose structure the file does not hold, what it shows.
     if (identification.screenKind != nullptr) {
         line.addText("screen_format", formatText(*identification.screenKind, header));
@@ -42,9 +116,11 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     return std::move(line).finish();
 }
 
-std::string errorRecordLine(std::string_view path, std::string_view reason) {
+std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp) {
     JsonLine line;
-    line.addText("path", path).addText("error", reason);
+    addPath(line, path);
+    line.addText("error", reason);
+    addStamp(line, stamp);
     return std::move(line).finish();
 }
 

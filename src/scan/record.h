@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,25 +16,41 @@ namespace modpeek {
 
 using Record = nlohmann::ordered_json;
 
+// What a scan's record tells of the file beyond its bytes: `modified`, after `size` (or after
+// `error`), the time its contents last changed in RFC 3339 and UTC, with the digits of the
+// fraction the file system keeps; null where it could not be read or lies outside the years
+// 0 to 9999.
+struct FileStamp {
+    std::optional<FileTime> modified;
+};
+
 // The record of a file from its one capture, the bytes the read delivered of a file of
 // `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
 // identification sees the first 128 bytes as the viewer does; the kinds it cannot tell are
 // tried after it. A value the file does not hold to its last byte is null.
 //
 // It is written as one line of JSON Lines, ended by a line feed, with every byte that is not
-// valid UTF-8 as U+FFFD; `format`, where given, takes the record's format text.
+// valid UTF-8 as U+FFFD; a path that is not valid UTF-8 is followed by `path_bytes`, its bytes
+// in base64, which open the file again. `format`, where given, takes the record's format text;
+// `stamp`, where given, is told.
 //
 // Values that lie past those bytes are read from `rest`, where it is given, within the budget of
 // a FileReader.
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest = nullptr, std::string* format = nullptr);
+                           ByteSource* rest = nullptr, std::string* format = nullptr, const FileStamp* stamp = nullptr);
 // The same record as a JSON object, read back from its line.
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);
 
 // The record of a path that could not be examined, with the system's words for why.
-std::string errorRecordLine(std::string_view path, std::string_view reason);
+std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp = nullptr);
 Record errorRecord(std::string_view path, std::string_view reason);
+
+// RFC 3339 in UTC ("2026-12-21T23:26:11.25Z"); none outside the years 0 to 9999.
+std::optional<std::string> rfc3339(FileTime time);
+
+// The bytes in base64, with padding.
+std::string base64(std::string_view bytes);
 
 // A record's line, as the library writes it: for a record read back from its line, the line.
 std::string recordLine(const Record& record);

@@ -1,6 +1,7 @@
 #include "scan/scan.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -26,10 +27,22 @@ WorkerCount workerCount(int jobs, std::uint64_t descriptors) {
     return {std::min(availableCores(), std::max(spare, 1)), std::max(spare, 1)};
 }
 
+// The time of a file that could not be opened, where its name can still be looked at.
+FileStamp stampOfUnopened(const WalkEntry& entry) {
+    struct stat status;
+    const int folder = entry.folder != nullptr ? entry.folder->fd() : AT_FDCWD;
+    const int flags = entry.folder != nullptr && !entry.follow ? AT_SYMLINK_NOFOLLOW : 0;
+    if (entry.name.empty() || ::fstatat(folder, entry.name.c_str(), &status, flags) != 0) return {};
+    return {FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}};
+}
+
 }  // namespace
 
 ScanResult examineEntry(const WalkEntry& entry) {
-    if (!entry.failure.empty()) return {errorRecordLine(entry.path, entry.failure), {}, entry.failure};
+    if (!entry.failure.empty()) {
+        const FileStamp unknown;
+        return {errorRecordLine(entry.path, entry.failure, &unknown), {}, entry.failure};
+    }
     try {
         // Inside a folder the name is opened as it stands, unless links are followed: a link
         // put there since the walk read the folder is not.
@@ -37,12 +50,14 @@ ScanResult examineEntry(const WalkEntry& entry) {
                               ? OpenedFile(entry.folder->fd(), entry.name.c_str(), entry.follow ? 0 : O_NOFOLLOW)
                               : OpenedFile(AT_FDCWD, entry.name.c_str());
         const FileStart& start = file.start();
+        const FileStamp stamp{start.modified};
         ScanResult result;
         result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
-                                     &result.format);
+                                     &result.format, &stamp);
         return result;
     } catch (const AppError& error) {
-        return {errorRecordLine(entry.path, error.reason()), {}, error.reason()};
+        const FileStamp stamp = stampOfUnopened(entry);
+        return {errorRecordLine(entry.path, error.reason(), &stamp), {}, error.reason()};
     }
 }
 

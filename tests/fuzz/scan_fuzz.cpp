@@ -43,8 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> first = file.first(std::min<std::size_t>(file.size(), 1084));
     const std::uint64_t fileSize = (data[0] & 0x80) != 0 ? std::uint64_t{1} << 40 : file.size();
     modpeek::MemoryFile rest(file);
-    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest));
-    checkLine(modpeek::errorRecordLine(path, "Permission denied"));
+    // A modification time of any 64 bits, from the first bytes of the file, as a hostile file
+    // system might give it.
+    std::uint64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    for (std::size_t i = 0; i < 8 && i < first.size(); ++i) seconds = (seconds << 8) | first[i];
+    for (std::size_t i = 8; i < 12 && i < first.size(); ++i) nanoseconds = (nanoseconds << 8) | first[i];
+    const modpeek::FileStamp stamp{modpeek::FileTime{static_cast<std::int64_t>(seconds), nanoseconds}};
+    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, nullptr, &stamp));
+    checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     // The line writer's texts are the library's, whatever the bytes.
     std::string written;
     modpeek::appendJsonString(written, path);
