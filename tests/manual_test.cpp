@@ -1,0 +1,145 @@
+// The manual pages as a user reads them in the C locale, where man draws their glyphs in ASCII:
+// every option of the scan listed, and the recipes, copied from the page and run, doing what
+// they say on a collection that holds a file the scan cannot read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+using testing::linesOf;
+using testing::shellQuoted;
+using testing::TempDir;
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The page as man renders it in the C locale, wide enough that no recipe is broken over lines.
+std::vector<std::string> rendered(const char* page) {
+    return linesOf(commandOutput("LC_ALL=C MANWIDTH=250 man -l " + shellQuoted(page) + " 2>/dev/null"));
+}
+
+std::string trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+// The rendered lines from the one that begins with `first` to the next that ends with `last`,
+// without their indent.
+std::string recipe(const std::vector<std::string>& page, const std::string& first, const std::string& last) {
+    std::string text;
+    bool inside = false;
+    for (const std::string& line : page) {
+        const std::string command = trimmed(line);
+        inside = inside || command.rfind(first, 0) == 0;
+        if (!inside) continue;
+        text += command + '\n';
+        if (command.size() >= last.size() && command.compare(command.size() - last.size(), last.size(), last) == 0) {
+            return text;
+        }
+    }
+    ADD_FAILURE() << "no recipe from " << first << " to " << last;
+    return "";
+}
+
+// A folder on PATH where the programs run as a user's would, under the tests' emulator where
+// there is one.
+class Programs {
+public:
+    Programs() {
+        for (const auto& [name, program] : {std::pair{"modpeek", testing::executablePath()},
+                                            std::pair{"modpeek-scan", testing::scanExecutablePath()}}) {
+            const std::string path = dir_.write(name, "#!/bin/sh\nexec " + testing::shellCommand(program) + " \"$@\"\n");
+            ::chmod(path.c_str(), 0755);
+        }
+    }
+    std::string run(const std::string& folder, const std::string& script) const {
+        return commandOutput("cd " + shellQuoted(folder) + " && PATH=" + shellQuoted(dir_.path()) +
+                             ":\"$PATH\" LC_ALL=C sh -c " + shellQuoted(script) + " 2>&1");
+    }
+
+private:
+    TempDir dir_;
+};
+
+bool haveTools() { return std::system("command -v man >/dev/null && command -v jq >/dev/null") == 0; }
+
+TEST(ManualTest, TheScansPageListsEveryOption) {
+    ASSERT_TRUE(haveTools()) << "man and jq are needed for this test";
+    const std::string help = testing::runExecutable({"--help"}, {.program = testing::scanExecutablePath()}).output;
+    std::set<std::string> options;
+    const std::regex option("(^|[ ,])(--?[a-zA-Z][a-zA-Z0-9-]*)");
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+        options.insert((*it)[2]);
+    }
+    ASSERT_GE(options.size(), 12u) << help;
+    std::string page;
+    for (const std::string& line : rendered(MODPEEK_SCAN_MANUAL)) page += line + '\n';
+    for (const std::string& option : options) {
+        EXPECT_NE(page.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+}
+
+// A folder of modules, one of them behind a folder the scan may not read, so that the records
+// hold an error record.
+struct Collection {
+    TempDir dir;
+    Collection() {
+        std::filesystem::copy(MODPEEK_EXAMPLES, dir.path() + "/mods");
+        std::filesystem::create_directories(dir.path() + "/mods/gone");
+    }
+};
+
+TEST(ManualTest, TheScansRecipesGoOnPastAnErrorRecord) {
+    ASSERT_TRUE(haveTools()) << "man and jq are needed for this test";
+    Collection collection;
+    const std::vector<std::string> page = rendered(MODPEEK_SCAN_MANUAL);
+    const Programs programs;
+    // A path that is not there gives the error record, first in the output.
+    const auto scanned = [&](const std::string& line) {
+        return std::regex_replace(line, std::regex("^modpeek-scan \\. \\|"), "modpeek-scan missing . |");
+    };
+    const std::string modules = programs.run(collection.dir.path() + "/mods",
+                                             scanned(recipe(page, "modpeek-scan . | jq", "'")));
+    EXPECT_EQ(modules.find("jq: error"), std::string::npos) << modules;
+    EXPECT_NE(modules.find("./demo.it: Demo song"), std::string::npos) << modules;
+    EXPECT_GE(linesOf(modules).size(), 8u) << modules;
+
+    std::string table = recipe(page, "modpeek-scan ~/mods | jq -r 'select(.kind)", "@tsv'");
+    table = std::regex_replace(table, std::regex("~/mods"), "missing .");
+    const std::string rows = programs.run(collection.dir.path() + "/mods", table);
+    EXPECT_EQ(rows.find("jq: error"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("./demo.it\timpulse-tracker-module\t192\tDemo song\n"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("missing"), std::string::npos) << rows;
+}
+
+TEST(ManualTest, TheViewersRecipeListsEveryKindInTheCLocale) {
+    ASSERT_TRUE(haveTools()) << "man and jq are needed for this test";
+    Collection collection;
+    const Programs programs;
+    const std::string listing =
+        programs.run(collection.dir.path() + "/mods", recipe(rendered(MODPEEK_MANUAL), "find . -type f", "{} +"));
+    std::set<std::string> lines;
+    for (const std::string& line : linesOf(listing)) lines.insert(line);
+    EXPECT_TRUE(lines.contains("./demo.it: Impulse Tracker 2")) << listing;
+    EXPECT_TRUE(lines.contains("./notes.txt: Unknown")) << listing;
+    EXPECT_TRUE(lines.contains("./example.xm: Fast Tracker module")) << listing;
+}
+
+}  // namespace
+}  // namespace modpeek
