@@ -25,6 +25,30 @@ TEST(ProgramTest, NoArgumentPrintsTheUsageScreenAndExits2) {
     EXPECT_EQ(run.output.back(), '\n');
 }
 
+TEST(ProgramTest, HelpAndVersionAreOptionsAndDashDashLetsANameBeginWithDashes) {
+    const auto help = runExecutable({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(linesOf(help.output), kUsageScreen);
+    EXPECT_EQ(help.errors, "");
+    const auto version = runExecutable({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "modpeek 0.2\n");
+    const auto lost = runExecutable({"--version"}, {.outputFile = "/dev/full"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_EQ(lost.errors, "modpeek: cannot write the version: No space left on device\n");
+
+    TempDir dir;
+    dir.write("--help", "MThd");
+    dir.write("--version 2", "IMPS");
+    const auto named = runExecutable({"--", "--help"}, {.directory = dir.path()});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.output.find("Format: Midi File"), std::string::npos) << named.output;
+    // Past a lone option, the words are a name as ever.
+    const auto words = runExecutable({"--version", "2"}, {.directory = dir.path()});
+    EXPECT_EQ(words.status, 0);
+    EXPECT_NE(words.output.find("Impulse Tracker Sample"), std::string::npos) << words.output;
+}
+
 TEST(ProgramTest, MidiFileGetsItsReport) {
     TempDir dir;
     dir.write("song.mid", "MThd");
@@ -87,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NulPrefix", "nul:song.it", "modpeek: nul:song.it: No such file or directory\n"},
         FailureCase{"NullDevice", "NULL:song.it", "modpeek: NULL:song.it: names a device\n"},
         FailureCase{"OnlyATab", "\t", "modpeek: ?: No such file or directory\n"},
-        FailureCase{"AnOptionIsAName", "--help", "modpeek: --help: No such file or directory\n"},
+        FailureCase{"AnOtherOptionIsAName", "--verbose", "modpeek: --verbose: No such file or directory\n"},
         FailureCase{"EscapeInTheName", "\x1b[2Jx", "modpeek: ?[2Jx: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -111,13 +111,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTest,
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
-TEST(TerminalTest, AFailureOnATerminalShowsOnlyTheUsageScreen) {
+// On a terminal too the usage screen is followed by the reason, on the row below it.
+TEST(TerminalTest, AFailureOnATerminalShowsTheUsageScreenAndWhy) {
     TempDir dir;
-    // Standard error is the same terminal: the reason line must not appear there.
     TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " +
                               testing::shellCommand(testing::executablePath()) + " no-such.it");
-    EXPECT_EQ(pane.rowsOnceShowing(testing::kUsageScreen.front()), testing::kUsageScreen);
-    EXPECT_EQ(pane.cursor(), "5,0\n");
+    std::vector<std::string> expected = testing::kUsageScreen;
+    expected.push_back("modpeek: no-such.it: No such file or directory");
+    EXPECT_EQ(pane.rowsOnceShowing(testing::kUsageScreen.front()), expected);
+    EXPECT_EQ(pane.cursor(), "6,0\n");
 }
 
 TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {

@@ -45,6 +45,13 @@ TerminalSize terminalSize() {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
+int tellVersion() {
+    const int error = writeAll(STDOUT_FILENO, "modpeek 0.2\n");
+    if (error == 0 || error == EPIPE) return kReported;
+    writeAll(STDERR_FILENO, std::string("modpeek: cannot write the version: ") + std::strerror(error) + '\n');
+    return kFailed;
+}
+
 }  // namespace
 
 std::string commandArgument(int argc, const char* const* argv) {
@@ -88,14 +95,21 @@ std::string failureLine(std::string_view argument, std::string_view failure) {
 
 int modpeekMain(int argc, const char* const* argv) {
     installSignalHandlers();
+    const auto only = [&](const char* word) { return argc == 2 && std::strcmp(argv[1], word) == 0; };
+    if (only("--version")) return tellVersion();
+    // "--" lets a name begin with "--"; every other word is the name's, as it always was.
+    const int skipped = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 1 : 0;
+    const bool help = only("--help");
+    const std::string argument = help ? "" : commandArgument(argc - skipped, argv + skipped);
     TextScreen screen;
-    const std::string argument = commandArgument(argc, argv);
-    const RunResult run = runModpeek(screen, argument, captureHeader);
+    RunResult run = runModpeek(screen, argument, captureHeader);
+    if (help && run.status == kNoArgument) run.status = kReported;
     const bool terminal = writesToTerminal();
     const int error = writeAll(STDOUT_FILENO, terminal ? renderTerminal(screen, terminalSize())
                                                        : renderPlain(screen));
-    // Where a pipe hides the usage screen, the log learns why the file was not shown.
-    if (!terminal && !run.failure.empty()) writeAll(STDERR_FILENO, failureLine(argument, run.failure));
+    // The usage screen does not say why the file was not shown: the line after it does, on a
+    // terminal below the screen, and in a pipe's log.
+    if (!run.failure.empty()) writeAll(STDERR_FILENO, failureLine(argument, run.failure));
     // A reader that went away is no failure of ours; anything else that lost the screen is.
     if (error != 0 && error != EPIPE) {
         writeAll(STDERR_FILENO, std::string("modpeek: cannot write the screen: ") + std::strerror(error) + '\n');

@@ -36,7 +36,8 @@ RunResult runModpeek(TextScreen& screen, std::string_view argument, const Header
 std::string failureLine(std::string_view argument, std::string_view failure);
 
 // main: runs on the real file system and writes the screen to standard output, for a terminal
-// or for a pipe.
+// or for a pipe. "--help" alone shows the usage screen with status 0, "--version" alone one
+// line; a first word "--" is left out of the name, so that a name may begin with "--".
 int modpeekMain(int argc, const char* const* argv);
 
 }  // namespace modpeek
