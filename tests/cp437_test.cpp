@@ -41,4 +41,25 @@ TEST(Cp437Test, DecodingUtf8Names) {
 }
 
 }  // namespace
+// Every code has a stand-in of one printable ASCII character; ASCII stands for itself.
+TEST(Cp437Test, EveryCodeHasAnAsciiStandIn) {
+    for (int code = 0; code < 256; ++code) {
+        const char c = asciiStandIn(static_cast<std::uint8_t>(code));
+        EXPECT_GE(c, 0x20) << code;
+        EXPECT_LE(c, 0x7E) << code;
+        if (code >= 0x20 && code < 0x7F) {
+            EXPECT_EQ(c, static_cast<char>(code)) << code;
+        }
+    }
+    EXPECT_EQ(asciiStandIn(0), ' ');
+    EXPECT_EQ(asciiStandIn(0xFF), ' ');  // the no-break blank
+    EXPECT_EQ(asciiStandIn(0xC5), '+');
+    EXPECT_EQ(asciiStandIn(0xCD), '-');
+    EXPECT_EQ(asciiStandIn(0xBA), '|');
+    EXPECT_EQ(asciiStandIn(0xA5), 'N');
+    EXPECT_EQ(asciiStandIn(0xEA), 'O');
+    EXPECT_EQ(asciiStandIn(0xF1), '?');
+    EXPECT_EQ(asciiStandIn(0x07), '?');
+}
+
 }  // namespace modpeek

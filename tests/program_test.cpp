@@ -49,6 +49,37 @@ TEST(ProgramTest, HelpAndVersionAreOptionsAndDashDashLetsANameBeginWithDashes) {
     EXPECT_NE(words.output.find("Impulse Tracker Sample"), std::string::npos) << words.output;
 }
 
+// Into a pipe the screen stays UTF-8 and without colours unless asked: --ascii for stand-ins,
+// --color=always for a file manager's preview, which NO_COLOR does not overrule; the options
+// stand before the name, and "--" ends them.
+TEST(ProgramTest, AsciiAndColoursAreAskedForBeforeTheName) {
+    TempDir dir;
+    dir.write("song.mid", "MThd");
+    dir.write("--ascii", "IMPS");
+    const auto plain = runExecutable({"song.mid"}, {.directory = dir.path()});
+    EXPECT_NE(plain.output.find("\u2502 Format: Midi File"), std::string::npos) << plain.output;
+
+    const auto ascii = runExecutable({"--ascii", "song.mid"}, {.directory = dir.path()});
+    EXPECT_EQ(ascii.status, 0);
+    EXPECT_NE(ascii.output.find("| Format: Midi File"), std::string::npos) << ascii.output;
+    EXPECT_NE(ascii.output.find("+------"), std::string::npos) << ascii.output;
+    for (const char c : ascii.output) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << ascii.output;
+
+    for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO_COLOR=1"}}) {
+        const auto coloured =
+            runExecutable({"--color=always", "song.mid"}, {.directory = dir.path(), .environment = environment});
+        EXPECT_EQ(coloured.status, 0);
+        EXPECT_NE(coloured.output.find("\x1b[0;37;40m\u2502 Format: Midi File"), std::string::npos) << coloured.output;
+        EXPECT_EQ(coloured.output.find("\x1b[H"), std::string::npos) << "a cursor move into a pipe";
+        EXPECT_EQ(coloured.output.find("\x1b[2J"), std::string::npos) << "a clearing into a pipe";
+    }
+    EXPECT_EQ(runExecutable({"--color=never", "song.mid"}, {.directory = dir.path()}).output, plain.output);
+    EXPECT_EQ(runExecutable({"--color=auto", "song.mid"}, {.directory = dir.path()}).output, plain.output);
+
+    const auto named = runExecutable({"--color=always", "--", "--ascii"}, {.directory = dir.path()});
+    EXPECT_NE(named.output.find("Impulse Tracker Sample"), std::string::npos) << named.output;
+}
+
 TEST(ProgramTest, MidiFileGetsItsReport) {
     TempDir dir;
     dir.write("song.mid", "MThd");

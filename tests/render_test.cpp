@@ -9,6 +9,11 @@
 namespace modpeek {
 namespace {
 
+// The terminal output without the renderer's own sequences: what the user sees drawn.
+std::string withoutSequences(const std::string& out) {
+    return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+}
+
 TextScreen paintedScreen() {
     TextScreen screen;
     screen.clearScreen();
@@ -28,16 +33,40 @@ TEST(PlainRenderTest, ZeroBytesAreBlanksAndControlGlyphsAreShown) {
     EXPECT_EQ(renderPlain(screen), "a ←☺⌂\n");
 }
 
+// For a preview pane: the colours as SGR codes, light grey on black spelt out as well, a
+// coloured blank kept and the colours reset at each row's end; no cursor move, no clearing.
+TEST(PlainRenderTest, InColourEveryRowCarriesItsOwnColours) {
+    TextScreen screen;
+    screen.clearScreen();
+    printAt(screen, 1, 1, "ab");
+    screen.setColour(12, 1);  // light red on blue
+    printAt(screen, 2, 3, "R ");
+    screen.setColour(7, 0);
+    printAt(screen, 3, 1, " ");
+    EXPECT_EQ(renderPlain(screen, {.ascii = false, .colour = true}),
+              "\x1b[0;37;40mab\x1b[0m\n"
+              "\x1b[0;37;40m  \x1b[0;91;44mR \x1b[0m\n");
+}
+
+// Where only ASCII can be drawn, a frame is "+", "-" and "|", letters lose their accents, and
+// every glyph has a stand-in of one cell, so the columns stay.
+TEST(PlainRenderTest, InAsciiFramesAreMadeOfPlusMinusAndBar) {
+    TextScreen screen;
+    screen.clearScreen();
+    printAt(screen, 1, 1, "\xDA\xC4\xBF \xC9\xCD\xBB \x80\x82\xE1\xEE\x01\x9C");
+    printAt(screen, 2, 1, "\xB3x\xB3 \xBA\xDB\xBA \xC0\xC1\xD9");
+    EXPECT_EQ(renderPlain(screen, {.ascii = true, .colour = false}), "+-+ +-+ CeBe?L\n|x| |?| +++\n");
+    const std::string drawn = withoutSequences(renderTerminal(screen, TerminalSize{}, {.ascii = true, .colour = true}));
+    EXPECT_NE(drawn.find("+-+ +-+ CeBe?L"), std::string::npos) << drawn;
+    for (const char c : drawn) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << drawn;
+}
+
 TEST(PlainRenderTest, AnEmptyScreenWritesNothing) {
     TextScreen screen;
     screen.clearScreen();
     EXPECT_EQ(renderPlain(screen), "");
 }
 
-// The terminal output without the renderer's own sequences: what the user sees drawn.
-std::string withoutSequences(const std::string& out) {
-    return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
-}
 
 TEST(TerminalRenderTest, ClearsDrawsAndRestores) {
     const std::string out = renderTerminal(paintedScreen(), TerminalSize{25, 80});

@@ -67,8 +67,10 @@ public:
         return rows;
     }
 
-    std::vector<std::string> rowsNow() {
-        std::vector<std::string> rows = testing::linesOf(commandOutput(tmux_ + " capture-pane -p -t pane"));
+    // With `colours`, each row holds the SGR codes of the colours tmux shows it in.
+    std::vector<std::string> rowsNow(bool colours = false) {
+        std::vector<std::string> rows =
+            testing::linesOf(commandOutput(tmux_ + " capture-pane -p -t pane" + (colours ? " -e" : "")));
         for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
         while (!rows.empty() && rows.back().empty()) rows.pop_back();
         return rows;
@@ -110,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTest,
                          [](const auto& info) {
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
+
+// A terminal in a locale that is not UTF-8 would show a UTF-8 frame's bytes as odd glyphs of
+// its own: it gets ASCII stand-ins, frames of "+", "-" and "|".
+TEST(TerminalTest, ATerminalOfTheCLocaleGetsAsciiFrames) {
+    TempDir dir;
+    dir.write("song.mid", "MThd");
+    TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && env LC_ALL=C LC_CTYPE= LANG= " +
+                              testing::shellCommand(testing::executablePath()) + " song.mid");
+    const std::vector<std::string> rows =
+        pane.rowsOnceShowing("Modpeek v0.2B By The Modpeek Team a emaiL: modpeek@example.org a 27/01/1997");
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[2], "+" + std::string(78, '-') + "+");
+    EXPECT_EQ(rows[4], "| Format: Midi File" + std::string(60, ' ') + "|");
+}
 
 // On a terminal too the usage screen is followed by the reason, on the row below it.
 TEST(TerminalTest, AFailureOnATerminalShowsTheUsageScreenAndWhy) {
@@ -179,6 +195,38 @@ TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     EXPECT_LT(lines.size(), 3000u) << "the scan ended before Ctrl+C";
     for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
     for (const std::string& row : pane.rowsNow()) EXPECT_EQ(row.find(" a second, in "), std::string::npos) << row;
+}
+
+// lf, a file manager, previews the file at hand by running a program of the user's into a pipe
+// and showing its output, colours included: modpeek --color=always is such a previewer, and
+// the module's screen stands in the preview pane in its own light grey on black.
+TEST(TerminalTest, AFileManagersPreviewPaneShowsTheScreenInItsColours) {
+    ASSERT_EQ(std::system("command -v lf >/dev/null && command -v tmux >/dev/null"), 0) << "lf and tmux are needed";
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/mods");
+    std::filesystem::copy(std::string(MODPEEK_EXAMPLES) + "/demo.it", dir.path() + "/mods/demo.it");
+    const std::string previewer = dir.write(
+        "preview", "#!/bin/sh\nexec " + testing::shellCommand(testing::executablePath()) + " --color=always \"$1\"\n");
+    ::chmod(previewer.c_str(), 0755);
+    const std::string config = dir.write("lfrc", "set previewer '" + previewer + "'\n");
+    TmuxPane pane(200, 40, "env HOME=" + testing::shellQuoted(dir.path()) + " lf -single -config " +
+                               testing::shellQuoted(config) + " " + testing::shellQuoted(dir.path() + "/mods/demo.it"));
+    std::string shown;
+    for (int attempt = 0; attempt < 100 && shown.empty(); ++attempt) {
+        for (const std::string& row : pane.rowsNow(true)) {
+            if (row.find("Format: Impulse Tracker 2") != std::string::npos) shown = row;
+        }
+        if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(shown, "") << "no preview";
+    // The SGR codes just before the frame's side that the line begins with.
+    const std::size_t side = shown.find("\u2502 Format: Impulse Tracker 2");
+    ASSERT_NE(side, std::string::npos) << shown;
+    const std::string before = shown.substr(side >= 24 ? side - 24 : 0, side >= 24 ? 24 : side);
+    EXPECT_NE(before.find("\x1b["), std::string::npos) << shown;
+    EXPECT_NE(before.find("37"), std::string::npos) << before;
+    EXPECT_NE(before.find("40"), std::string::npos) << before;
+    pane.press("q");
 }
 
 }  // namespace

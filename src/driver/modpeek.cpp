@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -45,6 +46,30 @@ TerminalSize terminalSize() {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
+// Whether the locale, as LC_ALL, LC_CTYPE or LANG names it (the first that is set), writes its
+// characters in UTF-8. The C and POSIX locales do not.
+bool utf8Locale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string text(value);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
+// A terminal gets its colours unless told otherwise, and ASCII where its locale is not UTF-8.
+RenderStyle terminalStyle(const CommandLine& command) {
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool colour = command.colour == Colour::Always ||
+                        (command.colour == Colour::Auto && (noColour == nullptr || *noColour == '\0'));
+    return {command.ascii || !utf8Locale(), colour};
+}
+
+// A pipe gets UTF-8 text, with colours only where asked for, for a file manager's preview.
+RenderStyle pipeStyle(const CommandLine& command) { return {command.ascii, command.colour == Colour::Always}; }
+
 int tellVersion() {
     const int error = writeAll(STDOUT_FILENO, "modpeek 0.2\n");
     if (error == 0 || error == EPIPE) return kReported;
@@ -53,6 +78,32 @@ int tellVersion() {
 }
 
 }  // namespace
+
+CommandLine readCommandLine(int argc, const char* const* argv) {
+    CommandLine command;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        command.help = true;
+        return command;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        command.version = true;
+        return command;
+    }
+    int first = 1;
+    for (; first < argc; ++first) {
+        const std::string_view word = argv[first];
+        if (word == "--ascii") {
+            command.ascii = true;
+        } else if (word == "--color=auto" || word == "--color=always" || word == "--color=never") {
+            command.colour = word == "--color=auto" ? Colour::Auto : word == "--color=always" ? Colour::Always : Colour::Never;
+        } else {
+            if (word == "--") ++first;
+            break;
+        }
+    }
+    command.name = commandArgument(argc - first + 1, argv + first - 1);
+    return command;
+}
 
 std::string commandArgument(int argc, const char* const* argv) {
     std::string argument;
@@ -95,21 +146,17 @@ std::string failureLine(std::string_view argument, std::string_view failure) {
 
 int modpeekMain(int argc, const char* const* argv) {
     installSignalHandlers();
-    const auto only = [&](const char* word) { return argc == 2 && std::strcmp(argv[1], word) == 0; };
-    if (only("--version")) return tellVersion();
-    // "--" lets a name begin with "--"; every other word is the name's, as it always was.
-    const int skipped = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 1 : 0;
-    const bool help = only("--help");
-    const std::string argument = help ? "" : commandArgument(argc - skipped, argv + skipped);
+    const CommandLine command = readCommandLine(argc, argv);
+    if (command.version) return tellVersion();
     TextScreen screen;
-    RunResult run = runModpeek(screen, argument, captureHeader);
-    if (help && run.status == kNoArgument) run.status = kReported;
+    RunResult run = runModpeek(screen, command.name, captureHeader);
+    if (command.help && run.status == kNoArgument) run.status = kReported;
     const bool terminal = writesToTerminal();
-    const int error = writeAll(STDOUT_FILENO, terminal ? renderTerminal(screen, terminalSize())
-                                                       : renderPlain(screen));
+    const int error = writeAll(STDOUT_FILENO, terminal ? renderTerminal(screen, terminalSize(), terminalStyle(command))
+                                                       : renderPlain(screen, pipeStyle(command)));
     // The usage screen does not say why the file was not shown: the line after it does, on a
     // terminal below the screen, and in a pipe's log.
-    if (!run.failure.empty()) writeAll(STDERR_FILENO, failureLine(argument, run.failure));
+    if (!run.failure.empty()) writeAll(STDERR_FILENO, failureLine(command.name, run.failure));
     // A reader that went away is no failure of ours; anything else that lost the screen is.
     if (error != 0 && error != EPIPE) {
         writeAll(STDERR_FILENO, std::string("modpeek: cannot write the screen: ") + std::strerror(error) + '\n');

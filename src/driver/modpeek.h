@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "capture/header_record.h"
+#include "screen/render.h"
 #include "screen/text_screen.h"
 
 namespace modpeek {
@@ -19,6 +20,21 @@ enum ExitStatus {
 // The words after the program's name joined with one blank each, leading blanks removed;
 // nothing else changes, so a name may hold inner and trailing blanks.
 std::string commandArgument(int argc, const char* const* argv);
+
+enum class Colour { Auto, Always, Never };
+
+// What the command line asks for. "--help" or "--version" alone is that option; before the
+// name may come "--ascii" and "--color=auto", "always" or "never", and then "--", after
+// which a name may begin with dashes. Every other word is the name's, as it always was.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool ascii = false;
+    Colour colour = Colour::Auto;
+    std::string name;
+};
+
+CommandLine readCommandLine(int argc, const char* const* argv);
 
 struct RunResult {
     ExitStatus status;
@@ -36,8 +52,10 @@ RunResult runModpeek(TextScreen& screen, std::string_view argument, const Header
 std::string failureLine(std::string_view argument, std::string_view failure);
 
 // main: runs on the real file system and writes the screen to standard output, for a terminal
-// or for a pipe. "--help" alone shows the usage screen with status 0, "--version" alone one
-// line; a first word "--" is left out of the name, so that a name may begin with "--".
+// or for a pipe. "--help" shows the usage screen with status 0, "--version" one line. A
+// terminal whose locale is not UTF-8 gets ASCII stand-ins, as does anything with "--ascii";
+// "--color=always" writes the colours into a pipe too, and NO_COLOR or "--color=never" leaves
+// them off a terminal.
 int modpeekMain(int argc, const char* const* argv);
 
 }  // namespace modpeek

@@ -1,6 +1,7 @@
 #include "screen/render.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/cp437.h"
 
@@ -33,15 +34,24 @@ int lastDrawnColumn(const TextScreen& screen, int row, int columns) {
     return lastShownColumn(screen, row, columns, [](const ScreenCell& cell) { return !isEmpty(cell); });
 }
 
+void appendCell(std::string& out, std::uint8_t code, RenderStyle style) {
+    if (style.ascii) {
+        out += asciiStandIn(code);
+    } else {
+        appendGlyph(out, code);
+    }
+}
+
 void appendPosition(std::string& out, int row, int column) {
     out += kEscape + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-// Light grey on black is the terminal's own default colours; anything else is spelt out.
-void appendAttribute(std::string& out, const TextAttribute& attribute) {
+// Light grey on black is the terminal's own default colours; anything else is spelt out, and
+// so is it where the output is shown among other things (a preview pane) in colours of theirs.
+void appendAttribute(std::string& out, const TextAttribute& attribute, bool spellDefault = false) {
     out += kEscape;
     out += '0';
-    if (attribute != TextAttribute{}) {
+    if (spellDefault || attribute != TextAttribute{}) {
         const int fg = attribute.foreground;
         out += ';' + std::to_string((fg < 8 ? 30 : 90) + kAnsiColour[fg % 8]);
         out += ';' + std::to_string(40 + kAnsiColour[attribute.background % 8]);
@@ -69,16 +79,24 @@ void appendFinalCursor(std::string& out, const TextScreen& screen, TerminalSize 
 
 }  // namespace
 
-std::string renderPlain(const TextScreen& screen) {
+std::string renderPlain(const TextScreen& screen, RenderStyle style) {
     std::string rows[TextScreen::kRows];
     int lastNonEmpty = 0;
     for (int row = 1; row <= TextScreen::kRows; ++row) {
-        const int last = lastShownColumn(screen, row, TextScreen::kColumns, [](const ScreenCell& cell) {
-            return !looksBlank(cell.code);
-        });
+        const int last = style.colour ? lastDrawnColumn(screen, row, TextScreen::kColumns)
+                                      : lastShownColumn(screen, row, TextScreen::kColumns, [](const ScreenCell& cell) {
+                                            return !looksBlank(cell.code);
+                                        });
+        std::optional<TextAttribute> current;
         for (int column = 1; column <= last; ++column) {
-            appendGlyph(rows[row - 1], screen.cell(row, column).code);
+            const ScreenCell& cell = screen.cell(row, column);
+            if (style.colour && cell.attribute != current) {
+                appendAttribute(rows[row - 1], cell.attribute, true);
+                current = cell.attribute;
+            }
+            appendCell(rows[row - 1], cell.code, style);
         }
+        if (current) rows[row - 1] += "\x1b[0m";
         if (last > 0) lastNonEmpty = row;
     }
     std::string out;
@@ -86,7 +104,7 @@ std::string renderPlain(const TextScreen& screen) {
     return out;
 }
 
-std::string renderTerminal(const TextScreen& screen, TerminalSize size) {
+std::string renderTerminal(const TextScreen& screen, TerminalSize size, RenderStyle style) {
     size.rows = std::max(size.rows, 1);
     size.columns = std::max(size.columns, 1);
     const int rows = std::min(size.rows, TextScreen::kRows);
@@ -103,11 +121,11 @@ std::string renderTerminal(const TextScreen& screen, TerminalSize size) {
         appendPosition(out, row, 1);
         for (int column = 1; column <= last; ++column) {
             const ScreenCell& cell = screen.cell(row, column);
-            if (cell.attribute != current) {
+            if (style.colour && cell.attribute != current) {
                 appendAttribute(out, cell.attribute);
                 current = cell.attribute;
             }
-            appendGlyph(out, cell.code);
+            appendCell(out, cell.code, style);
         }
     }
     out += "\x1b[0m\x1b[?7h";

@@ -69,6 +69,23 @@ char32_t glyphCodePoint(std::uint8_t code) { return kGlyphs[code]; }
 
 void appendGlyph(std::string& utf8, std::uint8_t code) { appendUtf8(utf8, kGlyphs[code]); }
 
+char asciiStandIn(std::uint8_t code) {
+    // Codes 128 to 255, sixteen a row: letters, signs, shades, frames, blocks, Greek, maths.
+    static constexpr std::string_view kUpperHalf =
+        "CueaaaaceeeiiiAA"
+        "EaAooouuyOUcLYPf"
+        "aiounNao????????"
+        "???|++++++|+++++"
+        "++++-++++++++-++"
+        "+++++++++++?????"
+        "aBGpSsutFOOd?fe?"
+        "????????????n?? ";
+    static_assert(kUpperHalf.size() == 128);
+    if (code >= 128) return kUpperHalf[code - 128];
+    if (code == 0) return ' ';
+    return code < 32 || code == 127 ? '?' : static_cast<char>(code);
+}
+
 std::string cp437FromUtf8(std::string_view utf8) {
     std::string codes;
     codes.reserve(utf8.size());
