@@ -1,7 +1,7 @@
 /* A pass-through file system that answers like slow storage: every open() and read() waits a
- * fixed delay first, and so, where asked, does every lookup (each attribute request) and every
- * folder listing. It shows a folder read-only at the mount point, uncached, so that every run
- * of a scan reaches it.
+ * fixed delay first, and so, where asked, does every lookup (each attribute request by name)
+ * and every folder listing. It shows a folder read-only at the mount point, uncached, so that
+ * every run of a scan reaches it.
  *
  *   slowfs --source=DIR --delay-us=N [--lookup-us=N] [--readdir-us=N] MOUNTPOINT [FUSE options]
  */
@@ -56,9 +56,11 @@ static void *slow_init(struct fuse_conn_info *connection, struct fuse_config *co
     return NULL;
 }
 
+/* A lookup by name waits; the attributes of a file already open come from the open. */
 static int slow_getattr(const char *path, struct stat *status, struct fuse_file_info *file) {
-    wait_us(settings.lookup_us);
-    int result = file != NULL ? fstat((int)file->fh, status) : fstatat(source_fd, inside(path), status, AT_SYMLINK_NOFOLLOW);
+    if (file == NULL) wait_us(settings.lookup_us);
+    int result = file != NULL ? fstat((int)file->fh, status)
+                              : fstatat(source_fd, inside(path), status, AT_SYMLINK_NOFOLLOW);
     return result == 0 ? 0 : -errno;
 }
 

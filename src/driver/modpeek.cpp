@@ -95,7 +95,9 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
         if (word == "--ascii") {
             command.ascii = true;
         } else if (word == "--color=auto" || word == "--color=always" || word == "--color=never") {
-            command.colour = word == "--color=auto" ? Colour::Auto : word == "--color=always" ? Colour::Always : Colour::Never;
+            command.colour = word == "--color=auto"     ? Colour::Auto
+                             : word == "--color=always" ? Colour::Always
+                                                        : Colour::Never;
         } else {
             if (word == "--") ++first;
             break;

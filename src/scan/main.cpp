@@ -25,7 +25,8 @@ int usageError(const std::string& what) {
 int tell(const std::string& text) {
     const int error = modpeek::writeAll(STDOUT_FILENO, text);
     if (error == 0) return modpeek::kScanComplete;
-    modpeek::writeAll(STDERR_FILENO, std::string("modpeek-scan: cannot write the output: ") + std::strerror(error) + '\n');
+    modpeek::writeAll(STDERR_FILENO,
+                      std::string("modpeek-scan: cannot write the output: ") + std::strerror(error) + '\n');
     return modpeek::kScanErrors;
 }
 
@@ -56,7 +57,8 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
                    "Threads that examine files (default: one a core, and more, up to 256, while they wait on the "
                    "storage)")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--files0-from", given.lists0, "Scan the paths in FILE, each ended by a NUL byte ('-': standard input)")
+    app.add_option("--files0-from", given.lists0,
+                   "Scan the paths in FILE, each ended by a NUL byte ('-': standard input)")
         ->type_name("FILE");
     app.add_option("--files-from", given.lists, "Scan the paths in FILE, one a line ('-': standard input)")
         ->type_name("FILE");

@@ -65,8 +65,8 @@ std::optional<std::string> rfc3339(FileTime time) {
     const hh_mm_ss clock{at - day};
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", int{date.year()}, unsigned{date.month()},
-                  unsigned{date.day()}, static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
+                  unsigned{date.day()}, static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
     std::string stamp(text);
     if (time.nanoseconds > 0) {
         std::snprintf(text, sizeof text, ".%09d", static_cast<int>(time.nanoseconds));

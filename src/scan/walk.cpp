@@ -184,8 +184,8 @@ struct CollectionWalk::Level {
     ino_t inode;
     std::vector<Child> children;
     std::size_t next = 0;
-    std::size_t nextAhead = 0;                          // the next child to list ahead
-    std::map<std::size_t, std::future<FolderListing>> ahead;  // by child
+    std::size_t nextAhead = 0;                                // the next child to list ahead
+    std::map<std::size_t, std::future<FolderListing>> ahead;  // the listings asked for, by child
 };
 
 CollectionWalk::CollectionWalk(std::vector<std::string> paths, WalkOptions options)
