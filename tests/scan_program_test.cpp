@@ -2,11 +2,15 @@
 // the summary, and every record agreeing with the screen that modpeek shows for its file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -344,6 +348,51 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
                            {"Off", "Note", "Sample", "Instrument"});
         }
     }
+}
+
+// SIGTERM while the records go into a pipe that is read slowly: the scan stops between two
+// records, writes what it holds, and dies of the signal.
+TEST(ScanProgramTest, SigtermEndsTheScanOnAWholeLine) {
+    TempDir dir;
+    for (int folder = 0; folder < 10; ++folder) {
+        const std::string name = "tree/f" + std::to_string(folder);
+        std::filesystem::create_directories(dir.path() + "/" + name);
+        for (int file = 0; file < 300; ++file) dir.write(name + "/" + std::to_string(file) + ".it", "IMPM");
+    }
+    const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " " +
+                                testing::shellQuoted(dir.path() + "/tree");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string records;
+    char buffer[4096];
+    // The pipe fills and the scan waits on it; the signal comes while it does.
+    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
+    ASSERT_GT(first, 0);
+    records.append(buffer, static_cast<std::size_t>(first));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        records.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), '\n');
+    const std::vector<std::string> lines = linesOf(records);
+    EXPECT_LT(lines.size(), 3000u) << "the scan ended before the signal";
+    for (const std::string& line : lines) EXPECT_TRUE(ordered_json::accept(line)) << line;
 }
 
 }  // namespace
