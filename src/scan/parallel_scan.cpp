@@ -33,9 +33,9 @@ std::int64_t processCpuNanoseconds() {
 // the workers spent more than twice as long examining as the process used the processor, more
 // workers would overlap more waits: twice as many, or four times where they hardly used it at
 // all. Where the files come from memory the two are alike and no worker is added. Storage
-// overlaps only so many requests: once two growths in a row have each brought less than a
-// quarter more files a second, the workers stay as they are (one alone may be the noise of a
-// busy machine).
+// overlaps only so many requests: where a growth brought less than a quarter more files a
+// second, the next look decides before any other growth, since one look may be the noise of a
+// busy machine; at two such looks in a row the workers stay as they are.
 class GrowthJudge {
 public:
     explicit GrowthJudge(std::int64_t examined)
@@ -54,12 +54,17 @@ public:
             return workers;
         }
         const double rate = static_cast<double>(done) / std::chrono::duration<double>(looking).count();
-        if (rateBefore_ > 0) idleGrowths_ = rate < kWorthwhileGain * rateBefore_ ? idleGrowths_ + 1 : 0;
-        if (idleGrowths_ == 2) return 0;
         const std::int64_t used = processCpuNanoseconds() - usedSince_;
+        const bool waiting = examining_ > 2 * used;
+        const bool idleGrowth = rateBefore_ > 0 && rate < kWorthwhileGain * rateBefore_;
         std::size_t wanted = workers;
-        if (examining_ > 2 * used) wanted *= examining_ > 8 * used ? 4 : 2;
-        rateBefore_ = wanted > workers ? rate : 0;
+        if (idleGrowth && doubted_) return 0;
+        doubted_ = idleGrowth;
+        // After a growth that brought too little, one more look before any other.
+        if (!idleGrowth) {
+            if (waiting) wanted *= examining_ > 8 * used ? 4 : 2;
+            rateBefore_ = wanted > workers ? rate : 0;
+        }
         since_ = now;
         usedSince_ += used;
         examinedSince_ = examined;
@@ -74,7 +79,7 @@ private:
     std::int64_t examinedSince_;
     std::int64_t examining_ = 0;  // nanoseconds the workers spent examining since `since_`
     double rateBefore_ = 0;       // files a second before the last growth; 0 where none is judged
-    int idleGrowths_ = 0;         // growths in a row that brought too little
+    bool doubted_ = false;        // the last growth brought too little at the last look
 };
 
 }  // namespace
