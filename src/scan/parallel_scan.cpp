@@ -92,7 +92,14 @@ ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, Examine exam
 
 bool ParallelScan::run(CollectionWalk& walk, ResultSink& sink) {
     {
-        std::vector<std::jthread> workers;
+        std::vector<std::thread> workers;
+        // However this block is left, the workers end first.
+        struct Joined {
+            std::vector<std::thread>& threads;
+            ~Joined() {
+                for (std::thread& thread : threads) thread.join();
+            }
+        } joined{workers};
         workers.reserve(static_cast<std::size_t>(workers_.most));
         for (int i = 0; i < workers_.first && start(workers, walk, sink); ++i) {
         }
@@ -105,7 +112,7 @@ bool ParallelScan::run(CollectionWalk& walk, ResultSink& sink) {
 
 // False where the system will not start another thread: a limit on the processes of the user
 // or of the container. The scan goes on with the workers it has.
-bool ParallelScan::start(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink) {
+bool ParallelScan::start(std::vector<std::thread>& workers, CollectionWalk& walk, ResultSink& sink) {
     try {
         workers.emplace_back([this, &walk, &sink] { work(walk, sink); });
         return true;
@@ -114,7 +121,7 @@ bool ParallelScan::start(std::vector<std::jthread>& workers, CollectionWalk& wal
     }
 }
 
-void ParallelScan::grow(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink) {
+void ParallelScan::grow(std::vector<std::thread>& workers, CollectionWalk& walk, ResultSink& sink) {
     const auto most = static_cast<std::size_t>(workers_.most);
     GrowthJudge judge(examined_);
     std::unique_lock lock(ending_);

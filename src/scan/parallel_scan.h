@@ -51,9 +51,9 @@ private:
         std::atomic<bool> done = false;
     };
 
-    bool start(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink);
+    bool start(std::vector<std::thread>& workers, CollectionWalk& walk, ResultSink& sink);
     // Starts more workers while those there wait more than they work; ends with the walk.
-    void grow(std::vector<std::jthread>& workers, CollectionWalk& walk, ResultSink& sink);
+    void grow(std::vector<std::thread>& workers, CollectionWalk& walk, ResultSink& sink);
     void work(CollectionWalk& walk, ResultSink& sink);
     // The next entries, `count` from `first`, their slots filled; false once the walk is over
     // or the sink gone.
