@@ -217,6 +217,33 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+void plantModules(const TempDir& dir, const std::string& name, int folders, int files) {
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::string inner = name + "/f" + std::to_string(folder);
+        std::filesystem::create_directories(dir.path() + "/" + inner);
+        for (int file = 0; file < files; ++file) dir.write(inner + "/" + std::to_string(file) + ".it", "IMPM");
+    }
+}
+
+Process inMountNamespace(const std::string& script) {
+    return runExecutable({"--user", "--map-root-user", "--mount", "sh", "-c", script},
+                         {.program = "unshare", .native = true});
+}
+
+bool noMountNamespace(const Process& run) {
+    return run.status == 99 || run.errors.find("unshare") != std::string::npos;
+}
+
 namespace {
 
 // A copy of the program that another user can reach: the build folder may lie in a home that

@@ -80,6 +80,13 @@ bool executableIsStatic();
 // The text as one word for a POSIX shell, whatever characters it holds.
 std::string shellQuoted(const std::string& text);
 
+// What a command of /bin/sh writes to standard output; "" where it cannot be started.
+std::string commandOutput(const std::string& command);
+
+// `folders` folders f0, f1, ... under `name` in the folder, each of `files` small Impulse
+// Tracker modules 0.it, 1.it, ...: a tree whose records outgrow a pipe's buffer.
+void plantModules(const TempDir& dir, const std::string& name, int folders, int files);
+
 // How the built executable is run.
 struct ProcessOptions {
     std::string program = {};  // the executable to run; empty: the viewer under test
@@ -104,5 +111,11 @@ struct Process {
 };
 
 Process runExecutable(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+
+// A POSIX shell script run as root of a user and mount namespace of its own, where it may mount
+// what it likes; the script exits 99 where a mount fails.
+Process inMountNamespace(const std::string& script);
+// Whether the system gave no such namespace (or no mount in it), so the test cannot be made.
+bool noMountNamespace(const Process& run);
 
 }  // namespace modpeek::testing

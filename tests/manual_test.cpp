@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,19 +15,11 @@
 namespace modpeek {
 namespace {
 
+using testing::commandOutput;
 using testing::linesOf;
 using testing::shellQuoted;
 using testing::TempDir;
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 // The page as man renders it in the C locale, wide enough that no recipe is broken over lines.
 std::vector<std::string> rendered(const char* page) {

@@ -354,11 +354,7 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
 // records, writes what it holds, and dies of the signal.
 TEST(ScanProgramTest, SigtermEndsTheScanOnAWholeLine) {
     TempDir dir;
-    for (int folder = 0; folder < 10; ++folder) {
-        const std::string name = "tree/f" + std::to_string(folder);
-        std::filesystem::create_directories(dir.path() + "/" + name);
-        for (int file = 0; file < 300; ++file) dir.write(name + "/" + std::to_string(file) + ".it", "IMPM");
-    }
+    testing::plantModules(dir, "tree", 10, 300);
     const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " " +
                                 testing::shellQuoted(dir.path() + "/tree");
     int ends[2];

@@ -240,22 +240,25 @@ TEST(ScanWalkTest, AFolderMovedDuringTheWalkIsToldAndNotGuessed) {
     }
 }
 
+// A folder "tree" holding song.it and an empty folder where a mount may go; its path.
+std::string treeWithASong(const TempDir& dir, const std::string& mountPoint) {
+    const std::string tree = dir.path() + "/tree";
+    makeFolder(tree);
+    makeFolder(tree + "/" + mountPoint);
+    dir.write("tree/song.it", "IMPM");
+    return tree;
+}
+
 // A folder mounted inside itself comes round however links are treated. The mount is made in a
 // namespace of the test's own, where the system lets an ordinary user or root make one.
 TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
     TempDir dir;
-    const std::string tree = dir.path() + "/tree";
-    makeFolder(tree);
-    makeFolder(tree + "/inside");
-    dir.write("tree/song.it", "IMPM");
+    const std::string tree = treeWithASong(dir, "inside");
     const std::string script = "mount --bind " + testing::shellQuoted(tree) + " " +
                                testing::shellQuoted(tree + "/inside") + " || exit 99; exec " +
                                testing::shellCommand(testing::scanExecutablePath()) + " " + testing::shellQuoted(tree);
-    const testing::Process scan = testing::runExecutable({"--user", "--map-root-user", "--mount", "sh", "-c", script},
-                                                         {.program = "unshare", .native = true});
-    if (scan.status == 99 || scan.errors.find("unshare") != std::string::npos) {
-        GTEST_SKIP() << "no mount namespace here: " << scan.errors;
-    }
+    const testing::Process scan = testing::inMountNamespace(script);
+    if (testing::noMountNamespace(scan)) GTEST_SKIP() << "no mount namespace here: " << scan.errors;
     EXPECT_EQ(scan.status, 1) << scan.errors;
     EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}\n" +
                                testing::runExecutable({tree + "/song.it"}, {.program = testing::scanExecutablePath()}).output);
@@ -265,20 +268,14 @@ TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
 // unless the scan is to stay on the named path's.
 TEST(ScanWalkTest, OneFileSystemPassesOverWhatIsMountedInside) {
     TempDir dir;
-    const std::string tree = dir.path() + "/tree";
-    makeFolder(tree);
-    makeFolder(tree + "/other");
-    dir.write("tree/song.it", "IMPM");
+    const std::string tree = treeWithASong(dir, "other");
     const std::string scanner = testing::shellCommand(testing::scanExecutablePath());
     const std::string script = "mount -t tmpfs none " + testing::shellQuoted(tree + "/other") +
                                " || exit 99; echo IMPM > " + testing::shellQuoted(tree + "/other/in.it") + " && " +
                                scanner + " -x " + testing::shellQuoted(tree) + " && echo --- && " + scanner + " " +
                                testing::shellQuoted(tree);
-    const testing::Process scan = testing::runExecutable({"--user", "--map-root-user", "--mount", "sh", "-c", script},
-                                                         {.program = "unshare", .native = true});
-    if (scan.status == 99 || scan.errors.find("unshare") != std::string::npos) {
-        GTEST_SKIP() << "no mount namespace here: " << scan.errors;
-    }
+    const testing::Process scan = testing::inMountNamespace(script);
+    if (testing::noMountNamespace(scan)) GTEST_SKIP() << "no mount namespace here: " << scan.errors;
     ASSERT_EQ(scan.status, 0) << scan.errors;
     std::vector<std::string> paths;
     for (const std::string& line : testing::linesOf(scan.output)) {

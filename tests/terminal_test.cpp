@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,17 +19,9 @@
 namespace modpeek {
 namespace {
 
+using testing::commandOutput;
 using testing::TempDir;
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 // The first `count` characters of a UTF-8 text.
 std::string clipped(const std::string& text, std::size_t count) {
@@ -165,11 +157,7 @@ bool appears(const std::string& path, double seconds) {
 // the signal, as the shell reports.
 TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     TempDir dir;
-    for (int folder = 0; folder < 10; ++folder) {
-        const std::string name = "tree/f" + std::to_string(folder);
-        std::filesystem::create_directories(dir.path() + "/" + name);
-        for (int file = 0; file < 300; ++file) dir.write(name + "/" + std::to_string(file) + ".it", "IMPM");
-    }
+    testing::plantModules(dir, "tree", 10, 300);
     const std::string reader =
         "(trap '' INT; while [ \"$(dd bs=4096 count=1 status=none | tee -a records | wc -c)\" -gt 0 ]; do sleep 0.02; "
         "done)";

@@ -138,12 +138,7 @@ RunResult runModpeek(TextScreen& screen, std::string_view argument, const Header
 }
 
 std::string failureLine(std::string_view argument, std::string_view failure) {
-    std::string line = "modpeek: ";
-    for (char c : argument) line += isControlCharacter(c) ? '?' : c;
-    line += ": ";
-    line += failure;
-    line += '\n';
-    return line;
+    return failureNotice("modpeek", argument, failure);
 }
 
 int modpeekMain(int argc, const char* const* argv) {

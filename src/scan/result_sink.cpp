@@ -33,12 +33,7 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
 // comes, as other tools tell theirs; a name's control bytes show as "?" there.
 void ResultSink::tellFailure(std::string_view path, std::string_view reason) {
     progress_.erase();
-    std::string line = "modpeek-scan: ";
-    for (const char c : path) line += isControlCharacter(c) ? '?' : c;
-    line += ": ";
-    line += reason;
-    line += '\n';
-    writeAll(errorOutput_, line);
+    writeAll(errorOutput_, failureNotice("modpeek-scan", path, reason));
 }
 
 ScanStatus ResultSink::finish() {

@@ -17,4 +17,14 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
+std::string failureNotice(std::string_view program, std::string_view name, std::string_view reason) {
+    std::string line(program);
+    line += ": ";
+    for (const char c : name) line += isControlCharacter(c) ? '?' : c;
+    line += ": ";
+    line += reason;
+    line += '\n';
+    return line;
+}
+
 }  // namespace modpeek

@@ -1,6 +1,7 @@
 // Putting text out through a descriptor, and outside text on a line of its own.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace modpeek {
@@ -14,5 +15,9 @@ inline bool isControlCharacter(char c) {
     const auto code = static_cast<unsigned char>(c);
     return code < 0x20 || code == 0x7F;
 }
+
+// The line that tells standard error why a file could not be had, such as
+// "modpeek: song.it: Permission denied\n", each control byte of the name as "?".
+std::string failureNotice(std::string_view program, std::string_view name, std::string_view reason);
 
 }  // namespace modpeek
