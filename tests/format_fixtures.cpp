@@ -316,7 +316,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(40).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A).le16(24, 0x1129)
                      .u8(26, 1).le24(27, 12).u8(30, 156).u8(31, 0).str(),
                  "Creative Voice File", "creative-voice-file",
-                 R"({"format_version":266,"sample_rate":10000,"channels":null,"duration_seconds":null})",
+                 R"({"format_version":266,"sample_rate":10000,"channels":1,"duration_seconds":null})",
                  30, {"format_version"}});
 
     // A tenth of a second of sound at 10 kHz, a tenth of silence, a twentieth of 16-bit sound
@@ -717,7 +717,9 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":true,
                      "duration_seconds":26.122448979591837,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
-    f.push_back({"info.mp3", described(36, Bytes(16).text(0, "Info").be32(4, 3).be32(8, 10).be32(12, 4170).str()),
+    // The Info header counts the frames after its own, and the bytes of all of them, its own too,
+    // as lame writes it: ten frames of 417 bytes and the Info frame.
+    f.push_back({"info.mp3", described(36, Bytes(16).text(0, "Info").be32(4, 3).be32(8, 10).be32(12, 4587).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
                      "duration_seconds":0.2612244897959184,"title":null,"artist":null,"album":null,"date":null})",
@@ -725,7 +727,7 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"vbri.mp3",
                  described(36, Bytes(18).text(0, "VBRI").be16(4, 1).be32(10, 300000).be32(14, 500).str()),
                  "MPEG Audio", "mpeg-audio-file",
-                 R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":184,"vbr":true,
+                 R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":183,"vbr":true,
                      "duration_seconds":13.061224489795919,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     // A constant bitrate with an ID3v1 tag at the end: the audio is the file less its 128 bytes.

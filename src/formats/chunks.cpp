@@ -11,7 +11,7 @@ std::optional<ChunkPlace> walkTo(ReadHeader readHeader, std::uint64_t start, con
     const std::uint64_t headerWidth = style.idWidth + 4;
     for (std::uint64_t at = start;;) {
         const std::optional<HeldBytes> header = readHeader(at, headerWidth);
-        if (!header) return std::nullopt;
+        if (!header || !header->step()) return std::nullopt;
         const std::uint32_t size = *(style.bigEndian ? header->be32(style.idWidth) : header->le32(style.idWidth));
         if (header->startsWith(0, id)) return ChunkPlace{at + headerWidth, size};
         at += headerWidth + size + (style.evenPadding ? size % 2 : 0);

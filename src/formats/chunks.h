@@ -1,5 +1,6 @@
 // Walks of the chunks and blocks that many formats lay their headers in, never past the bytes
-// held: each step moves on by at least its own header, so no walk can loop.
+// held: each step moves on by at least its own header, so no walk can loop, and each is a step
+// of the file's work budget.
 #pragma once
 
 #include <cstdint>

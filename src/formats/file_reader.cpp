@@ -10,6 +10,8 @@ const std::vector<std::uint8_t>* FileReader::block(std::uint64_t index) {
     const std::uint64_t length = std::min(kBlockSize, fileSize() - start);
     // A file that cannot be read, or that has shrunk, is read no further.
     if (rest_ == nullptr || failed_ || reads_ >= kMostReads || bytesRead_ + length > kMostBytes) return nullptr;
+    // On slow storage a read is a wait of its own: a scan asked to stop makes no more.
+    if (budget_.stopRequested()) return nullptr;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     ++reads_;
     bytesRead_ += length;
@@ -24,7 +26,7 @@ const std::vector<std::uint8_t>* FileReader::block(std::uint64_t index) {
 std::optional<HeldBytes> FileReader::bytes(std::uint64_t offset, std::uint64_t width) {
     if (first_.holds(offset, width)) return first_.part(offset, width);
     if (offset > fileSize() || width > fileSize() - offset || width > kMostBytes) return std::nullopt;
-    if (width == 0) return HeldBytes();
+    if (width == 0) return HeldBytes({}, 0, &budget_);
     const std::uint64_t firstBlock = offset / kBlockSize;
     const std::uint64_t lastBlock = (offset + width - 1) / kBlockSize;
     if (firstBlock == lastBlock) {
@@ -33,7 +35,7 @@ std::optional<HeldBytes> FileReader::bytes(std::uint64_t offset, std::uint64_t w
         const std::span<const std::uint8_t> all(*bytes);
         return HeldBytes(all.subspan(static_cast<std::size_t>(offset - firstBlock * kBlockSize),
                                      static_cast<std::size_t>(width)),
-                         width);
+                         width, &budget_);
     }
     if (copied_ + width > kMostBytes) return std::nullopt;
     copied_ += width;
@@ -49,7 +51,7 @@ std::optional<HeldBytes> FileReader::bytes(std::uint64_t offset, std::uint64_t w
                        bytes->begin() + static_cast<std::ptrdiff_t>(to));
     }
     spans_.push_back(std::move(joined));
-    return HeldBytes(*spans_.back(), width);
+    return HeldBytes(*spans_.back(), width, &budget_);
 }
 
 }  // namespace modpeek

@@ -25,12 +25,19 @@ public:
     static constexpr std::uint64_t kMostBytes = 2 * 1024 * 1024;
 
     // `first` is the first read, whose file size is the file's length; `rest` reads the file
-    // past it, or is null where nothing more can be read.
-    FileReader(const HeldBytes& first, ByteSource* rest) : first_(first), rest_(rest) {}
+    // past it, or is null where nothing more can be read. `stopRequested`, where given, ends the
+    // work on the file once it says so (see WorkBudget).
+    FileReader(const HeldBytes& first, ByteSource* rest, bool (*stopRequested)() = nullptr)
+        : budget_(stopRequested), first_(first.withBudget(&budget_)), rest_(rest) {}
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
     std::uint64_t fileSize() const { return first_.fileSize(); }
+    // The first read, its walks counted against the file's work budget.
+    const HeldBytes& held() const { return first_; }
+    WorkBudget& budget() { return budget_; }
+    // A step of a walk through the file (see WorkBudget).
+    bool step(std::uint64_t count = 1) { return budget_.step(count); }
 
     // All `width` bytes from `offset`, as long as the reader lives; none where they reach past
     // the end of the file or the budget, or where a read failed or came back short.
@@ -42,6 +49,7 @@ public:
 private:
     const std::vector<std::uint8_t>* block(std::uint64_t index);
 
+    WorkBudget budget_;
     HeldBytes first_;
     ByteSource* rest_;
     std::map<std::uint64_t, std::vector<std::uint8_t>> blocks_;

@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "text/cp437.h"
+#include "text/windows1252.h"
 
 namespace modpeek {
 
 HeldBytes HeldBytes::part(std::uint64_t offset, std::uint64_t width) const {
-    if (offset >= size()) return HeldBytes({}, width);
+    if (offset >= size()) return HeldBytes({}, width, budget_);
     const std::uint64_t count = std::min(width, size() - offset);
-    return HeldBytes(bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)), width);
+    return HeldBytes(bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)), width,
+                     budget_);
 }
 
 std::optional<std::uint32_t> HeldBytes::byte(std::uint64_t offset) const {
@@ -44,12 +46,33 @@ std::optional<std::string> HeldBytes::text(std::uint64_t offset, std::uint64_t w
     return decodedText(*bytes);
 }
 
-std::string decodedText(std::string_view cp437) {
-    std::string_view stored = cp437.substr(0, cp437.find('\0'));
-    stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
+namespace {
+
+std::string decoded(std::string_view stored, Charset charset) {
     std::string utf8;
-    for (char c : stored) appendGlyph(utf8, static_cast<std::uint8_t>(c));
+    for (char c : stored) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (charset == Charset::Windows1252) {
+            appendWindows1252(utf8, code);
+        } else {
+            appendGlyph(utf8, code);
+        }
+    }
     return utf8;
+}
+
+}  // namespace
+
+std::string decodedText(std::string_view stored, Charset charset) {
+    stored = stored.substr(0, stored.find('\0'));
+    return decoded(stored.substr(0, stored.find_last_not_of(' ') + 1), charset);
+}
+
+std::string decodedName(std::string_view stored, Charset charset) {
+    std::string blanked(stored);
+    std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+    const std::string_view name(blanked);
+    return decoded(name.substr(0, name.find_last_not_of(' ') + 1), charset);
 }
 
 }  // namespace modpeek

@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "formats/work_budget.h"
+
 namespace modpeek {
 
 class HeldBytes {
 public:
     HeldBytes() = default;
-    // `fileSize` is the whole file's length, which may be more than the bytes held.
-    HeldBytes(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
-        : bytes_(bytes), fileSize_(fileSize) {}
+    // `fileSize` is the whole file's length, which may be more than the bytes held; `budget`,
+    // where given, is the work budget of the file they come from, which every part shares.
+    HeldBytes(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, WorkBudget* budget = nullptr)
+        : bytes_(bytes), fileSize_(fileSize), budget_(budget) {}
 
     std::uint64_t size() const { return bytes_.size(); }
     std::uint64_t fileSize() const { return fileSize_; }
@@ -44,15 +47,35 @@ public:
     // A name or title of `width` bytes, as text (see decodedText).
     std::optional<std::string> text(std::uint64_t offset, std::uint64_t width) const;
 
+    // A step of a walk through these bytes, taken from the file's work budget; false once it is
+    // spent. Bytes of no file's budget (a test's, the viewer's 128) are bounded by their size.
+    bool step(std::uint64_t count = 1) const { return budget_ == nullptr || budget_->step(count); }
+    WorkBudget* budget() const { return budget_; }
+    // The same bytes, their walks counted against `budget`.
+    HeldBytes withBudget(WorkBudget* budget) const {
+        HeldBytes counted = *this;
+        counted.budget_ = budget;
+        return counted;
+    }
+
 private:
     std::optional<std::uint32_t> unsignedAt(std::uint64_t offset, int width, bool bigEndian) const;
 
     std::span<const std::uint8_t> bytes_;
     std::uint64_t fileSize_ = 0;
+    WorkBudget* budget_ = nullptr;
 };
 
-// Text as the file stores it, in code page 437, as UTF-8 by the screen's glyphs: up to its first
-// zero byte, without the blanks that trackers pad their fields with.
-std::string decodedText(std::string_view cp437);
+// The code page a file's texts are in: code page 437 of DOS, whose glyphs the screen draws, or
+// Windows-1252 for what the trackers of Windows saved.
+enum class Charset { Cp437, Windows1252 };
+
+// Text as the file stores it, as UTF-8: up to its first zero byte, without the blanks that
+// trackers pad their fields with.
+std::string decodedText(std::string_view stored, Charset charset = Charset::Cp437);
+
+// A fixed-width name as a tracker draws it: a zero inside it is a blank, so that a text line
+// typed into the names after an empty one is kept; trailing blanks and zeros are dropped.
+std::string decodedName(std::string_view stored, Charset charset = Charset::Cp437);
 
 }  // namespace modpeek

@@ -26,10 +26,10 @@ Value tagValue(const Examined& file) {
 }
 
 Tags mpegTags(const Examined& file) {
-    return preferredTags(id3v2Tags(file.bytes(), file.reader()), id3v1Tags(file.reader()));
+    return preferredTags(id3v2Tags(file.reader()), id3v1Tags(file.reader(), file.facts().dataStart));
 }
 Tags flacFileTags(const Examined& file) {
-    return preferredTags(flacTags(file.reader(), file.facts().dataStart), id3v2Tags(file.bytes(), file.reader()));
+    return preferredTags(flacTags(file.reader(), file.facts().dataStart), id3v2Tags(file.reader()));
 }
 Tags oggFileTags(const Examined& file) { return oggTags(file.bytes(), file.reader()); }
 Tags waveTags(const Examined& file) { return riffInfoTags(file.reader()); }
@@ -44,6 +44,13 @@ Tags mp4Tags(const Examined& file) {
 // 128-byte record: a value only where the file holds its field to the last byte.
 Value impulseValue(int number) { return std::int64_t{number}; }
 Value impulseValue(const std::string& cp437) { return decodedText(cp437); }
+
+template <typename Header, int HeaderField, auto Read>
+Value impulseName(const Examined& file) {
+    const Header header(file.header());
+    if (!header.holdsThrough(HeaderField)) return {};
+    return decodedName((header.*Read)());
+}
 
 template <typename Header, int HeaderField, auto Read>
 Value impulseField(const Examined& file) {
@@ -69,7 +76,7 @@ Value impulseChannelPan(const Examined& file) {
 
 // The tracker's version takes its two bytes from the minor and the major version's fields.
 constexpr Field kImpulseTrackerModule[] = {
-    combinedField("title", impulseField<M, M::kSongName, &M::songName>),
+    combinedField("title", impulseTitle),
     combinedField("orders", impulseField<M, M::kOrderCount, &M::orderCount>),
     combinedField("instruments", impulseField<M, M::kInstrumentCount, &M::instrumentCount>),
     combinedField("samples", impulseField<M, M::kSampleCount, &M::sampleCount>),
@@ -91,7 +98,7 @@ constexpr Field kImpulseTrackerModule[] = {
 };
 
 constexpr Field kImpulseTrackerSample[] = {
-    combinedField("name", impulseField<S, S::kSampleName, &S::sampleName>),
+    combinedField("name", impulseName<S, S::kSampleName, &S::sampleName>),
     combinedField("dos_name", impulseField<S, S::kDosName, &S::dosName>),
     combinedField("global_volume", impulseField<S, S::kGlobalVolume, &S::globalVolume>),
     combinedField("default_volume", impulseField<S, S::kDefaultVolume, &S::defaultVolume>),
@@ -102,7 +109,7 @@ constexpr Field kImpulseTrackerSample[] = {
 };
 
 constexpr Field kImpulseTrackerInstrument[] = {
-    combinedField("name", impulseField<I, I::kInstrumentName, &I::instrumentName>),
+    combinedField("name", impulseName<I, I::kInstrumentName, &I::instrumentName>),
     combinedField("new_note_action", impulseField<I, I::kNewNoteAction, &I::newNoteAction>),
     combinedField("duplicate_check_type", impulseField<I, I::kDuplicateCheckType, &I::duplicateCheckType>),
     combinedField("pitch_pan_separation", impulseField<I, I::kPitchPanSeparation, &I::pitchPanSeparation>),
@@ -235,7 +242,7 @@ constexpr Field kFastTrackerInstrument[] = {
 };
 
 constexpr Field kFastTrackerModule[] = {
-    textField("title", 17, 20),
+    computedField("title", fastTrackerTitle),
     textField("tracker_name", 38, 20),
     le16Field("format_version", 58),
     le16Field("orders", 64),

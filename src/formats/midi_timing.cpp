@@ -38,7 +38,7 @@ bool walkTrack(const HeldBytes& track, TrackTiming& timing) {
     for (std::uint64_t at = 0; at < track.size();) {
         const std::optional<std::uint64_t> delta = quantity(track, at);
         const auto first = track.byte(at);
-        if (!delta || !first) return false;
+        if (!delta || !first || !track.step()) return false;
         tick += *delta;
         if (*first == 0xFF || *first == 0xF0 || *first == 0xF7) {
             const auto type = *first == 0xFF ? track.byte(at + 1) : std::optional<std::uint32_t>(0);
@@ -74,7 +74,7 @@ Value midiDuration(const Examined& file) {
     std::uint64_t at = 8 + std::uint64_t{*headerLength};
     for (std::uint32_t found = 0; found < *tracks;) {
         const std::optional<HeldBytes> header = file.reader().bytes(at, 8);
-        if (!header) return {};
+        if (!header || !header->step()) return {};
         const std::uint64_t length = *header->be32(4);
         if (header->startsWith(0, "MTrk")) {
             const std::optional<HeldBytes> track = file.reader().bytes(at + 8, length);

@@ -36,7 +36,7 @@ std::optional<Box> boxAt(FileReader& reader, std::uint64_t at, std::uint64_t end
 std::optional<Box> child(FileReader& reader, const Box& parent, std::string_view type) {
     for (std::uint64_t at = parent.data; at < parent.end;) {
         const std::optional<Box> box = boxAt(reader, at, parent.end);
-        if (!box) return std::nullopt;
+        if (!box || !reader.step()) return std::nullopt;
         if (box->type == type) return box;
         at = box->end;
     }
@@ -64,34 +64,85 @@ std::optional<std::uint64_t> descriptorBody(const HeldBytes& bytes, std::uint64_
     return size;
 }
 
+// The AudioSpecificConfig of AAC: a 5-bit object type (31: six more bits follow), a 4-bit rate
+// index (15: a 24-bit rate follows), then 4 bits of channel configuration, 0 leaving them to
+// the stream, 7 meaning eight.
+std::optional<std::uint32_t> configuredChannels(const HeldBytes& config) {
+    const auto high = config.be32(0);
+    const auto low = config.byte(4);
+    if (!high || !low) return std::nullopt;
+    const std::uint64_t bits = std::uint64_t{*high} << 8 | *low;  // the first 40 bits
+    unsigned at = 5;
+    if ((bits >> 35) == 31) at += 6;
+    const std::uint64_t rateIndex = bits >> (40 - at - 4) & 0xF;
+    at += 4 + (rateIndex == 15 ? 24 : 0);
+    if (at + 4 > 40) return std::nullopt;
+    const std::uint32_t configuration = static_cast<std::uint32_t>(bits >> (40 - at - 4) & 0xF);
+    if (configuration == 0 || configuration > 7) return std::nullopt;
+    return configuration == 7 ? 8 : configuration;
+}
+
 // "mp4a" names MPEG-4 audio of any kind: its "esds" box's decoder configuration says which
-// (0x40 and 0x66 to 0x68 are AAC, 0x69 and 0x6B MPEG audio layer III).
-std::string mp4aCodec(FileReader& reader, const Box& entry, std::uint64_t childrenAt) {
+// (0x40 and 0x66 to 0x68 are AAC, 0x69 and 0x6B MPEG audio layer III), and for AAC, in the
+// decoder's own configuration after it, the channels: the sample entry's field, which AAC files
+// leave at 2, does not say.
+struct AudioDescription {
+    std::string codec = "mp4a";
+    std::optional<std::uint32_t> channels;
+};
+
+AudioDescription mp4aDescription(FileReader& reader, const Box& entry, std::uint64_t childrenAt) {
+    AudioDescription description;
     const Box audio{entry.type, childrenAt, entry.end};
     const std::optional<Box> esds = child(reader, audio, "esds");
     const std::optional<HeldBytes> bytes = esds ? reader.bytes(esds->data, esds->end - esds->data) : std::nullopt;
-    if (!bytes) return "mp4a";
+    if (!bytes) return description;
     std::uint64_t at = 4;  // version and flags
-    if (bytes->byte(at++) != 0x03u || !descriptorBody(*bytes, at)) return "mp4a";
+    if (bytes->byte(at++) != 0x03u || !descriptorBody(*bytes, at)) return description;
     const auto flags = bytes->byte(at + 2);
-    if (!flags) return "mp4a";
+    if (!flags) return description;
     at += 3;
     if ((*flags & 0x80) != 0) at += 2;  // a stream it depends on
     if ((*flags & 0x40) != 0) {         // a URL, after its length
         const auto length = bytes->byte(at);
-        if (!length) return "mp4a";
+        if (!length) return description;
         at += 1 + *length;
     }
     if ((*flags & 0x20) != 0) at += 2;  // an OCR stream
-    if (bytes->byte(at++) != 0x04u || !descriptorBody(*bytes, at)) return "mp4a";
+    if (bytes->byte(at++) != 0x04u || !descriptorBody(*bytes, at)) return description;
     const auto object = bytes->byte(at);
-    if (!object) return "mp4a";
-    if (*object == 0x40 || (*object >= 0x66 && *object <= 0x68)) return "aac";
-    if (*object == 0x69 || *object == 0x6B) return "mp3";
-    return "mp4a";
+    if (!object) return description;
+    if (*object == 0x69 || *object == 0x6B) description.codec = "mp3";
+    if (*object != 0x40 && (*object < 0x66 || *object > 0x68)) return description;
+    description.codec = "aac";
+    // The object type, the stream type, the buffer size and two bitrates: 13 bytes.
+    at += 13;
+    std::optional<std::uint64_t> length;
+    if (bytes->byte(at++) == 0x05u && (length = descriptorBody(*bytes, at))) {
+        description.channels = configuredChannels(bytes->part(at, *length));
+    }
+    return description;
 }
 
-void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
+// What plays of a track whose edit list holds one edit that plays its media (ffmpeg and
+// iTunes put one there that leaves out the encoder's priming samples): the edit's duration, in
+// the movie's time scale. None where there is no such list, or the edits are more than one.
+std::optional<double> editedSeconds(FileReader& reader, const Box& track, std::optional<std::uint32_t> movieScale) {
+    const std::optional<Box> edits = path(reader, track, {"edts", "elst"});
+    if (!edits || !movieScale || *movieScale == 0) return std::nullopt;
+    const std::optional<HeldBytes> list =
+        reader.bytes(edits->data, std::min<std::uint64_t>(edits->end - edits->data, 8 + 20));
+    if (!list) return std::nullopt;
+    const bool wide = list->byte(0) == 1u;
+    const auto count = list->be32(4);
+    const auto high = wide ? list->be32(8) : std::optional<std::uint32_t>(0);
+    const auto low = list->be32(wide ? 12 : 8);
+    if (count != 1u || !high || !low) return std::nullopt;
+    return static_cast<double>(std::uint64_t{*high} << 32 | *low) / *movieScale;
+}
+
+void readSoundTrack(FileReader& reader, const Box& track, const Box& media, std::optional<std::uint32_t> movieScale,
+                    Mp4Movie& movie) {
     // Version 1 of the media header has 64-bit times and duration, version 0 32-bit ones.
     const std::optional<Box> header = child(reader, media, "mdhd");
     const std::optional<HeldBytes> bytes =
@@ -103,6 +154,8 @@ void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
     if (scale && high && low && *scale > 0) {
         movie.seconds = static_cast<double>(std::uint64_t{*high} << 32 | *low) / *scale;
     }
+    const std::optional<double> edited = editedSeconds(reader, track, movieScale);
+    if (edited && *edited > 0) movie.seconds = edited;
     const std::optional<Box> descriptions = path(reader, media, {"minf", "stbl", "stsd"});
     if (!descriptions) return;
     const std::optional<Box> entry = boxAt(reader, descriptions->data + 8, descriptions->end);
@@ -114,8 +167,11 @@ void readSoundTrack(FileReader& reader, const Box& media, Mp4Movie& movie) {
     if (!fields) return;
     const std::uint32_t version = *fields->be16(8);
     const std::uint64_t childrenAt = entry->data + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
-    movie.codec = entry->type == "mp4a" ? mp4aCodec(reader, *entry, childrenAt) : entry->type;
+    const AudioDescription description =
+        entry->type == "mp4a" ? mp4aDescription(reader, *entry, childrenAt) : AudioDescription{entry->type, std::nullopt};
+    movie.codec = description.codec;
     if (*fields->be16(16) > 0) movie.channels = *fields->be16(16);
+    if (description.channels) movie.channels = description.channels;
     if (*fields->be32(24) >> 16 > 0) movie.sampleRate = *fields->be32(24) >> 16;
 }
 
@@ -148,6 +204,16 @@ void readTags(FileReader& reader, const Box& movie, Mp4Movie& into) {
     into.date = text("\xA9" "day");
 }
 
+// The movie header's time scale, which edit lists count in: after the version and flags, two
+// times of 32 bits, or 64 in version 1.
+std::optional<std::uint32_t> movieTimeScale(FileReader& reader, const Box& movie) {
+    const std::optional<Box> header = child(reader, movie, "mvhd");
+    if (!header || header->end - header->data < 24) return std::nullopt;
+    const std::optional<HeldBytes> bytes = reader.bytes(header->data, 24);
+    if (!bytes) return std::nullopt;
+    return bytes->be32(bytes->byte(0) == 1u ? 20 : 12);
+}
+
 }  // namespace
 
 std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
@@ -157,19 +223,23 @@ std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
     const std::optional<Box> movieBox = child(reader, file, "moov");
     if (!movieBox) return std::nullopt;
     Mp4Movie movie;
+    const std::optional<std::uint32_t> movieScale = movieTimeScale(reader, *movieBox);
     for (std::uint64_t at = movieBox->data; at < movieBox->end;) {
         const std::optional<Box> track = boxAt(reader, at, movieBox->end);
-        if (!track) break;
+        if (!track || !reader.step()) break;
         at = track->end;
         if (track->type != "trak") continue;
         const std::optional<Box> media = child(reader, *track, "mdia");
         const std::optional<Box> handler = media ? child(reader, *media, "hdlr") : std::nullopt;
-        const std::optional<HeldBytes> handlerType = handler ? reader.bytes(handler->data + 8, 4) : std::nullopt;
+        // A full box's version and flags, a predefined word, then the handler's type: a box too
+        // short to hold them holds none, whatever the bytes after it say.
+        const std::optional<HeldBytes> handlerType =
+            handler && handler->end - handler->data >= 12 ? reader.bytes(handler->data + 8, 4) : std::nullopt;
         if (!handlerType) continue;
         if (handlerType->startsWith(0, "vide")) movie.video = true;
         if (handlerType->startsWith(0, "soun") && !movie.sound) {
             movie.sound = true;
-            readSoundTrack(reader, *media, movie);
+            readSoundTrack(reader, *track, *media, movieScale, movie);
         }
     }
     readTags(reader, *movieBox, movie);

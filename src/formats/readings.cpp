@@ -25,13 +25,13 @@ std::string fixedWidthLines(std::string_view stored, std::uint64_t width) {
     return text;
 }
 
-std::string textLines(std::string_view stored) {
+std::string textLines(std::string_view stored, Charset charset) {
     std::string_view rest = stored.substr(0, stored.find('\0'));
     std::string text;
     for (bool first = true;; first = false) {
         const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
         if (!first) text += '\n';
-        text += decodedText(rest.substr(0, end));
+        text += decodedText(rest.substr(0, end), charset);
         if (end == rest.size()) break;
         const bool pair = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
         rest.remove_prefix(end + (pair ? 2 : 1));
@@ -50,6 +50,10 @@ std::optional<HeldBytes> chunkWherever(const Examined& file, std::uint64_t start
 std::optional<HeldBytes> walkedPart(FileReader& reader, std::uint64_t offset, std::uint64_t width,
                                     std::optional<LeastLength>& least) {
     const std::uint64_t size = reader.fileSize();
+    if (!reader.step()) {
+        least.reset();
+        return std::nullopt;
+    }
     if (offset > size || width > size - offset) {
         least = LeastLength{offset > UINT64_MAX - width ? UINT64_MAX : offset + width, false};
         return std::nullopt;

@@ -88,7 +88,7 @@ std::string fixedWidthLines(std::string_view stored, std::uint64_t width);
 
 // A stored text up to its first zero, whose lines end in a carriage return, a line feed or
 // both: each line decoded as a name is, the lines joined by line feeds.
-std::string textLines(std::string_view stored);
+std::string textLines(std::string_view stored, Charset charset = Charset::Cp437);
 
 // The least length where it is exact; none where it is only a bound or not known.
 template <LeastLengthOf Least>
@@ -111,9 +111,9 @@ Value truncatedFile(const Examined& file) {
 std::optional<HeldBytes> chunkWherever(const Examined& file, std::uint64_t start, const ChunkStyle& style,
                                        std::string_view id);
 
-// The walk's next part of `width` bytes at `offset`: none where the file ends before it, which
-// `least` then records as a bound, or where the read failed or the budget ran out, which
-// leaves `least` unknown.
+// The walk's next part of `width` bytes at `offset`, a step of the work budget: none where the
+// file ends before it, which `least` then records as a bound, or where the read failed or a
+// budget ran out, which leaves `least` unknown.
 std::optional<HeldBytes> walkedPart(FileReader& reader, std::uint64_t offset, std::uint64_t width,
                                     std::optional<LeastLength>& least);
 

@@ -6,6 +6,7 @@
 #include "formats/mp4_boxes.h"
 #include "formats/mpeg_audio.h"
 #include "formats/readings.h"
+#include "formats/tag_readings.h"
 
 namespace modpeek::readings {
 
@@ -139,7 +140,7 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
     for (std::uint64_t at = *headerSize;;) {
         const auto type = bytes.byte(at);
         const auto length = bytes.le24(at + 1);
-        if (!type || *type == 0 || !length) return {};
+        if (!type || *type == 0 || !length || !bytes.step()) return {};
         const HeldBytes data = bytes.part(at + 4, *length);
         switch (*type) {
             case 1: {  // sound data: a time constant of one byte
@@ -165,11 +166,13 @@ namespace {
 
 // The whole recording of a Creative Voice file, block after block through the file: its
 // channels, from the first block that says, and its length, the blocks of sound, of their
-// continuation and of silence added up. Unknown where a repeat plays blocks again, a rate is
-// none, or the walk stops before the terminator.
+// continuation and of silence added up. The length is unknown where a repeat plays blocks
+// again, a rate is none, or the walk stops before the terminator; the channels are known from
+// the first block of sound on, as a player that plays what is there finds them.
 struct VoiceRecording {
     std::int64_t channels = 1;
     bool channelsKnown = false;
+    bool whole = false;  // walked to the terminator, every block's length known
     double seconds = 0;
     Value rate;  // of the last block of sound, for its continuations
     std::optional<std::pair<Value, std::int64_t>> extended;  // a rate and channels for the next block
@@ -184,10 +187,11 @@ std::optional<double> secondsOf(double samples, const Value& rate) {
     return samples / static_cast<double>(std::get<std::int64_t>(rate));
 }
 
-// The seconds one block adds, its first bytes in `data`; none where they cannot be known.
+// The seconds one block adds, its first bytes (up to 12, fewer where the file cuts the block) in
+// `data`; none where they cannot be known.
 std::optional<double> blockSeconds(std::uint32_t type, std::uint64_t length, const HeldBytes& data,
                                    VoiceRecording& recording) {
-    if (type == 1 && length >= 2) {
+    if (type == 1 && length >= 2 && data.holds(0, 2)) {
         // Packed sound holds 2, 3 or 4 samples a byte (4, 2.6 and 2 bits), after one whole one.
         const std::uint32_t pack = *data.byte(1);
         if (pack > 3) return std::nullopt;
@@ -202,12 +206,12 @@ std::optional<double> blockSeconds(std::uint32_t type, std::uint64_t length, con
     if (type == 2) {
         return secondsOf(static_cast<double>(length) / static_cast<double>(recording.channels), recording.rate);
     }
-    if (type == 3 && length >= 3) return secondsOf(*data.le16(0) + 1.0, timeConstantRate(*data.byte(2)));
-    if (type == 8 && length >= 4) {
+    if (type == 3 && length >= 3 && data.holds(0, 3)) return secondsOf(*data.le16(0) + 1.0, timeConstantRate(*data.byte(2)));
+    if (type == 8 && length >= 4 && data.holds(0, 4)) {
         recording.extended = std::pair(extendedRate(*data.le16(0), *data.byte(3)), *data.byte(3) != 0 ? 2 : 1);
         return 0.0;
     }
-    if (type == 9 && length >= 12) {
+    if (type == 9 && length >= 12 && data.holds(0, 6)) {
         const std::uint32_t bits = *data.byte(4);
         const std::int64_t channels = *data.byte(5);
         if (bits == 0 || channels == 0) return std::nullopt;
@@ -224,22 +228,27 @@ std::optional<VoiceRecording> voiceRecording(const Examined& file) {
     if (!headerSize) return std::nullopt;
     FileReader& reader = file.reader();
     VoiceRecording recording;
-    for (std::uint64_t at = *headerSize; at < reader.fileSize();) {
+    // A file that ends with no terminator may have been cut at a block's end.
+    for (std::uint64_t at = *headerSize; at < reader.fileSize() && reader.step();) {
         // The terminator is one byte, the last of the file.
         const std::optional<HeldBytes> header = reader.bytes(at, std::min<std::uint64_t>(4, reader.fileSize() - at));
-        if (!header) return std::nullopt;
-        if (*header->byte(0) == 0) return recording;
-        if (header->size() < 4) return std::nullopt;
+        if (!header) break;
+        if (*header->byte(0) == 0) {
+            recording.whole = true;
+            break;
+        }
+        if (header->size() < 4) break;
         const std::uint64_t length = *header->le24(1);
-        const std::optional<HeldBytes> data = reader.bytes(at + 4, std::min<std::uint64_t>(length, 12));
+        // A block cut by the file still states its rate and channels in its first bytes.
+        const std::uint64_t held = std::min({length, std::uint64_t{12}, reader.fileSize() - at - 4});
+        const std::optional<HeldBytes> data = reader.bytes(at + 4, held);
         const std::optional<double> seconds =
             data ? blockSeconds(*header->byte(0), length, *data, recording) : std::nullopt;
-        if (!seconds) return std::nullopt;
+        if (!seconds || length > reader.fileSize() - at - 4) break;
         recording.seconds += *seconds;
         at += 4 + length;
     }
-    // A file that ends with no terminator may have been cut at a block's end.
-    return std::nullopt;
+    return recording;
 }
 
 }  // namespace
@@ -252,7 +261,7 @@ Value creativeVoiceChannels(const Examined& file) {
 
 Value creativeVoiceDuration(const Examined& file) {
     const std::optional<VoiceRecording> recording = voiceRecording(file);
-    if (!recording || !recording->channelsKnown) return {};
+    if (!recording || !recording->channelsKnown || !recording->whole) return {};
     return recording->seconds;
 }
 
@@ -565,12 +574,6 @@ std::uint64_t samplesPerFrame(const MpegFrame& frame) {
     return frame.layer == 3 && frame.version != 1 ? 576 : 1152;
 }
 
-// An ID3v1 tag is the file's last 128 bytes, beginning "TAG".
-bool endsWithId3v1(FileReader& reader) {
-    if (reader.fileSize() < 128) return false;
-    const std::optional<HeldBytes> tail = reader.bytes(reader.fileSize() - 128, 3);
-    return tail && tail->startsWith(0, "TAG");
-}
 
 std::optional<MpegStream> mpegStream(const Examined& file) {
     const std::uint64_t start = file.facts().dataStart;
@@ -593,8 +596,12 @@ std::optional<MpegStream> mpegStream(const Examined& file) {
         stream.bytes = frame->be32(36 + 10);
         stream.frames = frame->be32(36 + 14);
     } else {
-        stream.bytes = reader.fileSize() - start - (endsWithId3v1(reader) ? 128 : 0);
+        stream.bytes = reader.fileSize() - start - (endsWithId3v1(reader, start) ? 128 : 0);
+        return stream;
     }
+    // The counts take in the frame that holds them, which is no sound: a constant bitrate then
+    // averages to itself.
+    if (stream.bytes) stream.bytes = *stream.bytes - std::min<std::uint64_t>(*stream.bytes, first->length);
     return stream;
 }
 

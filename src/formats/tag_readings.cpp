@@ -6,6 +6,7 @@
 
 #include "formats/chunks.h"
 #include "formats/mpeg_audio.h"
+#include "text/utf8.h"
 
 namespace modpeek::readings {
 
@@ -61,6 +62,10 @@ std::string fromUtf16(std::string_view text, bool bigEndian) {
     }
     return out;
 }
+
+// RIFF INFO texts were Latin-1 by the old Windows; ffmpeg and others write UTF-8, which a text
+// that is valid UTF-8 is taken to be (Latin-1 text seldom is).
+std::string fromUtf8OrLatin1(std::string_view text) { return validUtf8(text) ? std::string(text) : fromLatin1(text); }
 
 std::string untilZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
@@ -128,7 +133,7 @@ void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major,
     const std::uint64_t headerWidth = major == 2 ? 6 : 10;
     while (end - at >= headerWidth) {
         const std::optional<HeldBytes> header = bytesAt(at, headerWidth);
-        if (!header || *header->byte(0) == 0) return;  // padding
+        if (!header || *header->byte(0) == 0 || !header->step()) return;  // padding, or the budget spent
         const std::string_view id = *header->raw(0, idWidth);
         const std::uint64_t size = major == 2   ? *header->be24(3)
                                    : major == 3 ? *header->be32(4)
@@ -151,17 +156,18 @@ void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major,
 
 }  // namespace
 
-Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader) {
+Tags id3v2Tags(FileReader& reader, std::uint64_t tagAt) {
     Tags tags;
-    const std::optional<Id3Tag> tag = id3Tag(bytes);
-    if (!tag) return tags;
-    const std::uint32_t flags = *bytes.byte(5);
+    const std::optional<HeldBytes> header = reader.bytes(tagAt, 10);
+    const std::optional<Id3Tag> tag = header ? id3Tag(*header) : std::nullopt;
+    if (!tag || tag->length > UINT64_MAX - tagAt) return tags;
+    const std::uint32_t flags = *header->byte(5);
     const bool footer = tag->majorVersion == 4 && (flags & 0x10) != 0;
-    const std::uint64_t end = tag->length - (footer ? 10 : 0);
+    const std::uint64_t end = tagAt + tag->length - (footer ? 10 : 0);
     const bool unsynchronised = (flags & 0x80) != 0;
-    std::uint64_t at = 10;
+    std::uint64_t at = tagAt + 10;
     if ((flags & 0x40) != 0 && tag->majorVersion >= 3) {  // an extended header
-        const std::optional<HeldBytes> extended = reader.bytes(10, 4);
+        const std::optional<HeldBytes> extended = reader.bytes(at, 4);
         if (!extended) return tags;
         at += tag->majorVersion == 3 ? 4 + std::uint64_t{*extended->be32(0)} : syncsafe(*extended, 0);
     }
@@ -172,7 +178,7 @@ Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader) {
         if (!stored) return tags;
         const std::string plain = resynchronised(*stored->raw(0, stored->size()));
         const HeldBytes held(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()),
-                             plain.size());
+                             plain.size(), &reader.budget());
         const auto bytesAt = [&](std::uint64_t offset, std::uint64_t width) -> std::optional<HeldBytes> {
             if (!held.holds(offset, width)) return std::nullopt;
             return held.part(offset, width);
@@ -185,11 +191,17 @@ Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader) {
     return tags;
 }
 
-Tags id3v1Tags(FileReader& reader) {
+bool endsWithId3v1(FileReader& reader, std::uint64_t after) {
+    if (reader.fileSize() < 128 || reader.fileSize() - 128 < after) return false;
+    const std::optional<HeldBytes> tail = reader.bytes(reader.fileSize() - 128, 3);
+    return tail && tail->startsWith(0, "TAG");
+}
+
+Tags id3v1Tags(FileReader& reader, std::uint64_t after) {
     Tags tags;
-    if (reader.fileSize() < 128) return tags;
+    if (!endsWithId3v1(reader, after)) return tags;
     const std::optional<HeldBytes> tag = reader.bytes(reader.fileSize() - 128, 128);
-    if (!tag || !tag->startsWith(0, "TAG")) return tags;
+    if (!tag) return tags;
     const auto field = [&](std::uint64_t at, std::uint64_t width) {
         return nonEmpty(fromLatin1(untilZero(*tag->raw(at, width))));
     };
@@ -210,7 +222,7 @@ Tags vorbisComments(const HeldBytes& comments) {
     at += 4;
     for (std::uint32_t i = 0; i < *count; ++i) {
         const auto length = comments.le32(at);
-        if (!length || !comments.holds(at + 4, *length)) break;
+        if (!length || !comments.holds(at + 4, *length) || !comments.step()) break;
         const std::string_view entry = *comments.raw(at + 4, *length);
         at += 4 + std::uint64_t{*length};
         const std::size_t equals = entry.find('=');
@@ -230,7 +242,7 @@ Tags flacTags(FileReader& reader, std::uint64_t start) {
     // The metadata blocks after "fLaC": a last-block flag and type, then a 24-bit length.
     for (std::uint64_t at = start + 4;;) {
         const std::optional<HeldBytes> header = reader.bytes(at, 4);
-        if (!header) return {};
+        if (!header || !reader.step()) return {};
         const std::uint32_t type = *header->byte(0) & 0x7F;
         const std::uint64_t length = *header->be24(1);
         if (type == 4) {
@@ -248,17 +260,17 @@ Tags riffInfoTags(FileReader& reader) {
     // Each "LIST" chunk among the top ones, until one of type "INFO".
     for (std::uint64_t at = 12; reader.fileSize() - std::min(at, reader.fileSize()) >= 12;) {
         const std::optional<HeldBytes> header = reader.bytes(at, 12);
-        if (!header) return tags;
+        if (!header || !reader.step()) return tags;
         const std::uint64_t size = *header->le32(4);
         if (header->startsWith(0, "LIST") && header->startsWith(8, "INFO") && size >= 4 && size <= kLongestText) {
             const std::optional<HeldBytes> list =
                 reader.bytes(at + 12, std::min(size - 4, reader.fileSize() - at - 12));
             if (!list) return tags;
-            for (std::uint64_t item = 0; list->holds(item, 8);) {
+            for (std::uint64_t item = 0; list->holds(item, 8) && list->step();) {
                 const std::uint64_t length = *list->le32(item + 4);
                 const std::optional<std::string_view> text = list->raw(item + 8, length);
                 if (!text) break;  // an item cut by its list or the file
-                std::optional<std::string> value = nonEmpty(fromLatin1(untilZero(*text)));
+                std::optional<std::string> value = nonEmpty(fromUtf8OrLatin1(untilZero(*text)));
                 if (list->startsWith(item, "INAM")) tags.title = value;
                 if (list->startsWith(item, "IART")) tags.artist = value;
                 if (list->startsWith(item, "IPRD")) tags.album = value;
@@ -278,11 +290,9 @@ Tags oggTags(const HeldBytes& bytes, FileReader& reader) {
         const auto segments = page.byte(26);
         if (!segments) return std::nullopt;
         std::uint64_t body = 0;
-        for (std::uint64_t i = 0; i < *segments; ++i) {
-            const std::optional<HeldBytes> lacing = reader.bytes(lacingAt + i, 1);
-            if (!lacing) return std::nullopt;
-            body += *lacing->byte(0);
-        }
+        const std::optional<HeldBytes> lacing = reader.bytes(lacingAt, *segments);
+        if (!lacing || !lacing->step(*segments)) return std::nullopt;
+        for (std::uint64_t i = 0; i < *segments; ++i) body += *lacing->byte(i);
         return 27 + std::uint64_t{*segments} + body;
     };
     const std::optional<std::uint64_t> first = pageLength(bytes, 27);
@@ -298,7 +308,7 @@ Tags oggTags(const HeldBytes& bytes, FileReader& reader) {
     std::uint64_t at = 0;
     if (packet->startsWith(0, "\x03vorbis")) at = 7;
     else if (packet->startsWith(0, "OpusTags")) at = 8;
-    else if (bytes.startsWith(28, "\x7F" "FLAC") && (*packet->byte(0) & 0x7F) == 4) at = 4;
+    else if (bytes.startsWith(28, "\x7F" "FLAC") && (packet->byte(0).value_or(0) & 0x7F) == 4) at = 4;
     else if (!bytes.startsWith(28, "Speex   ")) return {};
     return vorbisComments(packet->part(at, packet->size() - std::min(at, packet->size())));
 }
@@ -313,7 +323,9 @@ Tags aiffTags(FileReader& reader) {
     };
     tags.title = text("NAME");
     tags.artist = text("AUTH");
-    return tags;
+    // Players take an "ID3 " chunk's tag over the text chunks.
+    const std::optional<ChunkPlace> id3 = chunkPlaceInFile(reader, 12, kIffChunks, "ID3 ");
+    return id3 ? preferredTags(id3v2Tags(reader, id3->data), std::move(tags)) : tags;
 }
 
 Tags preferredTags(Tags first, Tags second) {

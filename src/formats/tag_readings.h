@@ -1,6 +1,6 @@
 // The titles, artists, albums and dates that sound files' tags hold, each decoded from its
 // stated encoding to UTF-8: ID3v2 (versions 2.2 to 2.4) and ID3v1 tags, Vorbis comments (in Ogg
-// and in FLAC), a RIFF file's LIST INFO chunk and an AIFF file's NAME and AUTH chunks. A tag is
+// and in FLAC), a RIFF file's LIST INFO chunk and an AIFF file's NAME, AUTH and ID3 chunks. A tag is
 // walked frame by frame and block by block, each read where it lies; what is not text (cover
 // art) is passed over unread.
 #pragma once
@@ -20,10 +20,13 @@ struct Tags {
     std::optional<std::string> date;  // as stored
 };
 
-// The ID3v2 tag at the start of the bytes held.
-Tags id3v2Tags(const HeldBytes& bytes, FileReader& reader);
-// The ID3v1 tag of the file's last 128 bytes.
-Tags id3v1Tags(FileReader& reader);
+// The ID3v2 tag whose header is at `tagAt`.
+Tags id3v2Tags(FileReader& reader, std::uint64_t tagAt = 0);
+// Whether the file's last 128 bytes are an ID3v1 tag, which begins "TAG", past `after`: the
+// same bytes inside an ID3v2 tag or the audio before it are no such tag.
+bool endsWithId3v1(FileReader& reader, std::uint64_t after);
+// That tag.
+Tags id3v1Tags(FileReader& reader, std::uint64_t after);
 // A Vorbis comment block: its vendor string, then its "KEY=value" entries.
 Tags vorbisComments(const HeldBytes& comments);
 // A FLAC stream's VORBIS_COMMENT block, its "fLaC" at `start`.
@@ -32,7 +35,7 @@ Tags flacTags(FileReader& reader, std::uint64_t start);
 Tags oggTags(const HeldBytes& bytes, FileReader& reader);
 // A RIFF file's first LIST chunk of type INFO.
 Tags riffInfoTags(FileReader& reader);
-// An AIFF file's NAME and AUTH chunks.
+// An AIFF file's NAME and AUTH chunks, or its "ID3 " chunk's tag where that holds any value.
 Tags aiffTags(FileReader& reader);
 
 // The first tag where it holds any of the values, else the second: a file's ID3v2 tag over

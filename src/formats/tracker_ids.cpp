@@ -32,6 +32,8 @@ constexpr TrackerId kImpulseTrackerIds[] = {
     {0xFFFF, 0xDAEB, "spc2it", VersionDigits::None},
     {0xFFFF, 0xD1CE, "itwriter", VersionDigits::None},
     {0xFFFF, 0x7FFF, "munch.py", VersionDigits::None, 0xFFFF, 0x0215},
+    // ModPlug Tracker, and OpenMPT up to 1.18, saved their modules as this one version.
+    {0xFFFF, 0x0888, "ModPlug Tracker", VersionDigits::None},
     {0xF000, 0x0000, "Impulse Tracker", VersionDigits::XYY},
     {0xF000, 0x1000, "Schism Tracker", VersionDigits::XYY, 0x1050},
     {0xF000, 0x4000, "pyIT", VersionDigits::XYY},
@@ -92,6 +94,19 @@ Value impulseTracker(const Examined& file) {
     if (!header.holdsThrough(ModuleHeader::kCompatibleVersion)) return {};
     return trackerOf(kImpulseTrackerIds, static_cast<std::uint32_t>(header.trackerVersion()),
                      static_cast<std::uint32_t>(header.compatibleVersion()));
+}
+
+// The trackers of Windows saved their texts in its code page.
+Charset impulseCharset(const Examined& file) {
+    const Value tracker = impulseTracker(file);
+    const auto* name = std::get_if<std::string>(&tracker);
+    const bool windows = name != nullptr && (name->starts_with("OpenMPT") || name->starts_with("ModPlug"));
+    return windows ? Charset::Windows1252 : Charset::Cp437;
+}
+
+Charset fastTrackerCharset(const HeldBytes& bytes) {
+    const bool windows = bytes.startsWith(38, "OpenMPT") || bytes.startsWith(38, "ModPlug");
+    return windows ? Charset::Windows1252 : Charset::Cp437;
 }
 
 Value screamTracker3Tracker(const HeldBytes& bytes) {

@@ -1,6 +1,7 @@
 #include "formats/tracker_readings.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,18 +16,27 @@ namespace {
 // The header that a slot's offset points to: a name of `width` bytes at `nameAt` in it, where
 // the header begins with its signature; none where it cannot be read or is no such header, and
 // an empty name for an offset of 0, which trackers write for a slot they keep no header for.
-Value nameInHeader(FileReader& reader, std::uint64_t offset, std::string_view signature, std::uint64_t nameAt,
-                   std::uint64_t width) {
+// Where a header keeps its name, and how the name is decoded.
+struct NameField {
+    std::string_view signature;
+    std::uint64_t at;
+    std::uint64_t width;
+    std::string (*decode)(std::string_view stored, Charset charset) = decodedText;
+    Charset charset = Charset::Cp437;
+};
+
+Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& name) {
     if (offset == 0) return std::string();  // a slot with no header stored: the file's own start
-    const std::optional<HeldBytes> header = reader.bytes(offset, nameAt + width);
-    if (!header || !header->startsWith(0, signature)) return {};
-    return valueOf(header->text(nameAt, width));
+    if (!reader.step()) return {};
+    const std::optional<HeldBytes> header = reader.bytes(offset, name.at + name.width);
+    if (!header || !header->startsWith(0, name.signature)) return {};
+    return name.decode(*header->raw(name.at, name.width), name.charset);
 }
 
 // The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
 // `tableAt` points to, each offset multiplied by `scale`; none where the table cannot be read.
 Value namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count, std::uint64_t entryWidth,
-                   std::uint64_t scale, std::string_view signature, std::uint64_t nameAt, std::uint64_t width) {
+                   std::uint64_t scale, const NameField& name) {
     const std::optional<HeldBytes> table = reader.bytes(tableAt, count * entryWidth);
     if (!table) return {};
     ValueList names;
@@ -34,7 +44,7 @@ Value namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t coun
     for (std::uint64_t slot = 0; slot < count; ++slot) {
         const std::uint64_t at = slot * entryWidth;
         const std::uint64_t offset = entryWidth == 4 ? *table->le32(at) : *table->le16(at);
-        names.push_back(nameInHeader(reader, offset * scale, signature, nameAt, width));
+        names.push_back(nameInHeader(reader, offset * scale, name));
     }
     return names;
 }
@@ -59,14 +69,27 @@ std::optional<ImpulseCounts> impulseCounts(const ModuleHeader& header) {
 Value impulseInstrumentNames(const Examined& file) {
     const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
     if (!counts) return {};
-    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1, "IMPI", 0x20, 26);
+    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1,
+                        {"IMPI", 0x20, 26, decodedName, impulseCharset(file)});
 }
 
 Value impulseSampleNames(const Examined& file) {
     const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
     if (!counts) return {};
     return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1,
-                        "IMPS", 0x14, 26);
+                        {"IMPS", 0x14, 26, decodedName, impulseCharset(file)});
+}
+
+Value impulseTitle(const Examined& file) {
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kSongName)) return {};
+    return decodedText(header.songName(), impulseCharset(file));
+}
+
+Value fastTrackerTitle(const HeldBytes& bytes) {
+    const std::optional<std::string_view> title = bytes.raw(17, 20);
+    if (!title) return {};
+    return decodedText(*title, fastTrackerCharset(bytes));
 }
 
 // Disorder Tracker: after the header, whose size is its byte 4, the orders of four bytes each,
@@ -82,7 +105,7 @@ Value disorderNames(const Examined& file, std::uint64_t nameAt, std::uint64_t wi
     const auto orders = bytes.le16(94);
     if (!headerSize || !samples || !patterns || !orders) return {};
     const std::uint64_t tableAt = *headerSize + 4 * std::uint64_t{*orders} + 4 * std::uint64_t{*patterns};
-    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, "PLS\x1A", nameAt, width);
+    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, {"PLS\x1A", nameAt, width});
 }
 
 }  // namespace
@@ -103,7 +126,8 @@ class FurthestEnd {
 public:
     explicit FurthestEnd(FileReader& reader) : reader_(reader) {}
 
-    // The part at `offset`, and its end counted; none where it cannot be read.
+    // The part at `offset`, and its end counted; none where it cannot be read, or the work
+    // budget is spent, which leaves the end unknown.
     std::optional<HeldBytes> reach(std::uint64_t offset, std::uint64_t width) {
         if (!settled()) return std::nullopt;
         std::optional<HeldBytes> part = walkedPart(reader_, offset, width, stopped_);
@@ -119,6 +143,10 @@ public:
         if (stopped_) return LeastLength{std::max(furthest_, stopped_->bytes), false};
         return LeastLength{furthest_, true};
     }
+
+    // Where a compressed sample's blocks end, for each start and count of blocks walked
+    // already: many headers may point at one sample, whose blocks are walked once.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> compressedEnds;
 
 private:
     FileReader& reader_;
@@ -142,6 +170,11 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
     }
     const std::uint64_t perBlock = 0x8000 / width;
     const std::uint64_t blocks = (length + perBlock - 1) / perBlock * channels;
+    const auto walked = end.compressedEnds.find({pointer, blocks});
+    if (walked != end.compressedEnds.end()) {
+        end.extend(walked->second);
+        return;
+    }
     std::uint64_t at = pointer;
     for (std::uint64_t block = 0; block < blocks && end.settled(); ++block) {
         const std::optional<HeldBytes> size = end.reach(at, 2);
@@ -149,6 +182,7 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
         at += 2 + *size->le16(0);
         end.extend(at);
     }
+    if (end.settled()) end.compressedEnds.emplace(std::pair(pointer, blocks), at);
 }
 
 }  // namespace
@@ -156,6 +190,8 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
 std::optional<LeastLength> impulseLeastLength(const Examined& file) {
     const ModuleHeader header(file.header());
     const std::optional<ImpulseCounts> counts = impulseCounts(header);
+    // A file that ends inside the fixed part of the header is cut, whatever the rest says.
+    if (file.bytes().fileSize() < 0xC0) return LeastLength{0xC0, false};
     if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
     FurthestEnd end(file.reader());
     const std::uint64_t slots =
@@ -187,7 +223,7 @@ Value impulseMessage(const Examined& file) {
     const auto length = static_cast<std::uint64_t>(header.messageLength());
     const std::optional<HeldBytes> stored = file.reader().bytes(header.messageOffset(), length);
     if (!stored) return {};
-    return textLines(*stored->raw(0, length));
+    return textLines(*stored->raw(0, length), impulseCharset(file));
 }
 
 namespace {
@@ -211,6 +247,7 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
     const auto instruments = bytes.le16(72);
     if (!headerSize || !patterns || !instruments) return std::nullopt;
     FileReader& reader = file.reader();
+    const Charset charset = fastTrackerCharset(bytes);
     FastTrackerWalk walk{{}, ValueList(), std::nullopt};
     std::uint64_t at = 60 + std::uint64_t{*headerSize};
     for (std::uint32_t pattern = 0; pattern < *patterns; ++pattern) {
@@ -227,7 +264,7 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
             lost = true;
             continue;
         }
-        walk.instruments.push_back(valueOf(header->text(4, 22)));
+        walk.instruments.push_back(decodedText(*header->raw(4, 22), charset));
         const std::uint32_t samples = *header->le16(27);
         const std::optional<HeldBytes> sampleHeaderSize =
             samples > 0 ? walkedPart(reader, at + 29, 4, walk.least) : std::nullopt;
@@ -240,7 +277,7 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
                 lost = true;
                 break;
             }
-            walk.samples->push_back(valueOf(sampleHeader->text(18, 22)));
+            walk.samples->push_back(decodedText(*sampleHeader->raw(18, 22), charset));
             data += *sampleHeader->le32(0);
             sampleAt += *sampleHeaderSize->le32(0);
         }
@@ -435,7 +472,7 @@ Value screamTracker3Names(const Examined& file, std::uint64_t nameAt, std::uint6
     const auto orders = file.bytes().le16(32);
     const auto instruments = file.bytes().le16(34);
     if (!orders || !instruments) return {};
-    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, "", nameAt, width);
+    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, {"", nameAt, width});
 }
 
 }  // namespace

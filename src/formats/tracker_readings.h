@@ -25,6 +25,14 @@ std::optional<LeastLength> fastTrackerLeastLength(const Examined& file);
 // The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
 // that its created-with field is documented to hold; MultiTracker's from its version byte.
 Value impulseTracker(const Examined& file);
+// The code page of an Impulse Tracker or Fast Tracker module's texts: Windows-1252 where
+// ModPlug Tracker or OpenMPT saved it, as its tracker field or tracker name says.
+Charset impulseCharset(const Examined& file);
+Charset fastTrackerCharset(const HeldBytes& bytes);
+// An Impulse Tracker module's title, in its code page.
+Value impulseTitle(const Examined& file);
+// Fast Tracker's title, in its code page.
+Value fastTrackerTitle(const HeldBytes& bytes);
 Value screamTracker3Tracker(const HeldBytes& bytes);
 Value multitrackerTracker(const HeldBytes& bytes);
 

@@ -11,6 +11,11 @@ namespace modpeek::readings {
 
 namespace {
 
+std::optional<std::uint64_t> valueOrNone(std::optional<std::uint32_t> value) {
+    if (!value) return std::nullopt;
+    return *value;
+}
+
 std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
     const auto low = bytes.le32(at);
     const auto high = bytes.le32(at + 4);
@@ -18,15 +23,13 @@ std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
     return std::uint64_t{*high} << 32 | *low;
 }
 
-// Uncompressed audio lasts its data's bytes over the byte rate; compressed, its frames over
-// the rate.
+// Compressed audio lasts the frames that its "fact" chunk (or RF64's "ds64") counts, over the
+// rate; uncompressed audio, PCM of integers or floats in any of its format tags, and compressed
+// audio with no count, its data's bytes over the byte rate.
 Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBytes,
                   std::optional<std::uint32_t> byteRate, std::optional<std::uint64_t> frames,
                   std::optional<std::uint32_t> rate) {
-    if (audioFormat != 1) {
-        if (!frames || !rate || *frames == 0) return {};
-        return seconds(static_cast<double>(*frames), *rate);
-    }
+    if (audioFormat != 1 && frames && *frames > 0 && rate) return seconds(static_cast<double>(*frames), *rate);
     if (!dataBytes || !byteRate) return {};
     return seconds(static_cast<double>(*dataBytes), *byteRate);
 }
@@ -35,12 +38,16 @@ Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBy
 
 std::optional<HeldBytes> rifxFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "fmt "); }
 
+// The "data" chunk lies wherever the file puts it, and "fact" beside it for compressed audio.
 Value rifxDuration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(rifxFormat);
-    const std::optional<ChunkPlace> data = firstChunkPlace(file.bytes(), 12, kIffChunks, "data");
     const auto audioFormat = format ? format->be16(0) : std::nullopt;
-    if (!audioFormat || !data || *audioFormat != 1) return {};
-    return waveSeconds(*audioFormat, data->size, format->be32(8), std::nullopt, std::nullopt);
+    if (!audioFormat) return {};
+    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kIffChunks, "data");
+    const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, 12, kIffChunks, "fact") : std::nullopt;
+    const std::optional<std::uint64_t> frames = fact ? valueOrNone(fact->be32(0)) : std::nullopt;
+    if (!data || data->size == 0xFFFFFFFF) return {};
+    return waveSeconds(*audioFormat, data->size, format->be32(8), frames, format->be32(4));
 }
 
 // The "ds64" chunk comes first: the RIFF size, the data size and the sample count, 64 bits each.
@@ -75,12 +82,14 @@ struct Wave64Chunk {
     std::uint64_t size;  // of its data
 };
 
-std::optional<Wave64Chunk> wave64Chunk(const HeldBytes& bytes, std::string_view id) {
+// Walked through the whole file, each chunk's header read where it lies.
+std::optional<Wave64Chunk> wave64Chunk(FileReader& reader, std::string_view id) {
     const std::string guid = std::string(id) + std::string(kWave64Tail);
-    for (std::uint64_t at = 40; bytes.holds(at, 24);) {
-        const std::optional<std::uint64_t> size = le64(bytes, at + 16);
+    for (std::uint64_t at = 40; reader.step();) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 24);
+        const std::optional<std::uint64_t> size = header ? le64(*header, 16) : std::nullopt;
         if (!size || *size < 24) return std::nullopt;
-        if (bytes.startsWith(at, guid)) return Wave64Chunk{at + 24, *size - 24};
+        if (header->startsWith(0, guid)) return Wave64Chunk{at + 24, *size - 24};
         if (*size > UINT64_MAX - 7 - at) return std::nullopt;
         at += (*size + 7) / 8 * 8;
     }
@@ -90,17 +99,22 @@ std::optional<Wave64Chunk> wave64Chunk(const HeldBytes& bytes, std::string_view 
 }  // namespace
 
 std::optional<HeldBytes> wave64Format(const Examined& file) {
-    const std::optional<Wave64Chunk> format = wave64Chunk(file.bytes(), "fmt ");
+    const std::optional<Wave64Chunk> format = wave64Chunk(file.reader(), "fmt ");
     if (!format) return std::nullopt;
+    if (std::optional<HeldBytes> whole = file.reader().bytes(format->data, format->size)) return whole;
     return file.bytes().part(format->data, format->size);
 }
 
 Value wave64Duration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(wave64Format);
-    const std::optional<Wave64Chunk> data = wave64Chunk(file.bytes(), "data");
     const auto audioFormat = format ? format->le16(0) : std::nullopt;
-    if (!audioFormat || !data || *audioFormat != 1) return {};
-    return waveSeconds(*audioFormat, data->size, format->le32(8), std::nullopt, std::nullopt);
+    if (!audioFormat) return {};
+    const std::optional<Wave64Chunk> data = wave64Chunk(file.reader(), "data");
+    const std::optional<Wave64Chunk> fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : std::nullopt;
+    const std::optional<HeldBytes> frames = fact ? file.reader().bytes(fact->data, 8) : std::nullopt;
+    if (!data) return {};
+    return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? le64(*frames, 0) : std::nullopt,
+                       format->le32(4));
 }
 
 std::optional<LeastLength> wave64LeastLength(const Examined& file) {

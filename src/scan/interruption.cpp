@@ -16,7 +16,7 @@ extern "C" void noteSignal(int signal) { caught.store(signal); }
 }  // namespace
 
 void catchInterruptions() {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction before {};
         if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
         struct sigaction action {};

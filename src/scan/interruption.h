@@ -4,8 +4,8 @@
 
 namespace modpeek {
 
-// Catches SIGINT and SIGTERM, each unless it was ignored when the program started (a command
-// run in the background by a shell).
+// Catches SIGINT, SIGTERM and SIGHUP (its terminal gone), each unless it was ignored when the
+// program started (a command run in the background by a shell, or under nohup).
 void catchInterruptions();
 
 // The signal that asked the scan to stop, or 0.

@@ -46,7 +46,11 @@ void appendJsonString(std::string& out, std::string_view text) {
             ++i;
         } else {
             const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
-            if (sequence.length > 0) {
+            if (sequence.length > 0 && sequence.codePoint < 0xA0) {
+                // A C1 control, which a terminal showing the line would obey, is escaped.
+                appendEscaped(out, static_cast<unsigned char>(sequence.codePoint));
+                i += sequence.length;
+            } else if (sequence.length > 0) {
                 out.append(text, i, sequence.length);
                 i += sequence.length;
             } else {
@@ -58,6 +62,21 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
     out.append(text, plainFrom);
     out += '"';
+}
+
+std::string withC1Escaped(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const unsigned char next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0u;
+        if (json[i] == '\xC2' && next >= 0x80 && next < 0xA0) {
+            appendEscaped(out, next);
+            ++i;
+        } else {
+            out += json[i];
+        }
+    }
+    return out;
 }
 
 void JsonLine::startValue(std::string_view key) {

@@ -1,8 +1,9 @@
 // One JSON object written straight onto one line, as a collection record needs it: keys that
 // are plain ASCII names, and values that are null, booleans, numbers, texts or lists of them.
 // The bytes are those of nlohmann::json's compact dump of the same object, with every byte of a
-// text that is not valid UTF-8 written as U+FFFD, as its replace handler does; a scan writes one
-// such line for every file, where building a JSON object first costs more than reading the file.
+// text that is not valid UTF-8 written as U+FFFD, as its replace handler does, and every C1
+// control (U+0080 to U+009F) escaped, as a terminal would obey it raw; a scan writes one such
+// line for every file, where building a JSON object first costs more than reading the file.
 #pragma once
 
 #include <span>
@@ -31,5 +32,8 @@ private:
 
 // A JSON string of the text: quoted, escaped, and valid UTF-8.
 void appendJsonString(std::string& out, std::string_view text);
+
+// JSON text of nlohmann::json's dump with its C1 controls escaped, as the line writer has them.
+std::string withC1Escaped(std::string_view json);
 
 }  // namespace modpeek

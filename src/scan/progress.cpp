@@ -22,10 +22,10 @@ std::string_view folderOf(std::string_view path) {
 std::string visible(std::string_view name, int room) {
     std::string shown;
     int characters = 0;
-    for (char c : name) {
+    for (char c : shownOnTerminal(name)) {
         const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (!continuation && ++characters > room) break;
-        shown += isControlCharacter(c) ? '?' : c;
+        shown += c;
     }
     return shown;
 }

@@ -21,19 +21,6 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
     return text;
 }
 
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
-        if (sequence.length == 0) return false;
-        i += sequence.length;
-    }
-    return true;
-}
-
 void addPath(JsonLine& line, std::string_view path) {
     line.addText("path", path);
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
@@ -93,10 +80,10 @@ std::string base64(std::string_view bytes) {
 }
 
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest, std::string* format, const FileStamp* stamp) {
+                           ByteSource* rest, const RecordContext& context) {
     const HeaderRecord header(bytes.data(), bytes.size());
-    const HeldBytes held(bytes, fileSize);
-    FileReader reader(held, rest);
+    FileReader reader(HeldBytes(bytes, fileSize), rest, context.stopRequested);
+    const HeldBytes& held = reader.held();
     const Identification identification = identifyHeld(header, held, reader);
     const KindDescriptor& kind = *identification.kind;
     JsonLine line;
@@ -105,14 +92,15 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
-    addStamp(line, stamp);
+    addStamp(line, context.stamp);
     // Where the screen names a kind whose structure the file does not hold, what it shows.
     if (identification.screenKind != nullptr) {
         line.addText("screen_format", formatText(*identification.screenKind, header));
     }
     const Examined examined(held, header, identification.facts, reader);
     for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
-    if (format != nullptr) *format = shownFormat;
+    if (context.format != nullptr) *context.format = shownFormat;
+    if (context.steps != nullptr) *context.steps = reader.budget().steps();
     return std::move(line).finish();
 }
 
@@ -134,7 +122,7 @@ Record errorRecord(std::string_view path, std::string_view reason) {
 }
 
 std::string recordLine(const Record& record) {
-    std::string line = record.dump(-1, ' ', false, Record::error_handler_t::replace);
+    std::string line = withC1Escaped(record.dump(-1, ' ', false, Record::error_handler_t::replace));
     line += '\n';
     return line;
 }

@@ -31,13 +31,20 @@ struct FileStamp {
 //
 // It is written as one line of JSON Lines, ended by a line feed, with every byte that is not
 // valid UTF-8 as U+FFFD; a path that is not valid UTF-8 is followed by `path_bytes`, its bytes
-// in base64, which open the file again. `format`, where given, takes the record's format text;
-// `stamp`, where given, is told.
+// in base64, which open the file again.
 //
-// Values that lie past those bytes are read from `rest`, where it is given, within the budget of
-// a FileReader.
+// Values that lie past those bytes are read from `rest`, where it is given, within the read and
+// work budgets of a FileReader.
+struct RecordContext {
+    std::string* format = nullptr;    // takes the record's format text
+    const FileStamp* stamp = nullptr;  // told in the record
+    // Asked while the file is walked and read: once it says so, the work on the file ends, and
+    // the record, which the caller then throws away, has what was found by then.
+    bool (*stopRequested)() = nullptr;
+    std::uint64_t* steps = nullptr;   // takes the steps of work the file cost
+};
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest = nullptr, std::string* format = nullptr, const FileStamp* stamp = nullptr);
+                           ByteSource* rest = nullptr, const RecordContext& context = {});
 // The same record as a JSON object, read back from its line.
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);

@@ -10,6 +10,7 @@
 #include "capture/app_error.h"
 #include "capture/header_record.h"
 #include "scan/descriptor_limit.h"
+#include "scan/interruption.h"
 #include "scan/parallel_scan.h"
 #include "scan/record.h"
 #include "scan/result_sink.h"
@@ -52,8 +53,9 @@ ScanResult examineEntry(const WalkEntry& entry) {
         const FileStart& start = file.start();
         const FileStamp stamp{start.modified};
         ScanResult result;
-        result.line = fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
-                                     &result.format, &stamp);
+        const RecordContext context{&result.format, &stamp, [] { return interruption() != 0; }};
+        result.line =
+            fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file, context);
         return result;
     } catch (const AppError& error) {
         const FileStamp stamp = stampOfUnopened(entry);

@@ -28,4 +28,17 @@ Utf8Sequence utf8SequenceAt(std::string_view text) {
     return {length, codePoint, 0};
 }
 
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
+        if (sequence.length == 0) return false;
+        i += sequence.length;
+    }
+    return true;
+}
+
 }  // namespace modpeek

@@ -19,4 +19,7 @@ struct Utf8Sequence {
 // points past U+10FFFF are invalid; a sequence is cut at its first byte that cannot continue it.
 Utf8Sequence utf8SequenceAt(std::string_view text);
 
+// Whether the whole text is valid UTF-8.
+bool validUtf8(std::string_view text);
+
 }  // namespace modpeek

@@ -27,7 +27,12 @@ void checkLine(const std::string& line) {
     // Strict parsing and dumping fail on any byte that is not valid UTF-8.
     const modpeek::Record parsed = modpeek::Record::parse(line.substr(0, line.size() - 1), nullptr, false);
     check(!parsed.is_discarded(), "not JSON", line);
-    check(parsed.dump() + '\n' == line, "not in its one compact form", line);
+    check(modpeek::recordLine(parsed) == line, "not in its one compact form", line);
+    // No C1 control raw, which a terminal showing the line would obey.
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto next = static_cast<unsigned char>(line[i + 1]);
+        check(!(line[i] == '\xC2' && next >= 0x80 && next < 0xA0), "C1 control", line);
+    }
 }
 
 }  // namespace
@@ -50,12 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 8 && i < first.size(); ++i) seconds = (seconds << 8) | first[i];
     for (std::size_t i = 8; i < 12 && i < first.size(); ++i) nanoseconds = (nanoseconds << 8) | first[i];
     const modpeek::FileStamp stamp{modpeek::FileTime{static_cast<std::int64_t>(seconds), nanoseconds}};
-    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, nullptr, &stamp));
+    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, {nullptr, &stamp}));
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     // The line writer's texts are the library's, whatever the bytes.
     std::string written;
     modpeek::appendJsonString(written, path);
-    check(written == modpeek::Record(path).dump(-1, ' ', false, modpeek::Record::error_handler_t::replace),
+    check(written == modpeek::withC1Escaped(
+                         modpeek::Record(path).dump(-1, ' ', false, modpeek::Record::error_handler_t::replace)),
           "not the library's text", written);
     return 0;
 }
