@@ -44,6 +44,10 @@ Bytes& Bytes::streamInfo(std::size_t at, std::uint32_t rate, int channels, int b
     return be32(at + 14, static_cast<std::uint32_t>(samples));
 }
 
+std::string mp4Box(std::string_view type, const std::string& content) {
+    return Bytes(8).be32(0, static_cast<std::uint32_t>(8 + content.size())).text(4, type).str() + content;
+}
+
 namespace {
 
 // Ogg's page checksum: CRC-32 of polynomial 0x04C11DB7, bits taken from the top, of the whole
@@ -826,9 +830,7 @@ std::vector<KindFixture> makeFixtures() {
     // An M4A file as encoders write it for streaming from the start of a download: the media
     // data first, the movie after it, its one sound track AAC at 44.1 kHz in stereo, ten
     // seconds long.
-    const auto box = [](std::string_view type, const std::string& content) {
-        return Bytes(8).be32(0, static_cast<std::uint32_t>(8 + content.size())).text(4, type).str() + content;
-    };
+    const auto box = mp4Box;
     const auto track = [&](std::string_view handler, const std::string& sampleEntry) {
         const std::string mediaHeader = Bytes(24).be32(12, 44100).be32(16, 441000).str();
         const std::string handlerBox = Bytes(24).text(8, handler).str();

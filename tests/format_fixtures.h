@@ -39,6 +39,9 @@ private:
     std::string bytes_;
 };
 
+// An MPEG-4 box: its 32-bit size, its type, then what it holds.
+std::string mp4Box(std::string_view type, const std::string& content);
+
 struct KindFixture {
     std::string name;    // also the fixture's file name
     std::string bytes;

@@ -68,15 +68,19 @@ std::optional<std::uint64_t> descriptorBody(const HeldBytes& bytes, std::uint64_
 // index (15: a 24-bit rate follows), then 4 bits of channel configuration, 0 leaving them to
 // the stream, 7 meaning eight.
 std::optional<std::uint32_t> configuredChannels(const HeldBytes& config) {
-    const auto high = config.be32(0);
-    const auto low = config.byte(4);
-    if (!high || !low) return std::nullopt;
-    const std::uint64_t bits = std::uint64_t{*high} << 8 | *low;  // the first 40 bits
+    // The first 40 bits, of which the configuration holds at least 16.
+    std::uint64_t bits = 0;
+    unsigned held = 0;
+    for (std::uint64_t i = 0; i < 5; ++i) {
+        const auto byte = config.byte(i);
+        bits = bits << 8 | byte.value_or(0);
+        if (byte) held += 8;
+    }
     unsigned at = 5;
     if ((bits >> 35) == 31) at += 6;
     const std::uint64_t rateIndex = bits >> (40 - at - 4) & 0xF;
     at += 4 + (rateIndex == 15 ? 24 : 0);
-    if (at + 4 > 40) return std::nullopt;
+    if (at + 4 > held) return std::nullopt;
     const std::uint32_t configuration = static_cast<std::uint32_t>(bits >> (40 - at - 4) & 0xF);
     if (configuration == 0 || configuration > 7) return std::nullopt;
     return configuration == 7 ? 8 : configuration;

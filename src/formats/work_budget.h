@@ -11,10 +11,10 @@ namespace modpeek {
 
 class WorkBudget {
 public:
-    // As many steps as the bytes a file may be read for past its first read: a walk that moves on
-    // by a byte or more each step gets through all of them, and the few walks of a record
-    // through them again.
-    static constexpr std::uint64_t kMostSteps = 8 * 1024 * 1024;
+    // Twice as many steps as the bytes a file may be read for past its first read: a walk that
+    // moves on by a byte or more each step gets through all of them, and another walk of the
+    // record through them again. Spent, it has cost a worker about a fifth of a second.
+    static constexpr std::uint64_t kMostSteps = 4 * 1024 * 1024;
 
     // `stopRequested`, where given, is asked every so many steps and at every read; once it says
     // yes the budget is spent, so that a scan asked to stop is not held inside a file.

@@ -1,0 +1,310 @@
+// What real files and hostile ones showed of the readings: each value the file's or null, and
+// each file bounded in the work it may cost, whatever its counts say.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "formats/work_budget.h"
+#include "scan/record.h"
+#include "screen/output.h"
+
+namespace modpeek {
+namespace {
+
+using testing::Bytes;
+using testing::mp4Box;
+using testing::recordOf;
+
+const std::string& fixtureBytes(std::string_view name) {
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) {
+        if (fixture.name == name) return fixture.bytes;
+    }
+    static const std::string none;
+    ADD_FAILURE() << "no fixture " << name;
+    return none;
+}
+
+// An ID3v2.3 tag holding one text frame.
+std::string id3Tag(std::string_view frame, std::string_view text) {
+    const std::string data = '\0' + std::string(text);
+    const std::string frames = Bytes(10).text(0, frame).be32(4, static_cast<std::uint32_t>(data.size())).str() + data;
+    return Bytes(10).text(0, "ID3").u8(3, 3).u8(9, static_cast<std::uint32_t>(frames.size())).str() + frames;
+}
+
+// A RIFF or RIFX file of the given chunks.
+std::string wave(std::string_view riff, const std::string& chunks, bool bigEndian) {
+    Bytes header(12);
+    header.text(0, riff).text(8, "WAVE");
+    const auto size = static_cast<std::uint32_t>(4 + chunks.size());
+    return (bigEndian ? header.be32(4, size) : header.le32(4, size)).str() + chunks;
+}
+
+// A RIFX "fmt " chunk of one channel at 8 kHz.
+std::string rifxFormat(std::uint32_t audioFormat, std::uint32_t bits) {
+    const std::uint32_t block = bits / 8;
+    return Bytes(24).text(0, "fmt ").be32(4, 16).be16(8, audioFormat).be16(10, 1).be32(12, 8000)
+        .be32(16, 8000 * block).be16(20, block).be16(22, bits).str();
+}
+
+// An M4A file whose one AAC track is mono at 44.1 kHz: the sample entry says 2 channels, as AAC
+// encoders leave it, and the decoder's configuration 1. The media lasts 146,548 samples, the
+// edit list plays 3.3 s of it from sample 1,024, leaving out the encoder's priming.
+std::string monoM4a() {
+    const std::string decoderInfo("\x05\x02\x12\x08", 4);  // LC, 44.1 kHz (index 4), 1 channel
+    const std::string decoderConfig =
+        std::string("\x04\x11\x40\x15", 4) + Bytes(11).str() + decoderInfo;  // object 0x40: AAC
+    const std::string descriptor = std::string("\x03\x19\x00\x01\x00", 5) + decoderConfig;
+    const std::string esds = mp4Box("esds", Bytes(4).str() + descriptor);
+    const std::string entry =
+        mp4Box("mp4a", Bytes(28).be16(6, 1).be16(16, 2).be16(18, 16).be32(24, 44100u << 16).str() + esds);
+    const std::string media =
+        mp4Box("mdia", mp4Box("mdhd", Bytes(24).be32(12, 44100).be32(16, 146548).str()) +
+                           mp4Box("hdlr", Bytes(24).text(8, "soun").str()) +
+                           mp4Box("minf", mp4Box("stbl", mp4Box("stsd", Bytes(8).be32(4, 1).str() + entry))));
+    const std::string edits = mp4Box("edts", mp4Box("elst", Bytes(20).be32(4, 1).be32(8, 3300).be32(12, 1024)
+                                                                 .be16(16, 1).str()));
+    const std::string movie = mp4Box("moov", mp4Box("mvhd", Bytes(100).be32(12, 1000).be32(16, 3300).str()) +
+                                                 mp4Box("trak", mp4Box("tkhd", Bytes(84).str()) + edits + media));
+    return mp4Box("ftyp", Bytes(12).text(0, "M4A ").text(8, "isom").str()) + movie + mp4Box("mdat", Bytes(100).str());
+}
+
+// An Impulse Tracker module of one sample, saved by the tracker of `createdWith`.
+std::string impulseModule(std::uint32_t createdWith, std::string_view title, std::string_view sampleName) {
+    return Bytes(0xC0 + 4 + 80).text(0, "IMPM").text(4, title).le16(0x24, 1).le16(0x28, createdWith)
+        .le16(0x2A, 0x0214).le32(0xC0, 0xC4).text(0xC4, "IMPS").text(0xC4 + 0x14, sampleName).str();
+}
+
+// A Fast Tracker module as the tracker named saved it, its title in the code page it used.
+std::string fastTrackerModule(std::string_view tracker) {
+    std::string bytes = fixtureBytes("named.xm");
+    bytes.replace(17, 20, "\x80uro" + std::string(16, ' '));
+    bytes.replace(38, 20, std::string(tracker) + std::string(20 - tracker.size(), ' '));
+    return bytes;
+}
+
+TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* key;
+        Record expected;
+    };
+    // 296 bytes: an ID3v2 tag of padding to 180, whose last 128 bytes begin "TAG", then MPEG-1
+    // layer III frames of 96 bytes (32 kbps at 48 kHz), mono, the second cut by the end.
+    const std::string tagInTag = Bytes(296).text(0, "ID3").u8(3, 3).u8(8, 1).u8(9, 42).text(168, "TAG")
+                                     .be32(180, 0xFFFB14C4).text(201, "Frame bytes").be32(276, 0xFFFB14C4).str();
+    // Ogg FLAC: the first page's packet maps the native header, STREAMINFO at 17; the second
+    // page's packet, where the comments would be, is empty.
+    const std::string flacHeader =
+        std::string("\x7F" "FLAC\x01\x00\x00\x01" "fLaC\x00\x00\x00\x22", 17) +
+        Bytes(34).streamInfo(0, 44100, 2, 16, 44100).str();
+    const std::string oggFlac = Bytes(27).text(0, "OggS").u8(5, 2).le32(14, 7).u8(26, 1).str() + '\x33' +
+                                flacHeader + Bytes(27).text(0, "OggS").le32(14, 7).le32(18, 1).u8(26, 1).str() + '\0';
+    // A track whose handler box holds only its version and flags; the box after it is typed
+    // "soun" where the handler's type would be.
+    const std::string shortHandler =
+        mp4Box("ftyp", Bytes(12).text(0, "M4A ").str()) +
+        mp4Box("moov", mp4Box("trak", mp4Box("mdia", mp4Box("hdlr", Bytes(4).str()) + mp4Box("soun", Bytes(8).str()))));
+    const std::string voiceName("\0Skaven / Future Crew", 21);
+    const Case cases[] = {
+        {"an ID3v1 tag inside the ID3v2 tag is none", tagInTag, "artist", nullptr},
+        {"nor are its 128 bytes taken off the audio", tagInTag, "duration_seconds", 116 * 8 / 32000.0},
+        {"an Ogg FLAC stream whose comment packet is empty", oggFlac, "title", nullptr},
+        {"the same stream's values", oggFlac, "channels", 2},
+        {"a handler box shorter than its type names no sound track", shortHandler, "kind", "mp4-file"},
+        {"a RIFX file whose data follows a chunk past the first read",
+         wave("RIFX", rifxFormat(1, 16) + Bytes(8).text(0, "junk").be32(4, 2000).str() + Bytes(2000).str() +
+                          Bytes(8).text(0, "data").be32(4, 16000).str() + Bytes(16000).str(), true),
+         "duration_seconds", 1.0},
+        {"a RIFX file of floating-point samples",
+         wave("RIFX", rifxFormat(3, 32) + Bytes(8).text(0, "data").be32(4, 16000).str() + Bytes(16000).str(), true),
+         "duration_seconds", 0.5},
+        {"a Wave64 file of floating-point samples",
+         [] {
+             std::string bytes = fixtureBytes("sound.w64");
+             bytes[64] = 3;
+             return bytes;
+         }(),
+         "duration_seconds", 1.0},
+        {"a Creative Voice file whose only block the file cuts", fixtureBytes("sound.voc"), "channels", 1},
+        {"an Impulse Tracker sample name after a zero", impulseModule(0x0214, "", voiceName), "sample_names",
+         Record::parse(R"([" Skaven / Future Crew"])")},
+        {"an AIFF file's ID3 chunk",
+         [] {
+             const std::string tag = id3Tag("TIT2", "Song");
+             const std::string chunks = Bytes(26).text(0, "COMM").be32(4, 18).be16(8, 1).str() +
+                                        Bytes(8).text(0, "ID3 ").be32(4, static_cast<std::uint32_t>(tag.size())).str() +
+                                        tag + '\0';
+             return Bytes(12).text(0, "FORM").be32(4, static_cast<std::uint32_t>(4 + chunks.size())).text(8, "AIFF")
+                        .str() + chunks;
+         }(),
+         "title", "Song"},
+        {"a RIFF INFO title in UTF-8",
+         wave("RIFF", Bytes(20).text(0, "LIST").le32(4, 20).text(8, "INFO").text(12, "INAM").le32(16, 8).str() +
+                          std::string("T\xC3\xAFtle\0\0", 8), false),
+         "title", "T\xC3\xAFtle"},
+        {"one in Latin-1",
+         wave("RIFF", Bytes(20).text(0, "LIST").le32(4, 18).text(8, "INFO").text(12, "INAM").le32(16, 6).str() +
+                          std::string("T\xEFtle\0", 6), false),
+         "title", "T\xC3\xAFtle"},
+        {"an Impulse Tracker title saved by OpenMPT", impulseModule(0x5117, "\x80uro", ""), "title", "\xE2\x82\xACuro"},
+        {"one saved by ModPlug Tracker", impulseModule(0x0888, "\x80uro", ""), "title", "\xE2\x82\xACuro"},
+        {"one saved by Impulse Tracker", impulseModule(0x0214, "\x80uro", ""), "title", "\xC3\x87uro"},
+        {"a Fast Tracker title saved by OpenMPT", fastTrackerModule("OpenMPT 1.28.01.00"), "title", "\xE2\x82\xACuro"},
+        {"one saved by Fast Tracker", fastTrackerModule("FastTracker v2.00"), "title", "\xC3\x87uro"},
+        {"a mono AAC track", monoM4a(), "channels", 1},
+        {"its edited length", monoM4a(), "duration_seconds", 3.3},
+        {"an Impulse Tracker module of its signature alone", "IMPM", "truncated", true},
+    };
+    for (const Case& c : cases) {
+        const Record record = recordOf(c.bytes);
+        ASSERT_TRUE(record.contains(c.key)) << c.what << ": " << record;
+        EXPECT_EQ(record[c.key], c.expected) << c.what << ": " << record;
+    }
+}
+
+TEST(ScanBoundsTest, AControlOfANameIsNoControlOnATerminalOrInJson) {
+    // U+009B and the byte 0x9B are CSI to a terminal; U+011B (ě) holds 0x9B as a continuation.
+    const std::string name = "a\xC2\x9B" "b\x9B" "c\xC4\x9B" "\x1B";
+    EXPECT_EQ(failureNotice("modpeek-scan", name, "No such file or directory"),
+              "modpeek-scan: a?b?c\xC4\x9B?: No such file or directory\n");
+    const std::string line = errorRecordLine(name, "No such file or directory");
+    EXPECT_NE(line.find("\"a\\u009bb\xEF\xBF\xBD" "c\xC4\x9B\\u001b\""), std::string::npos) << line;
+    EXPECT_EQ(line.find("\xC2\x9B"), std::string::npos) << line;
+    EXPECT_EQ(recordLine(Record::parse(line)), line);
+}
+
+struct Cost {
+    Record record;
+    std::uint64_t steps;
+};
+
+Cost costOf(const std::string& bytes, bool (*stopRequested)() = nullptr) {
+    const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    MemoryFile file(all);
+    std::uint64_t steps = 0;
+    RecordContext context;
+    context.stopRequested = stopRequested;
+    context.steps = &steps;
+    const std::string line = fileRecordLine("file", all.first(std::min<std::size_t>(all.size(), FileStart::kSize)),
+                                            bytes.size(), &file, context);
+    return {Record::parse(line), steps};
+}
+
+// An Impulse Tracker module of `count` samples, each a compressed 16-bit sample of 2^32 - 1
+// samples: 262,144 blocks of at least 2 bytes each. `sameStart` points every slot at one
+// header and its blocks; else each slot has a header of its own, whose blocks start 2 bytes
+// after the one before.
+std::string compressedSamples(std::uint32_t count, bool sameStart) {
+    const std::uint32_t headers = sameStart ? 1 : count;
+    const std::uint64_t headersAt = 0xC0 + 4 * std::uint64_t{count};
+    const std::uint64_t data = headersAt + 80 * std::uint64_t{headers};
+    Bytes module(static_cast<std::size_t>(data + 2 * 262'144 + 2 * (headers - 1)));
+    module.text(0, "IMPM").le16(0x24, count);
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        module.le32(0xC0 + 4 * slot, static_cast<std::uint32_t>(headersAt + 80 * (sameStart ? 0 : slot)));
+    }
+    for (std::uint32_t sample = 0; sample < headers; ++sample) {
+        const std::size_t at = headersAt + 80 * sample;
+        module.text(at, "IMPS").u8(at + 0x12, 1 | 2 | 8).le32(at + 0x30, 0xFFFFFFFF)
+            .le32(at + 0x48, static_cast<std::uint32_t>(data + 2 * sample));
+    }
+    return module.str();
+}
+
+TEST(ScanBoundsTest, HostileCountsCostAtMostTheWorkBudget) {
+    const std::uint64_t most = WorkBudget::kMostSteps;
+    // 65,535 headers of one sample: its blocks are walked once, and the module is measured.
+    const Cost same = costOf(compressedSamples(65535, true));
+    EXPECT_LT(same.steps, most / 4);
+    EXPECT_EQ(same.record["expected_size"], 0xC0 + 4 * 65535 + 80 + 2 * 262'144) << same.record;
+    // A thousand samples of a quarter of a million blocks each: the budget ends the walk, and
+    // the record still comes, without the value that needed it.
+    const Cost distinct = costOf(compressedSamples(1000, false));
+    EXPECT_GT(distinct.steps, most - 1000);
+    EXPECT_LE(distinct.steps, most);
+    EXPECT_TRUE(distinct.record["expected_size"].is_null()) << distinct.record;
+    EXPECT_EQ(distinct.record["samples"], 1000);
+    // 65,535 empty chunks before a wave's format and data: one step each.
+    std::string chunks;
+    for (int i = 0; i < 65535; ++i) chunks += Bytes(8).text(0, "junk").str();
+    const std::string format = Bytes(24).text(0, "fmt ").le32(4, 16).le16(8, 1).le16(10, 1).le32(12, 8000)
+                                   .le32(16, 16000).le16(20, 2).le16(22, 16).str();
+    const Cost chunked = costOf(wave("RIFF", chunks + format + Bytes(8).text(0, "data").le32(4, 16000).str() +
+                                                 Bytes(16000).str(), false));
+    EXPECT_GE(chunked.steps, 65535u);
+    EXPECT_LT(chunked.steps, most);
+    EXPECT_EQ(chunked.record["duration_seconds"], 1.0) << chunked.record;
+    // A Vorbis stream of a million empty pages after its first: nothing walks them one by one.
+    std::string pages = Bytes(58).text(0, "OggS").u8(5, 2).le32(14, 1).u8(26, 1).u8(27, 30)
+                            .text(28, std::string("\x01vorbis", 7)).u8(39, 2).le32(40, 44100).str();
+    const std::string empty = Bytes(27).text(0, "OggS").le32(14, 1).str();
+    pages.reserve(pages.size() + 27'000'000);
+    for (int i = 0; i < 1'000'000; ++i) pages += empty;
+    const Cost paged = costOf(pages);
+    EXPECT_LT(paged.steps, 1000u);
+    EXPECT_EQ(paged.record["channels"], 2) << paged.record;
+}
+
+// A stop requested while a worker is inside a file ends its work at the next look: every
+// read past the first, and every few thousand steps.
+TEST(ScanBoundsTest, AStopEndsTheWorkOnAFile) {
+    const Cost stopped = costOf(compressedSamples(1000, false), [] { return true; });
+    EXPECT_LE(stopped.steps, 4096u);
+    EXPECT_TRUE(stopped.record["expected_size"].is_null()) << stopped.record;
+}
+
+// SIGTERM while the scan is inside files that each spend the work budget: it ends within a
+// second, on a whole line, and dies of the signal.
+TEST(ScanBoundsTest, SigtermEndsAScanBusyInsideHostileFiles) {
+    testing::TempDir dir;
+    const std::string module = compressedSamples(1000, false);
+    ASSERT_EQ(::mkdir((dir.path() + "/tree").c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) dir.write("tree/" + std::to_string(100 + i) + ".it", module);
+    const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
+                                testing::shellQuoted(dir.path() + "/tree");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string records;
+    char buffer[4096];
+    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
+    ASSERT_GT(first, 0);
+    records.append(buffer, static_cast<std::size_t>(first));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        records.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), '\n');
+    const std::vector<std::string> lines = testing::linesOf(records);
+    EXPECT_LT(lines.size(), 40u) << "the scan ended before the signal";
+    for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
+}
+
+}  // namespace
+}  // namespace modpeek
