@@ -21,6 +21,7 @@
 #include <optional>
 #include <string_view>
 #include <stdexcept>
+#include <thread>
 
 #include "driver/modpeek.h"
 #include "screen/render.h"
@@ -225,6 +226,35 @@ std::string commandOutput(const std::string& command) {
         ::pclose(pipe);
     }
     return output;
+}
+
+SignalledRun runSignalledAfterFirstOutput(const std::string& command, int signal, std::chrono::milliseconds delay) {
+    SignalledRun run;
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("no fork");
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    char buffer[4096];
+    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
+    if (first > 0) run.output.append(buffer, static_cast<std::size_t>(first));
+    std::this_thread::sleep_for(delay);
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(child, signal);
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    ::waitpid(child, &run.status, 0);
+    run.afterSignal = std::chrono::steady_clock::now() - signalled;
+    return run;
 }
 
 void plantModules(const TempDir& dir, const std::string& name, int folders, int files) {

@@ -262,48 +262,25 @@ TEST(ScanBoundsTest, AStopEndsTheWorkOnAFile) {
     EXPECT_TRUE(stopped.record["expected_size"].is_null()) << stopped.record;
 }
 
-// SIGTERM while the scan is inside files that each spend the work budget: it ends within a
-// second, on a whole line, and dies of the signal.
-TEST(ScanBoundsTest, SigtermEndsAScanBusyInsideHostileFiles) {
+// SIGTERM or SIGHUP while the scan is inside files that each spend the work budget: it ends
+// within a second, on a whole line, and dies of the signal.
+TEST(ScanBoundsTest, ASignalEndsAScanBusyInsideHostileFiles) {
     testing::TempDir dir;
     const std::string module = compressedSamples(1000, false);
     ASSERT_EQ(::mkdir((dir.path() + "/tree").c_str(), 0755), 0);
     for (int i = 0; i < 40; ++i) dir.write("tree/" + std::to_string(100 + i) + ".it", module);
     const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
                                 testing::shellQuoted(dir.path() + "/tree");
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(ends[1], STDOUT_FILENO);
-        ::close(ends[0]);
-        ::close(ends[1]);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const testing::SignalledRun run = testing::runSignalledAfterFirstOutput(command, signal);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << signal << ": " << run.status;
+        EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << signal;
+        ASSERT_FALSE(run.output.empty()) << signal;
+        EXPECT_EQ(run.output.back(), '\n') << signal;
+        const std::vector<std::string> lines = testing::linesOf(run.output);
+        EXPECT_LT(lines.size(), 40u) << signal << ": the scan ended before the signal";
+        for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
     }
-    ::close(ends[1]);
-    std::string records;
-    char buffer[4096];
-    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
-    ASSERT_GT(first, 0);
-    records.append(buffer, static_cast<std::size_t>(first));
-    const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-        records.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const auto took = std::chrono::steady_clock::now() - signalled;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_LT(took, std::chrono::seconds(1));
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back(), '\n');
-    const std::vector<std::string> lines = testing::linesOf(records);
-    EXPECT_LT(lines.size(), 40u) << "the scan ended before the signal";
-    for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
 }
 
 }  // namespace

@@ -357,32 +357,11 @@ TEST(ScanProgramTest, SigtermEndsTheScanOnAWholeLine) {
     testing::plantModules(dir, "tree", 10, 300);
     const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " " +
                                 testing::shellQuoted(dir.path() + "/tree");
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(ends[1], STDOUT_FILENO);
-        ::close(ends[0]);
-        ::close(ends[1]);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(ends[1]);
-    std::string records;
-    char buffer[4096];
     // The pipe fills and the scan waits on it; the signal comes while it does.
-    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
-    ASSERT_GT(first, 0);
-    records.append(buffer, static_cast<std::size_t>(first));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-        records.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const testing::SignalledRun run =
+        testing::runSignalledAfterFirstOutput(command, SIGTERM, std::chrono::milliseconds(300));
+    const int status = run.status;
+    const std::string& records = run.output;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back(), '\n');

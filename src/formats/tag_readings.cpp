@@ -15,27 +15,9 @@ namespace {
 // No text of a tag is longer than this; a frame or block that is (cover art) is passed over.
 constexpr std::uint64_t kLongestText = 64 * 1024;
 
-void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string fromLatin1(std::string_view text) {
     std::string out;
-    for (const char c : text) appendCodePoint(out, static_cast<unsigned char>(c));
+    for (const char c : text) appendUtf8(out, static_cast<unsigned char>(c));
     return out;
 }
 
@@ -53,12 +35,12 @@ std::string fromUtf16(std::string_view text, bool bigEndian) {
         if (c >= 0xD800 && c < 0xDC00 && at + 3 < text.size()) {
             const char32_t low = unit(at + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                appendCodePoint(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
                 at += 2;
                 continue;
             }
         }
-        appendCodePoint(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
+        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace modpeek {
@@ -18,6 +19,9 @@ struct Utf8Sequence {
 // The sequence at the start of a text that is not empty. Overlong forms, surrogates and code
 // points past U+10FFFF are invalid; a sequence is cut at its first byte that cannot continue it.
 Utf8Sequence utf8SequenceAt(std::string_view text);
+
+// Appends the code point, one of U+0000 to U+10FFFF, as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 // Whether the whole text is valid UTF-8.
 bool validUtf8(std::string_view text);

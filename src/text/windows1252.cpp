@@ -1,20 +1,9 @@
 #include "text/windows1252.h"
 
+#include "text/utf8.h"
+
 namespace modpeek {
 namespace {
-
-void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // 0x80 to 0x9F, as the code page's published table assigns them; 0 where it assigns none.
 constexpr char16_t kHigh[32] = {
@@ -29,7 +18,7 @@ void appendWindows1252(std::string& utf8, std::uint8_t code) {
     char32_t c = code;
     if (code < 0x20 || code == 0x7F) c = 0xFFFD;
     if (code >= 0x80 && code < 0xA0) c = kHigh[code - 0x80] != 0 ? kHigh[code - 0x80] : 0xFFFD;
-    appendCodePoint(utf8, c);
+    appendUtf8(utf8, c);
 }
 
 }  // namespace modpeek
