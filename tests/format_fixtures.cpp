@@ -563,7 +563,7 @@ std::vector<KindFixture> makeFixtures() {
                      .u8(31, 21).u8(32, 0x60).u8(33, 5).u8(34, 64).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
                  R"({"title":"Scream 2 song","initial_speed":6,"patterns":5,"global_volume":64,"sample_names":null,
-                     "expected_size":null,"truncated":null})",
+                     "expected_size":null,"truncated":true})",
                  34, {"title", "initial_speed", "patterns"}});
 
     f.push_back({"old.stm",
@@ -571,7 +571,7 @@ std::vector<KindFixture> makeFixtures() {
                      .u8(32, 60).u8(33, 2).u8(34, 48).str(),
                  "Scream Tracker 2 Module", "scream-tracker-2-module",
                  R"({"title":"Old song","initial_speed":6,"patterns":2,"global_volume":48,"sample_names":null,
-                     "expected_size":null,"truncated":null})",
+                     "expected_size":null,"truncated":true})",
                  31, {"title"}});
 
     // One pattern after the instruments and the order list, then two samples of 100 and 50

@@ -265,20 +265,24 @@ TEST(ScanBoundsTest, AStopEndsTheWorkOnAFile) {
 // SIGTERM or SIGHUP while the scan is inside files that each spend the work budget: it ends
 // within a second, on a whole line, and dies of the signal.
 TEST(ScanBoundsTest, ASignalEndsAScanBusyInsideHostileFiles) {
+    // Small modules first, whose records reach the pipe at once, then the hostile ones, which
+    // the workers are inside by the time the signal comes.
     testing::TempDir dir;
+    testing::plantModules(dir, "tree/a", 1, 200);
     const std::string module = compressedSamples(1000, false);
-    ASSERT_EQ(::mkdir((dir.path() + "/tree").c_str(), 0755), 0);
-    for (int i = 0; i < 40; ++i) dir.write("tree/" + std::to_string(100 + i) + ".it", module);
+    ASSERT_EQ(::mkdir((dir.path() + "/tree/b").c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) dir.write("tree/b/" + std::to_string(100 + i) + ".it", module);
     const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
                                 testing::shellQuoted(dir.path() + "/tree");
     for (const int signal : {SIGTERM, SIGHUP}) {
-        const testing::SignalledRun run = testing::runSignalledAfterFirstOutput(command, signal);
+        const testing::SignalledRun run =
+            testing::runSignalledAfterFirstOutput(command, signal, std::chrono::milliseconds(300));
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << signal << ": " << run.status;
         EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << signal;
         ASSERT_FALSE(run.output.empty()) << signal;
         EXPECT_EQ(run.output.back(), '\n') << signal;
         const std::vector<std::string> lines = testing::linesOf(run.output);
-        EXPECT_LT(lines.size(), 40u) << signal << ": the scan ended before the signal";
+        EXPECT_LT(lines.size(), 240u) << signal << ": the scan ended before the signal";
         for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
     }
 }

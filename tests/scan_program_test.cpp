@@ -104,7 +104,7 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
               (std::vector<std::string>{
                   R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
                   R"({"path":")" + dir.path() + R"(/later.okt","format":"Oktalyzer Module","kind":"oktalyzer-module",)"
-                      R"("size":8,"channels":null,"samples":null,"sample_names":null,"expected_size":null,"truncated":null})",
+                      R"("size":8,"channels":null,"samples":null,"sample_names":null,"expected_size":null,"truncated":true})",
                   R"({"path":")" + dir.path() + R"(/secret.it","error":"Permission denied"})"}));
 }
 

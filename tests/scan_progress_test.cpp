@@ -37,6 +37,9 @@ TEST(ScanProgressTest, FitsOneRowOfTheTerminal) {
 TEST(ScanProgressTest, ControlBytesOfAFolderShowAsQuestionMarks) {
     const std::string line = progressLine(1, 1.0, "/evil\x1b]0;title\x07\r\n\x7f/song.it", 80);
     EXPECT_EQ(line, kClear + "1 files, 1 a second, in /evil?]0;title????");
+    // C1 controls too: CSI as U+009B and as the lone byte 0x9B; the 0x9B inside a letter stands.
+    EXPECT_EQ(progressLine(1, 1.0, "/a\xC2\x9B" "2J\x9B" "2J\xC4\x9B/song.it", 80),
+              kClear + "1 files, 1 a second, in /a?2J?2J\xC4\x9B");
 }
 
 // A terminal of the test's own: the side a program writes to.

@@ -110,16 +110,17 @@ TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
     EXPECT_EQ(module["title"], "\"quoted\\\" ◙ line");
 }
 
-// A file that ends right after its signature still has every key of its kind, each null.
+// A file that ends right after its signature still has every key of its kind, each null but
+// `truncated`: it ends inside its kind's fixed header.
 TEST(ScanRecordTest, ABareSignatureHasEveryKeyNull) {
     EXPECT_EQ(recordLine(recordOf("OKTASONG", "a.okt")),
               R"({"path":"a.okt","format":"Oktalyzer Module","kind":"oktalyzer-module","size":8,"channels":null,)"
-              R"("samples":null,"sample_names":null,"expected_size":null,"truncated":null})" "\n");
+              R"("samples":null,"sample_names":null,"expected_size":null,"truncated":true})" "\n");
     EXPECT_EQ(recordLine(recordOf("Extended Module: x")),
               R"({"path":"file","format":"Fast Tracker module","kind":"fast-tracker-module","size":18,"title":null,)"
               R"("tracker_name":null,"format_version":null,"orders":null,"restart_position":null,"channels":null,)"
               R"("patterns":null,"instruments":null,"linear_frequencies":null,"initial_speed":null,"initial_tempo":null,)"
-              R"("instrument_names":null,"sample_names":null,"tracker":null,"expected_size":null,"truncated":null})" "\n");
+              R"("instrument_names":null,"sample_names":null,"tracker":null,"expected_size":null,"truncated":true})" "\n");
     EXPECT_EQ(recordLine(recordOf("")), R"({"path":"file","format":"Unknown","kind":"unknown","size":0})" "\n");
 }
 

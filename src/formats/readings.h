@@ -98,6 +98,13 @@ Value expectedSize(const Examined& file) {
     return static_cast<std::int64_t>(least->bytes);
 }
 
+// A file that ends inside the fixed part of its kind's header, `header` bytes, is cut, whatever
+// the rest would have said: that part is then its least length, as a bound.
+inline std::optional<LeastLength> cutInsideHeader(const Examined& file, std::uint64_t header) {
+    if (file.bytes().fileSize() >= header) return std::nullopt;
+    return LeastLength{header, false};
+}
+
 // Whether the file is shorter than its header says; none where that is not known.
 template <LeastLengthOf Least>
 Value truncatedFile(const Examined& file) {

@@ -107,6 +107,7 @@ std::optional<LeastLength> auLeastLength(const Examined& file) {
 // The header chunk, then chunks until as many "MTrk" chunks as the header counts have passed;
 // a chunk of another id is passed over, as readers do.
 std::optional<LeastLength> midiLeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 14)) return cut;  // the "MThd" chunk
     const auto headerLength = file.bytes().be32(4);
     const auto tracks = file.bytes().be16(10);
     if (!headerLength || !tracks) return std::nullopt;

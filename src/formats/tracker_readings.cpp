@@ -190,8 +190,7 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
 std::optional<LeastLength> impulseLeastLength(const Examined& file) {
     const ModuleHeader header(file.header());
     const std::optional<ImpulseCounts> counts = impulseCounts(header);
-    // A file that ends inside the fixed part of the header is cut, whatever the rest says.
-    if (file.bytes().fileSize() < 0xC0) return LeastLength{0xC0, false};
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 0xC0)) return cut;
     if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
     FurthestEnd end(file.reader());
     const std::uint64_t slots =
@@ -305,7 +304,9 @@ Value fastTrackerSampleNames(const Examined& file) {
     return std::move(*walk->samples);
 }
 
+// Every header holds its fields through the initial tempo, at 78.
 std::optional<LeastLength> fastTrackerLeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 80)) return cut;
     const std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
     return walk ? walk->least : std::nullopt;
 }
@@ -420,6 +421,7 @@ Value screamTracker2SampleNames(const HeldBytes& bytes) {
 std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
     constexpr std::uint64_t kInstruments = 48;
     constexpr std::uint64_t kInstrument = 32;
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, kInstruments + 31 * kInstrument)) return cut;
     const HeldBytes& bytes = file.bytes();
     const auto type = bytes.byte(29);
     const auto major = bytes.byte(30);
@@ -440,6 +442,8 @@ std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
 // "SLEN" counts and a sample body ("SBOD") for each sample of the list whose length, at 20 of
 // its entry, is not zero.
 std::optional<LeastLength> oktalyzerLeastLength(const Examined& file) {
+    // "OKTASONG", then the channel modes' chunk, which comes first.
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 8 + 16)) return cut;
     const std::optional<HeldBytes> list = file.part(oktalyzerSampleList);
     const std::optional<ChunkPlace> slen = chunkPlaceInFile(file.reader(), 8, kOktalyzerChunks, "SLEN");
     if (!list || list->size() != list->fileSize() || !slen) return std::nullopt;

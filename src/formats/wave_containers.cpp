@@ -65,6 +65,7 @@ Value rf64Duration(const Examined& file) {
 }
 
 std::optional<LeastLength> rf64LeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 28)) return cut;  // through the RIFF size
     const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
     const std::optional<std::uint64_t> riffSize = sizes ? le64(*sizes, 0) : std::nullopt;
     if (!riffSize || *riffSize > UINT64_MAX - 8) return std::nullopt;
