@@ -866,6 +866,28 @@ std::vector<KindFixture> makeFixtures() {
                      "title":"Tune","artist":"Player","album":null,"date":"2015"})",
                  0, {}});
 
+    // A mono AAC track, as encoders write it: the sample entry says 2 channels, the decoder's
+    // configuration (LC at 44.1 kHz) 1. The media lasts 146,548 samples, of which the edit list
+    // plays 3.3 s from sample 1,024, leaving out the encoder's priming.
+    {
+        const std::string config = std::string("\x04\x11\x40\x15", 4) + Bytes(11).str() + std::string("\x05\x02\x12\x08", 4);
+        const std::string monoEsds = Bytes(4).str() + std::string("\x03\x19\x00\x01\x00", 5) + config;
+        const std::string entry = box("mp4a", Bytes(28).be16(6, 1).be16(16, 2).be16(18, 16).be32(24, 44100u << 16).str() +
+                                                  box("esds", monoEsds));
+        const std::string media =
+            box("mdia", box("mdhd", Bytes(24).be32(12, 44100).be32(16, 146548).str()) +
+                            box("hdlr", Bytes(24).text(8, "soun").str()) +
+                            box("minf", box("stbl", box("stsd", Bytes(8).be32(4, 1).str() + entry))));
+        const std::string edits =
+            box("edts", box("elst", Bytes(20).be32(4, 1).be32(8, 3300).be32(12, 1024).be16(16, 1).str()));
+        const std::string mono = box("moov", box("mvhd", Bytes(100).be32(12, 1000).be32(16, 3300).str()) +
+                                                 box("trak", box("tkhd", Bytes(84).str()) + edits + media));
+        f.push_back({"mono.m4a", ftyp + mono + box("mdat", Bytes(100).str()), "MPEG-4 Audio", "m4a-file",
+                     R"({"brand":"M4A","codec":"aac","sample_rate":44100,"channels":1,"duration_seconds":3.3,
+                         "title":null,"artist":null,"album":null,"date":null})",
+                     0, {}});
+    }
+
     // A video: a movie with a video track beside its sound track.
     const std::string video = box("moov", box("mvhd", Bytes(100).str()) + track("vide", box("avc1", Bytes(78).str())) +
                                               track("soun", aac));
@@ -1007,6 +1029,39 @@ std::vector<KindFixture> makeFixtures() {
                      "duration_seconds":0.0,"title":"AIFF title","artist":"Author","album":null,"date":null,
                      "expected_size":70,"truncated":false})",
                  0, {}});
+
+    // An AIFF file whose tags are an ID3v2.3 tag in an "ID3 " chunk, which players take over
+    // its NAME chunk, and a wave whose INFO title is UTF-8, as ffmpeg writes it.
+    {
+        const std::string title = std::string(1, '\0') + "Tagged";
+        const std::string tag = Bytes(10).text(0, "ID3").u8(3, 3).u8(9, 10 + 7).str() +
+                                Bytes(10).text(0, "TIT2").be32(4, 7).str() + title;
+        f.push_back({"id3.aiff",
+                     Bytes(38).text(0, "FORM").be32(4, 30 + 8 + 4 + 8 + 28).text(8, "AIFF").text(12, "COMM")
+                             .be32(16, 18).be16(20, 1).be32(22, 0).be16(26, 8).be16(28, 0x400B).be32(30, 0xFA000000)
+                             .str() +
+                         Bytes(8).text(0, "NAME").be32(4, 4).str() + "Name" + Bytes(8).text(0, "ID3 ").be32(4, 27).str() +
+                         tag + '\0',
+                     "AIFF File", "aiff-file",
+                     R"({"riff_type":"AIFF","channels":1,"frames":0,"bits_per_sample":8,"sample_rate":8000,
+                         "duration_seconds":0.0,"title":"Tagged","artist":null,"album":null,"date":null,
+                         "expected_size":86,"truncated":false})",
+                     0, {}});
+        const std::string info = std::string("INFO") + Bytes(8).text(0, "INAM").le32(4, 7).str() + "T\xC3\xAFtle" + '\0' +
+                                 '\0';
+        f.push_back({"utf8.wav",
+                     Bytes(36).text(0, "RIFF").le32(4, static_cast<std::uint32_t>(28 + 8 + info.size() + 8 + 8))
+                             .text(8, "WAVE").text(12, "fmt ").le32(16, 16).le16(20, 1).le16(22, 1).le32(24, 8000)
+                             .le32(28, 8000).le16(32, 1).le16(34, 8).str() +
+                         Bytes(8).text(0, "LIST").le32(4, static_cast<std::uint32_t>(info.size())).str() + info +
+                         Bytes(8).text(0, "data").le32(4, 8).str() + Bytes(8).str(),
+                     "Microsoft Wav File", "wave-file",
+                     R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
+                         "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.001,
+                         "title":"Tïtle","artist":null,"album":null,"date":null,"expected_size":80,
+                         "truncated":false})",
+                     0, {}});
+    }
 
     for (KindFixture& fixture : f) {
         if (fixture.kind.starts_with("ogg")) fixture.bytes = withOggChecksums(fixture.bytes);

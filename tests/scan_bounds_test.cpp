@@ -32,13 +32,6 @@ const std::string& fixtureBytes(std::string_view name) {
     return none;
 }
 
-// An ID3v2.3 tag holding one text frame.
-std::string id3Tag(std::string_view frame, std::string_view text) {
-    const std::string data = '\0' + std::string(text);
-    const std::string frames = Bytes(10).text(0, frame).be32(4, static_cast<std::uint32_t>(data.size())).str() + data;
-    return Bytes(10).text(0, "ID3").u8(3, 3).u8(9, static_cast<std::uint32_t>(frames.size())).str() + frames;
-}
-
 // A RIFF or RIFX file of the given chunks.
 std::string wave(std::string_view riff, const std::string& chunks, bool bigEndian) {
     Bytes header(12);
@@ -52,28 +45,6 @@ std::string rifxFormat(std::uint32_t audioFormat, std::uint32_t bits) {
     const std::uint32_t block = bits / 8;
     return Bytes(24).text(0, "fmt ").be32(4, 16).be16(8, audioFormat).be16(10, 1).be32(12, 8000)
         .be32(16, 8000 * block).be16(20, block).be16(22, bits).str();
-}
-
-// An M4A file whose one AAC track is mono at 44.1 kHz: the sample entry says 2 channels, as AAC
-// encoders leave it, and the decoder's configuration 1. The media lasts 146,548 samples, the
-// edit list plays 3.3 s of it from sample 1,024, leaving out the encoder's priming.
-std::string monoM4a() {
-    const std::string decoderInfo("\x05\x02\x12\x08", 4);  // LC, 44.1 kHz (index 4), 1 channel
-    const std::string decoderConfig =
-        std::string("\x04\x11\x40\x15", 4) + Bytes(11).str() + decoderInfo;  // object 0x40: AAC
-    const std::string descriptor = std::string("\x03\x19\x00\x01\x00", 5) + decoderConfig;
-    const std::string esds = mp4Box("esds", Bytes(4).str() + descriptor);
-    const std::string entry =
-        mp4Box("mp4a", Bytes(28).be16(6, 1).be16(16, 2).be16(18, 16).be32(24, 44100u << 16).str() + esds);
-    const std::string media =
-        mp4Box("mdia", mp4Box("mdhd", Bytes(24).be32(12, 44100).be32(16, 146548).str()) +
-                           mp4Box("hdlr", Bytes(24).text(8, "soun").str()) +
-                           mp4Box("minf", mp4Box("stbl", mp4Box("stsd", Bytes(8).be32(4, 1).str() + entry))));
-    const std::string edits = mp4Box("edts", mp4Box("elst", Bytes(20).be32(4, 1).be32(8, 3300).be32(12, 1024)
-                                                                 .be16(16, 1).str()));
-    const std::string movie = mp4Box("moov", mp4Box("mvhd", Bytes(100).be32(12, 1000).be32(16, 3300).str()) +
-                                                 mp4Box("trak", mp4Box("tkhd", Bytes(84).str()) + edits + media));
-    return mp4Box("ftyp", Bytes(12).text(0, "M4A ").text(8, "isom").str()) + movie + mp4Box("mdat", Bytes(100).str());
 }
 
 // An Impulse Tracker module of one sample, saved by the tracker of `createdWith`.
@@ -137,21 +108,7 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
         {"a Creative Voice file whose only block the file cuts", fixtureBytes("sound.voc"), "channels", 1},
         {"an Impulse Tracker sample name after a zero", impulseModule(0x0214, "", voiceName), "sample_names",
          Record::parse(R"([" Skaven / Future Crew"])")},
-        {"an AIFF file's ID3 chunk",
-         [] {
-             const std::string tag = id3Tag("TIT2", "Song");
-             const std::string chunks = Bytes(26).text(0, "COMM").be32(4, 18).be16(8, 1).str() +
-                                        Bytes(8).text(0, "ID3 ").be32(4, static_cast<std::uint32_t>(tag.size())).str() +
-                                        tag + '\0';
-             return Bytes(12).text(0, "FORM").be32(4, static_cast<std::uint32_t>(4 + chunks.size())).text(8, "AIFF")
-                        .str() + chunks;
-         }(),
-         "title", "Song"},
-        {"a RIFF INFO title in UTF-8",
-         wave("RIFF", Bytes(20).text(0, "LIST").le32(4, 20).text(8, "INFO").text(12, "INAM").le32(16, 8).str() +
-                          std::string("T\xC3\xAFtle\0\0", 8), false),
-         "title", "T\xC3\xAFtle"},
-        {"one in Latin-1",
+        {"a RIFF INFO title in Latin-1",
          wave("RIFF", Bytes(20).text(0, "LIST").le32(4, 18).text(8, "INFO").text(12, "INAM").le32(16, 6).str() +
                           std::string("T\xEFtle\0", 6), false),
          "title", "T\xC3\xAFtle"},
@@ -160,8 +117,8 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
         {"one saved by Impulse Tracker", impulseModule(0x0214, "\x80uro", ""), "title", "\xC3\x87uro"},
         {"a Fast Tracker title saved by OpenMPT", fastTrackerModule("OpenMPT 1.28.01.00"), "title", "\xE2\x82\xACuro"},
         {"one saved by Fast Tracker", fastTrackerModule("FastTracker v2.00"), "title", "\xC3\x87uro"},
-        {"a mono AAC track", monoM4a(), "channels", 1},
-        {"its edited length", monoM4a(), "duration_seconds", 3.3},
+        {"a mono AAC track", fixtureBytes("mono.m4a"), "channels", 1},
+        {"its edited length", fixtureBytes("mono.m4a"), "duration_seconds", 3.3},
         {"an Impulse Tracker module of its signature alone", "IMPM", "truncated", true},
     };
     for (const Case& c : cases) {

@@ -305,9 +305,24 @@ Tags aiffTags(FileReader& reader) {
     };
     tags.title = text("NAME");
     tags.artist = text("AUTH");
-    // Players take an "ID3 " chunk's tag over the text chunks.
-    const std::optional<ChunkPlace> id3 = chunkPlaceInFile(reader, 12, kIffChunks, "ID3 ");
-    return id3 ? preferredTags(id3v2Tags(reader, id3->data), std::move(tags)) : tags;
+    // Players take an "ID3 " chunk's tag over the text chunks, so these hold only where the
+    // walk finds that there is none: it reaches the end of the chunks that the container's
+    // size gives (or counts its own header in), not a chunk cut by the end of the file.
+    const std::optional<HeldBytes> form = reader.bytes(0, 8);
+    if (!form) return {};
+    const std::uint64_t end = 8 + std::uint64_t{*form->be32(4)};
+    for (std::uint64_t at = 12; at < end;) {
+        if (at == reader.fileSize() && at + 8 >= end) break;
+        const std::optional<HeldBytes> header = reader.bytes(at, 8);
+        if (!header || !reader.step()) return {};
+        const std::uint64_t size = *header->be32(4);
+        if (header->startsWith(0, "ID3 ")) {
+            if (size > reader.fileSize() - at - 8) return {};
+            return preferredTags(id3v2Tags(reader, at + 8), std::move(tags));
+        }
+        at += 8 + size + size % 2;
+    }
+    return tags;
 }
 
 Tags preferredTags(Tags first, Tags second) {
