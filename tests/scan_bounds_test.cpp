@@ -170,7 +170,7 @@ std::string compressedSamples(std::uint32_t count, bool sameStart) {
         module.le32(0xC0 + 4 * slot, static_cast<std::uint32_t>(headersAt + 80 * (sameStart ? 0 : slot)));
     }
     for (std::uint32_t sample = 0; sample < headers; ++sample) {
-        const std::size_t at = headersAt + 80 * sample;
+        const auto at = static_cast<std::size_t>(headersAt + 80 * std::uint64_t{sample});
         module.text(at, "IMPS").u8(at + 0x12, 1 | 2 | 8).le32(at + 0x30, 0xFFFFFFFF)
             .le32(at + 0x48, static_cast<std::uint32_t>(data + 2 * sample));
     }
