@@ -575,7 +575,6 @@ std::uint64_t samplesPerFrame(const MpegFrame& frame) {
     return frame.layer == 3 && frame.version != 1 ? 576 : 1152;
 }
 
-
 std::optional<MpegStream> mpegStream(const Examined& file) {
     const std::uint64_t start = file.facts().dataStart;
     FileReader& reader = file.reader();

@@ -13,10 +13,8 @@ namespace modpeek::readings {
 
 namespace {
 
-// The header that a slot's offset points to: a name of `width` bytes at `nameAt` in it, where
-// the header begins with its signature; none where it cannot be read or is no such header, and
-// an empty name for an offset of 0, which trackers write for a slot they keep no header for.
-// Where a header keeps its name, and how the name is decoded.
+// Where a header keeps its name, after the signature it begins with, and how the name is
+// decoded.
 struct NameField {
     std::string_view signature;
     std::uint64_t at;
@@ -25,6 +23,9 @@ struct NameField {
     Charset charset = Charset::Cp437;
 };
 
+// The name in the header that a slot's offset points to; none where it cannot be read or is no
+// such header, and an empty name for an offset of 0, which trackers write for a slot they keep
+// no header for.
 Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& name) {
     if (offset == 0) return std::string();  // a slot with no header stored: the file's own start
     if (!reader.step()) return {};
