@@ -279,6 +279,7 @@ TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
     };
     const Case cases[] = {
         {0x0214, 0x0200, "Impulse Tracker 2.14", nullptr},
+        {0x0888, 0x0888, "OpenMPT 1.17", nullptr},  // as openmpt123 names it
         {0x1020, 0, "Schism Tracker 0.20", "Scream Tracker 0.20"},
         {0x1320, 0, "Schism Tracker", "Scream Tracker 3.20"},
         {0x1050, 0, "Schism Tracker 0.50", "Scream Tracker 0.50"},

@@ -32,8 +32,8 @@ constexpr TrackerId kImpulseTrackerIds[] = {
     {0xFFFF, 0xDAEB, "spc2it", VersionDigits::None},
     {0xFFFF, 0xD1CE, "itwriter", VersionDigits::None},
     {0xFFFF, 0x7FFF, "munch.py", VersionDigits::None, 0xFFFF, 0x0215},
-    // ModPlug Tracker, and OpenMPT up to 1.18, saved their modules as this one version.
-    {0xFFFF, 0x0888, "ModPlug Tracker", VersionDigits::None},
+    // OpenMPT 1.17 and 1.18 saved their modules as this one version.
+    {0xFFFF, 0x0888, "OpenMPT 1.17", VersionDigits::None},
     {0xF000, 0x0000, "Impulse Tracker", VersionDigits::XYY},
     {0xF000, 0x1000, "Schism Tracker", VersionDigits::XYY, 0x1050},
     {0xF000, 0x4000, "pyIT", VersionDigits::XYY},
