@@ -179,6 +179,23 @@ TEST(ScanProgramTest, PathsComeFromListsToo) {
     EXPECT_EQ(missing.errors, "modpeek-scan: cannot read the list " + dir.path() + "/none: No such file or directory\n");
 }
 
+// "--" ends the options, so that a name may begin with a dash; a second "--" is a name too.
+TEST(ScanProgramTest, TwoDashesEndTheOptions) {
+    TempDir dir;
+    dir.write("-x.it", "IMPM");
+    dir.write("plain.it", "IMPM");
+    const auto run = scan({"--jobs=1", "plain.it", "--", "-x.it", "--"}, {.directory = dir.path()});
+    EXPECT_EQ(run.status, 1) << run.errors;  // "--" after the first is a file, and there is none
+    std::vector<std::string> paths;
+    for (const ordered_json& record : recordsOf(run.output)) paths.push_back(record["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"plain.it", "-x.it", "--"}));
+    const auto records = recordsOf(run.output);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["kind"], "impulse-tracker-module");
+    EXPECT_EQ(records[2]["error"], "No such file or directory");
+    EXPECT_EQ(scan({"--", "-x.it"}, {.directory = dir.path()}).status, 0);
+}
+
 TEST(ScanProgramTest, HelpAndVersion) {
     const auto help = scan({"--help"});
     EXPECT_EQ(help.status, 0);

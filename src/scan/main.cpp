@@ -75,8 +75,16 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
 
 // What is wrong with the command line once parsed, in the order GNU tools tell it; or nothing.
 std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Arguments& given) {
-    for (const std::string& extra : app.remaining()) {
-        if (extra.size() > 1 && extra[0] == '-') return "unknown option '" + extra + "'";
+    // "--" ends the options, as in every POSIX program: what follows it is a path, however it
+    // begins.
+    const std::vector<std::string> remaining = app.remaining();
+    for (auto extra = remaining.begin(); extra != remaining.end(); ++extra) {
+        if (*extra == "--") {
+            options.paths.insert(options.paths.end(), extra + 1, remaining.end());
+            break;
+        }
+        if (extra->size() > 1 && (*extra)[0] == '-') return "unknown option '" + *extra + "'";
+        options.paths.push_back(*extra);
     }
     long value = 0;
     if (!given.jobs.empty() || app.count("--jobs") > 0) {
