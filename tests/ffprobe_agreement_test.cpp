@@ -58,7 +58,8 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
     const char* const names[] = {"sound.aiff", "named.aiff", "sound.au",   "long.rf64",  "info.wav",
                                  "layer1.mp1", "layer2.mp2", "tags22.mp3", "tags24.mp3", "sound.flac",
                                  "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a", "tagged.opus",
-                                 "mono.m4a",   "id3.aiff",  "utf8.wav"};
+                                 "mono.m4a",   "id3.aiff",  "utf8.wav",   "unflagged.opus", "contradicts.wav",
+                                 "cut.wav"};
     for (const char* name : names) {
         const testing::KindFixture& fixture = fixtureNamed(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);

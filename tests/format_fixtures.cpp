@@ -343,14 +343,15 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"format_version":266,"sample_rate":10000,"channels":2,"duration_seconds":0.1})",
                  0, {}});
 
+    // A hundredth of a second of 16-bit stereo at 44.1 kHz.
     f.push_back({"sound.wav",
-                 Bytes(52).text(0, "RIFF").le32(4, 352836).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                 Bytes(44 + 1764).text(0, "RIFF").le32(4, 36 + 1764).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
                      .le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
-                     .text(36, "data").le32(40, 352800).str(),
+                     .text(36, "data").le32(40, 1764).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
-                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
-                     "title":null,"artist":null,"album":null,"date":null,"expected_size":352844,"truncated":true})",
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.01,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":1808,"truncated":false})",
                  30, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // Compressed, with a chunk of odd size before "fmt ": its pad byte is passed over too.
@@ -366,39 +367,62 @@ std::vector<KindFixture> makeFixtures() {
                  47, {"riff_type", "audio_format", "channels", "sample_rate"}});
 
     // A drum kit's layout: a "PAD " chunk after "fmt " puts "data" at 4,096, past the first
-    // read; a second of 16-bit stereo at 44.1 kHz, cut after the data chunk's header.
+    // read; a tenth of a second of 16-bit stereo at 44.1 kHz.
     f.push_back({"padded.wav",
-                 Bytes(4104).text(0, "RIFF").le32(4, 4088 + 176400).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
-                     .le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
-                     .text(36, "PAD ").le32(40, 4052).text(4096, "data").le32(4100, 176400).str(),
+                 Bytes(4104 + 17640).text(0, "RIFF").le32(4, 4096 + 17640).text(8, "WAVE").text(12, "fmt ")
+                     .le32(16, 16).le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
+                     .text(36, "PAD ").le32(40, 4052).text(4096, "data").le32(4100, 17640).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
-                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":1.0,
-                     "title":null,"artist":null,"album":null,"date":null,"expected_size":180496,"truncated":true})",
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.1,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":21744,"truncated":false})",
+                 0, {}});
+
+    // A header that contradicts itself: 2 channels of 8 bits, but a block of 1 byte and a byte rate
+    // of the rate; its 12,252 bytes are 6,126 frames of two bytes, as players count them.
+    f.push_back({"contradicts.wav",
+                 Bytes(44 + 12252).text(0, "RIFF").le32(4, 36 + 12252).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                     .le16(20, 1).le16(22, 2).le32(24, 8363).le32(28, 8363).le16(32, 1).le16(34, 8).text(36, "data")
+                     .le32(40, 12252).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":8363,"bits_per_sample":8,
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.7325122563673323,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":12296,"truncated":false})",
+                 0, {}});
+
+    // Half a second of 8-bit mono at 8 kHz, cut after three eighths of it: it lasts what it holds.
+    f.push_back({"cut.wav",
+                 Bytes(44 + 3000).text(0, "RIFF").le32(4, 36 + 4000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                     .le16(20, 1).le16(22, 1).le32(24, 8000).le32(28, 8000).le16(32, 1).le16(34, 8).text(36, "data")
+                     .le32(40, 4000).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.375,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":4044,"truncated":true})",
                  0, {}});
 
     // A byte rate stored as 0: the rate, channels and width give it, 8,000 bytes a second.
     f.push_back({"zero-rate.wav",
-                 Bytes(44).text(0, "RIFF").le32(4, 36 + 16000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+                 Bytes(44 + 16000).text(0, "RIFF").le32(4, 36 + 16000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
                      .le16(20, 1).le16(22, 1).le32(24, 8000).le16(32, 1).le16(34, 8).text(36, "data")
                      .le32(40, 16000).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
-                     "title":null,"artist":null,"album":null,"date":null,"expected_size":16044,"truncated":true})",
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":16044,"truncated":false})",
                  0, {}});
 
     // WAVE_FORMAT_EXTENSIBLE: 20 valid bits in 24, front left and right, PCM inside.
     f.push_back({"extensible.wav",
-                 Bytes(68).text(0, "RIFF").le32(4, 60 + 288000).text(8, "WAVE").text(12, "fmt ").le32(16, 40)
+                 Bytes(68 + 2880).text(0, "RIFF").le32(4, 60 + 2880).text(8, "WAVE").text(12, "fmt ").le32(16, 40)
                      .le16(20, 0xFFFE).le16(22, 2).le32(24, 48000).le32(28, 288000).le16(32, 6).le16(34, 24)
                      .le16(36, 22).le16(38, 20).le32(40, 3)
                      .text(44, std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16))
-                     .text(60, "data").le32(64, 288000).str(),
+                     .text(60, "data").le32(64, 2880).str(),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":65534,"channels":2,"sample_rate":48000,"bits_per_sample":24,
-                     "sub_format":1,"valid_bits":20,"channel_mask":3,"duration_seconds":1.0,
-                     "title":null,"artist":null,"album":null,"date":null,"expected_size":288068,"truncated":true})",
+                     "sub_format":1,"valid_bits":20,"channel_mask":3,"duration_seconds":0.01,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":2948,"truncated":false})",
                  0, {}});
 
     f.push_back({"sound.au",
@@ -608,13 +632,14 @@ std::vector<KindFixture> makeFixtures() {
                      "message":"Hello\nWorld","tracker":"MED or OctaMED"})",
                  0, {}});
 
+    // Headers alone: their sound chunks, "SSND" and "BODY", declare bytes the files do not hold.
     f.push_back({"sound.aiff",
                  Bytes(54).text(0, "FORM").be32(4, 46).text(8, "AIFF").text(12, "COMM").be32(16, 18).be16(20, 2)
                      .be32(22, 88200).be16(26, 16).be16(28, 0x400E).be32(30, 0xAC440000).be32(34, 0)
                      .text(38, "SSND").be32(42, 352808).str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFF","channels":2,"frames":88200,"bits_per_sample":16,"sample_rate":44100,
-                     "duration_seconds":2.0,"title":null,"artist":null,"album":null,"date":null,"expected_size":54,"truncated":false})",
+                     "duration_seconds":2.0,"title":null,"artist":null,"album":null,"date":null,"expected_size":54,"truncated":true})",
                  30, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
     // AIFF-C begins with its version chunk. The rate is 22,050.5, which rounds up; 44,101 frames
@@ -635,7 +660,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(40, "BODY").be32(44, 1000).str(),
                  "8SVX Sample", "iff-8svx-file",
                  R"({"sample_rate":8363,"channels":1,"duration_seconds":0.11957431543704412,"expected_size":48,
-                     "truncated":false})",
+                     "truncated":true})",
                  33, {}});
 
     f.push_back({"sound.flac",
@@ -995,6 +1020,14 @@ std::vector<KindFixture> makeFixtures() {
         f.push_back({"tagged.opus",
                      opus + page(0, 0, 1, opusTags) + page(0, 96000, 2, "\xF8\xFF\xFE") +
                          page(4, 48000 * 5 + 312, 3, "\xF8\xFF\xFE"),
+                     "Ogg Audio", "ogg-audio-file",
+                     R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
+                         "duration_seconds":5.0,"title":"Opus","artist":"Band","album":null,"date":null})",
+                     0, {}});
+        // The same stream as older encoders wrote it: its last page without the end-of-stream flag.
+        f.push_back({"unflagged.opus",
+                     opus + page(0, 0, 1, opusTags) + page(0, 96000, 2, "\xF8\xFF\xFE") +
+                         page(0, 48000 * 5 + 312, 3, "\xF8\xFF\xFE"),
                      "Ogg Audio", "ogg-audio-file",
                      R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
                          "duration_seconds":5.0,"title":"Opus","artist":"Band","album":null,"date":null})",

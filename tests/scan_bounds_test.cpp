@@ -85,6 +85,24 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
         mp4Box("ftyp", Bytes(12).text(0, "M4A ").str()) +
         mp4Box("moov", mp4Box("trak", mp4Box("mdia", mp4Box("hdlr", Bytes(4).str()) + mp4Box("soun", Bytes(8).str()))));
     const std::string voiceName("\0Skaven / Future Crew", 21);
+    // Whole wave files whose containers overstate them: a RIFF size that counts its own 8 bytes,
+    // and one that counts the pad byte that the last chunk, of odd size, lacks.
+    const std::string format = Bytes(24).text(0, "fmt ").le32(4, 16).le16(8, 1).le16(10, 1).le32(12, 8000)
+                                   .le32(16, 8000).le16(20, 1).le16(22, 8).str();
+    std::string ownHeader = wave("RIFF", format + Bytes(8).text(0, "data").le32(4, 100).str() + Bytes(100).str(), false);
+    ownHeader.replace(4, 4, Bytes(4).le32(0, static_cast<std::uint32_t>(ownHeader.size())).str());
+    const std::string unpadded =
+        wave("RIFF", format + Bytes(8).text(0, "data").le32(4, 101).str() + Bytes(101).str() + '\0', false)
+            .substr(0, 12 + 24 + 8 + 101);
+    std::string aiff = fixtureBytes("named.aiff");
+    aiff.replace(4, 4, Bytes(4).be32(0, static_cast<std::uint32_t>(aiff.size() - 8 + 6)).str());
+    // Two tracks: the second's notes run on the status before a text event, 96 ticks of 96 a
+    // quarter note at the first tempo, 120 a minute.
+    const std::string runningStatus =
+        Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 1).be16(10, 2).be16(12, 96).str() +
+        Bytes(12).text(0, "MTrk").be32(4, 4).text(9, "\xFF\x2F").str() +
+        Bytes(8).text(0, "MTrk").be32(4, 19).str() +
+        std::string("\x00\x90\x3C\x40" "\x30\xFF\x01\x04text" "\x30\x3C\x00" "\x00\xFF\x2F\x00", 19);
     const Case cases[] = {
         {"an ID3v1 tag inside the ID3v2 tag is none", tagInTag, "artist", nullptr},
         {"nor are its 128 bytes taken off the audio", tagInTag, "duration_seconds", 116 * 8 / 32000.0},
@@ -121,6 +139,11 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
         {"a mono AAC track", fixtureBytes("mono.m4a"), "channels", 1},
         {"its edited length", fixtureBytes("mono.m4a"), "duration_seconds", 3.3},
         {"an Impulse Tracker module of its signature alone", "IMPM", "truncated", true},
+        {"a wave whose RIFF size counts its own header", ownHeader, "truncated", false},
+        {"its expected size, as the header has it", ownHeader, "expected_size", 152},
+        {"a wave whose last chunk lacks its pad byte", unpadded, "truncated", false},
+        {"an AIFF file whose FORM size is 6 past its end, every chunk whole", aiff, "truncated", false},
+        {"a MIDI file whose running status goes on past a text event", runningStatus, "duration_seconds", 0.5},
     };
     for (const Case& c : cases) {
         const Record record = recordOf(c.bytes);

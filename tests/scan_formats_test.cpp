@@ -71,7 +71,8 @@ bool nullOrTheWholes(const Record& cut, const Record& whole) {
 }
 
 // Wherever a file ends, each value is the whole file's or null: no filler is ever read. The
-// values that measure the file's own length are the cut file's.
+// values that measure the file's own length are the cut file's, and its length in time is what
+// it holds, at most the whole's.
 TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
     for (const KindFixture& fixture : kindFixtures()) {
         const Record whole = recordOf(fixture.bytes);
@@ -83,8 +84,13 @@ TEST(ScanFormatsTest, EveryLengthGivesTheWholeFilesValuesOrNull) {
             ASSERT_EQ(cut.size(), whole.size()) << fixture.name << " at " << length;
             for (const auto& [key, value] : whole.items()) {
                 if (key == "path" || key == "format" || key == "size" || key == "truncated") continue;
-                // A constant bitrate's length is its audio's bytes: the file's own length.
+                // A constant bitrate's length is its audio's bytes: the file's own length, which an
+                // ID3v1 tag that the cut leaves in part no longer shortens.
                 if (key == "duration_seconds" && whole.value("vbr", true) == false) continue;
+                if (key == "duration_seconds" && cut[key].is_number() && value.is_number()) {
+                    EXPECT_LE(cut[key].get<double>(), value.get<double>()) << fixture.name << " at " << length;
+                    continue;
+                }
                 EXPECT_TRUE(nullOrTheWholes(cut[key], value)) << fixture.name << " at " << length << " " << key;
             }
         }

@@ -174,7 +174,7 @@ constexpr Field kWaveFile[] = {
     combinedField("album", tagValue<waveTags, &Tags::album>),
     combinedField("date", tagValue<waveTags, &Tags::date>),
     combinedField("expected_size", expectedSize<riffLeastLength>),
-    combinedField("truncated", truncatedFile<riffLeastLength>),
+    combinedField("truncated", riffChunkCut),
 };
 
 constexpr Field kAuFile[] = {
@@ -426,7 +426,7 @@ constexpr Field kAiffFile[] = {
     combinedField("album", tagValue<aiffFileTags, &Tags::album>),
     combinedField("date", tagValue<aiffFileTags, &Tags::date>),
     combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", truncatedFile<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
 };
 
 std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes, FileReader&) {
@@ -438,7 +438,7 @@ constexpr Field kSvxFile[] = {
     combinedField("channels", svxChannels),
     fieldIn(svxHeader, computedField("duration_seconds", svxDuration)),
     combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", truncatedFile<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
 };
 
 // Wave audio in the other containers: RIFF's numbers big-endian, RF64's 64-bit sizes, Wave64's
@@ -455,7 +455,7 @@ constexpr Field kRifxFile[] = {
     fieldIn(rifxFormat, be16Field("bits_per_sample", 14)),
     combinedField("duration_seconds", rifxDuration),
     combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", truncatedFile<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
 };
 
 std::optional<SignatureFacts> rf64Signature(const HeldBytes& bytes, FileReader&) {

@@ -31,7 +31,9 @@ std::optional<std::uint64_t> quantity(const HeldBytes& track, std::uint64_t& at)
 }
 
 // One track's events: each moves on by at least its delta's byte, so the walk ends. Running
-// status lets a channel message leave out its status byte.
+// status lets a channel message leave out its status byte; the standard has a meta or system
+// exclusive event cancel it, but players and libraries carry it on past them, and files rely
+// on that.
 bool walkTrack(const HeldBytes& track, TrackTiming& timing) {
     std::uint64_t tick = 0;
     std::uint32_t status = 0;
@@ -47,7 +49,6 @@ bool walkTrack(const HeldBytes& track, TrackTiming& timing) {
             if (!type || !length || *length > track.size() - std::min(at, track.size())) return false;
             if (*first == 0xFF && *type == 0x51 && *length == 3) timing.tempos[tick] = *track.be24(at);
             at += *length;
-            status = 0;
             if (*first == 0xFF && *type == 0x2F) break;  // the end of the track
             continue;
         }

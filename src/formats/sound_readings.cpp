@@ -96,6 +96,37 @@ const OggCodec* oggCodec(const HeldBytes& packet) {
 std::optional<LeastLength> riffLeastLength(const Examined& file) { return containerLength(file.bytes().le32(4)); }
 std::optional<LeastLength> iffLeastLength(const Examined& file) { return containerLength(file.bytes().be32(4)); }
 
+namespace {
+
+// A file of chunks is cut where a chunk it holds is: the walk of its top chunks, up to the end
+// of the container or of the file, meets one whose data runs past the end of the file. A
+// container size that overstates the whole (by its own header, by the pad byte a last chunk of
+// odd size lacks, or by more) is no cut, nor are a few bytes after the last chunk, too few for
+// a chunk's header. Unknown where the walk's reads or work run out first, or where a size is
+// 0xFFFFFFFF, a recording that was never finished.
+Value chunkCut(const Examined& file, const ChunkStyle& style) {
+    FileReader& reader = file.reader();
+    const std::uint64_t size = reader.fileSize();
+    const auto declared = style.bigEndian ? file.bytes().be32(4) : file.bytes().le32(4);
+    if (!declared) return true;  // cut inside the container's own header
+    if (*declared == 0xFFFFFFFF) return {};
+    const std::uint64_t end = std::min(size, 8 + std::uint64_t{*declared});
+    for (std::uint64_t at = 12; at < end && end - at >= 8;) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 8);
+        if (!header || !reader.step()) return {};
+        const std::uint64_t length = *(style.bigEndian ? header->be32(4) : header->le32(4));
+        if (length == 0xFFFFFFFF) return {};
+        if (length > size - at - 8) return true;
+        at += 8 + length + (style.evenPadding ? length % 2 : 0);
+    }
+    return false;
+}
+
+}  // namespace
+
+Value riffChunkCut(const Examined& file) { return chunkCut(file, kRiffChunks); }
+Value iffChunkCut(const Examined& file) { return chunkCut(file, kIffChunks); }
+
 // The header, then the data that its offset and size place.
 std::optional<LeastLength> auLeastLength(const Examined& file) {
     const auto offset = file.bytes().be32(4);
@@ -295,16 +326,25 @@ std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(f
 
 namespace {
 
-// The bytes a second of uncompressed audio takes: the byte rate as stored, or where it is stored
-// as 0, the rate times the block of all channels' samples.
+// The bytes a second of audio takes: the byte rate as stored, or the rate times a frame of all
+// channels' samples where it is stored as 0, or where a PCM header contradicts itself (a byte
+// rate that is not the rate times the block, or a block that is not the channels' samples):
+// players count the frames by the channels and bits it states.
 std::optional<std::uint64_t> waveByteRate(const HeldBytes& format) {
-    const auto byteRate = format.le32(8);
-    const auto rate = format.le32(4);
+    const auto audioFormat = format.le16(0);
     const auto channels = format.le16(2);
+    const auto rate = format.le32(4);
+    const auto byteRate = format.le32(8);
+    const auto block = format.le16(12);
     const auto bits = format.le16(14);
-    if (!byteRate || !rate || !channels || !bits) return std::nullopt;
-    if (*byteRate != 0) return *byteRate;
-    return std::uint64_t{*rate} * *channels * ((*bits + 7) / 8);
+    if (!audioFormat || !byteRate || !rate || !channels || !block || !bits) return std::nullopt;
+    const std::uint64_t frame = std::uint64_t{*channels} * ((*bits + 7) / 8);
+    const Value subFormat = waveSubFormat(format);
+    const auto* sub = std::get_if<std::int64_t>(&subFormat);
+    const bool pcm = *audioFormat == 1 || *audioFormat == 3 || (sub != nullptr && (*sub == 1 || *sub == 3));
+    const bool contradicts = pcm && (*byteRate != std::uint64_t{*rate} * *block || *block != frame);
+    if (*byteRate != 0 && !contradicts) return *byteRate;
+    return std::uint64_t{*rate} * frame;
 }
 
 }  // namespace
@@ -353,7 +393,9 @@ Value waveDuration(const Examined& file) {
     const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kRiffChunks, "data");
     const std::optional<std::uint64_t> byteRate = waveByteRate(format);
     if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
-    return seconds(static_cast<double>(data->size), static_cast<double>(*byteRate));
+    // A file cut inside its data lasts as long as the data it holds.
+    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data);
+    return seconds(static_cast<double>(held), static_cast<double>(*byteRate));
 }
 
 Value auDuration(const HeldBytes& bytes) {
@@ -488,20 +530,19 @@ Value oggSampleRate(const HeldBytes& packet) {
 
 namespace {
 
-// The granule position of the last page of the stream with this serial number, searched for
-// back from the end: in the last block, then in the last 64 KiB, as long as the longest page
-// can be; none where the stream's last page is not found whole there.
+// The granule position of the last complete page of the stream with this serial number,
+// searched for back from the end: in the last block, then in the last 64 KiB, as long as the
+// longest page can be. Players take it whether or not the page carries the end-of-stream flag,
+// which older encoders left off; in a file cut short it is the last page the file holds whole,
+// and the length is what the file holds.
 std::optional<std::uint64_t> granuleIn(const HeldBytes& tail, std::uint32_t serial) {
     for (std::uint64_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
         if (!tail.startsWith(at, std::string_view("OggS\0", 5)) || tail.le32(at + 14) != serial) continue;
-        // Only the stream's own last page, flagged so, and held whole: in a file cut short it is
-        // missing, and the length is not known.
-        if ((*tail.byte(at + 5) & 4) == 0) return std::nullopt;
         const std::uint64_t segments = *tail.byte(at + 26);
-        if (!tail.holds(at + 27, segments)) return std::nullopt;
+        if (!tail.holds(at + 27, segments)) continue;
         std::uint64_t body = 0;
         for (std::uint64_t i = 0; i < segments; ++i) body += *tail.byte(at + 27 + i);
-        if (!tail.holds(at + 27 + segments, body)) return std::nullopt;
+        if (!tail.holds(at + 27 + segments, body)) continue;
         const std::uint64_t granule = std::uint64_t{*tail.le32(at + 10)} << 32 | *tail.le32(at + 6);
         if (granule != UINT64_MAX) return granule;
     }

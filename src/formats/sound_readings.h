@@ -25,6 +25,9 @@ Value waveChannelMask(const HeldBytes& format);
 
 // RIFF, AIFF and 8SVX: the container's own size and its eight bytes of header.
 std::optional<LeastLength> riffLeastLength(const Examined& file);
+// Whether a chunk that a RIFF, or an IFF or RIFX, file holds is cut by the end of the file.
+Value riffChunkCut(const Examined& file);
+Value iffChunkCut(const Examined& file);
 
 // RIFX, RF64 and Wave64: the format chunk, the length of the recording and of the container.
 std::optional<HeldBytes> rifxFormat(const Examined& file);
