@@ -343,11 +343,19 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"format_version":266,"sample_rate":10000,"channels":2,"duration_seconds":0.1})",
                  0, {}});
 
+    // A PCM wave of a "fmt " chunk as given and a "data" chunk of `size` bytes, of which the file
+    // holds `held`.
+    struct PcmFormat {
+        std::uint32_t channels, rate, byteRate, block, bits;
+    };
+    const auto pcmWave = [](const PcmFormat& format, std::uint32_t size, std::uint32_t held) {
+        return Bytes(44 + held).text(0, "RIFF").le32(4, 36 + size).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
+            .le16(20, 1).le16(22, format.channels).le32(24, format.rate).le32(28, format.byteRate)
+            .le16(32, format.block).le16(34, format.bits).text(36, "data").le32(40, size).str();
+    };
+
     // A hundredth of a second of 16-bit stereo at 44.1 kHz.
-    f.push_back({"sound.wav",
-                 Bytes(44 + 1764).text(0, "RIFF").le32(4, 36 + 1764).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
-                     .le16(20, 1).le16(22, 2).le32(24, 44100).le32(28, 176400).le16(32, 4).le16(34, 16)
-                     .text(36, "data").le32(40, 1764).str(),
+    f.push_back({"sound.wav", pcmWave({2, 44100, 176400, 4, 16}, 1764, 1764),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":44100,"bits_per_sample":16,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.01,
@@ -380,10 +388,7 @@ std::vector<KindFixture> makeFixtures() {
 
     // A header that contradicts itself: 2 channels of 8 bits, but a block of 1 byte and a byte rate
     // of the rate; its 12,252 bytes are 6,126 frames of two bytes, as players count them.
-    f.push_back({"contradicts.wav",
-                 Bytes(44 + 12252).text(0, "RIFF").le32(4, 36 + 12252).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
-                     .le16(20, 1).le16(22, 2).le32(24, 8363).le32(28, 8363).le16(32, 1).le16(34, 8).text(36, "data")
-                     .le32(40, 12252).str(),
+    f.push_back({"contradicts.wav", pcmWave({2, 8363, 8363, 1, 8}, 12252, 12252),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":8363,"bits_per_sample":8,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.7325122563673323,
@@ -391,10 +396,7 @@ std::vector<KindFixture> makeFixtures() {
                  0, {}});
 
     // Half a second of 8-bit mono at 8 kHz, cut after three eighths of it: it lasts what it holds.
-    f.push_back({"cut.wav",
-                 Bytes(44 + 3000).text(0, "RIFF").le32(4, 36 + 4000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
-                     .le16(20, 1).le16(22, 1).le32(24, 8000).le32(28, 8000).le16(32, 1).le16(34, 8).text(36, "data")
-                     .le32(40, 4000).str(),
+    f.push_back({"cut.wav", pcmWave({1, 8000, 8000, 1, 8}, 4000, 3000),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.375,
@@ -403,9 +405,7 @@ std::vector<KindFixture> makeFixtures() {
 
     // A byte rate stored as 0: the rate, channels and width give it, 8,000 bytes a second.
     f.push_back({"zero-rate.wav",
-                 Bytes(44 + 16000).text(0, "RIFF").le32(4, 36 + 16000).text(8, "WAVE").text(12, "fmt ").le32(16, 16)
-                     .le16(20, 1).le16(22, 1).le32(24, 8000).le16(32, 1).le16(34, 8).text(36, "data")
-                     .le32(40, 16000).str(),
+                 pcmWave({1, 8000, 0, 1, 8}, 16000, 16000),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":1,"sample_rate":8000,"bits_per_sample":8,
                      "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":2.0,
