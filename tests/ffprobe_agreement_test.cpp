@@ -18,15 +18,8 @@
 namespace modpeek {
 namespace {
 
-using testing::kindFixtures;
+using testing::kindFixture;
 using testing::TempDir;
-
-const testing::KindFixture& fixtureNamed(std::string_view name) {
-    const auto fixture =
-        std::find_if(kindFixtures().begin(), kindFixtures().end(), [&](const auto& f) { return f.name == name; });
-    if (fixture == kindFixtures().end()) throw std::invalid_argument("no fixture " + std::string(name));
-    return *fixture;
-}
 
 // What ffprobe says of the file as a whole, and of its first stream; empty where it says nothing.
 const Record& member(const Record& object, const std::string& key) {
@@ -61,7 +54,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
                                  "mono.m4a",   "id3.aiff",  "utf8.wav",   "unflagged.opus", "contradicts.wav",
                                  "cut.wav"};
     for (const char* name : names) {
-        const testing::KindFixture& fixture = fixtureNamed(name);
+        const testing::KindFixture& fixture = kindFixture(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);
         const testing::Process probe = testing::runExecutable(
             {"-v", "quiet", "-of", "json", "-show_entries", "format=duration:format_tags:stream=sample_rate,channels:stream_tags",

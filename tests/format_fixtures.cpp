@@ -1,6 +1,7 @@
 #include "format_fixtures.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace modpeek::testing {
 
@@ -1107,6 +1108,13 @@ std::vector<KindFixture> makeFixtures() {
 const std::vector<KindFixture>& kindFixtures() {
     static const std::vector<KindFixture> fixtures = makeFixtures();
     return fixtures;
+}
+
+const KindFixture& kindFixture(std::string_view name) {
+    const auto fixture =
+        std::find_if(kindFixtures().begin(), kindFixtures().end(), [&](const auto& f) { return f.name == name; });
+    if (fixture == kindFixtures().end()) throw std::invalid_argument("no fixture " + std::string(name));
+    return *fixture;
 }
 
 }  // namespace modpeek::testing

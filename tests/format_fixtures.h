@@ -54,5 +54,7 @@ struct KindFixture {
 
 // One or more files of each kind.
 const std::vector<KindFixture>& kindFixtures();
+// The fixture of that name; std::invalid_argument where there is none.
+const KindFixture& kindFixture(std::string_view name);
 
 }  // namespace modpeek::testing

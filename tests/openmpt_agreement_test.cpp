@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <sstream>
-#include <stdexcept>
 
 #include "fixtures.h"
 #include "format_fixtures.h"
@@ -17,7 +16,7 @@ namespace modpeek {
 namespace {
 
 using testing::KindFixture;
-using testing::kindFixtures;
+using testing::kindFixture;
 using testing::TempDir;
 
 struct PlayerInfo {
@@ -70,13 +69,6 @@ PlayerInfo playerInfo(const std::string& path) {
     return infoOf(player.output + player.errors);
 }
 
-const KindFixture& fixtureNamed(std::string_view name) {
-    const auto fixture =
-        std::find_if(kindFixtures().begin(), kindFixtures().end(), [&](const auto& f) { return f.name == name; });
-    if (fixture == kindFixtures().end()) throw std::invalid_argument("no fixture " + std::string(name));
-    return *fixture;
-}
-
 TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     const TempDir dir;
     const std::pair<const char*, const char*> cases[] = {
@@ -88,7 +80,7 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     };
     for (const auto& [name, shownAsMessage] : cases) {
         const std::string fixtureName = name;
-        const KindFixture* fixture = &fixtureNamed(name);
+        const KindFixture* fixture = &kindFixture(name);
         const std::string path = dir.write(fixture->name, fixture->bytes);
         const PlayerInfo info = playerInfo(path);
         const Record record = testing::recordOf(fixture->bytes, path);
@@ -108,13 +100,13 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
 // and a Fast Tracker name as stored, which other programs write too, it calls unknown.
 TEST(OpenmptAgreementTest, ThePlayerNamesTheSameTrackerFromTheSameFields) {
     const TempDir dir;
-    std::string schism = fixtureNamed("message.it").bytes;
+    std::string schism = kindFixture("message.it").bytes;
     schism.replace(0x28, 2, "\x50\x10");
     std::string openmpt = schism;
     openmpt.replace(0x28, 2, "\x17\x51");
     const std::pair<const char*, std::string> cases[] = {
-        {"schism.it", schism}, {"openmpt.it", openmpt}, {"song.s3m", fixtureNamed("song.s3m").bytes},
-        {"named.mtm", fixtureNamed("named.mtm").bytes}, {"named.ult", fixtureNamed("named.ult").bytes},
+        {"schism.it", schism}, {"openmpt.it", openmpt}, {"song.s3m", kindFixture("song.s3m").bytes},
+        {"named.mtm", kindFixture("named.mtm").bytes}, {"named.ult", kindFixture("named.ult").bytes},
     };
     for (const auto& [name, bytes] : cases) {
         const std::string path = dir.write(name, bytes);

@@ -20,17 +20,9 @@ namespace modpeek {
 namespace {
 
 using testing::Bytes;
+using testing::kindFixture;
 using testing::mp4Box;
 using testing::recordOf;
-
-const std::string& fixtureBytes(std::string_view name) {
-    for (const testing::KindFixture& fixture : testing::kindFixtures()) {
-        if (fixture.name == name) return fixture.bytes;
-    }
-    static const std::string none;
-    ADD_FAILURE() << "no fixture " << name;
-    return none;
-}
 
 // A RIFF or RIFX file of the given chunks.
 std::string wave(std::string_view riff, const std::string& chunks, bool bigEndian) {
@@ -55,7 +47,7 @@ std::string impulseModule(std::uint32_t createdWith, std::string_view title, std
 
 // A Fast Tracker module as the tracker named saved it, its title in the code page it used.
 std::string fastTrackerModule(std::string_view tracker) {
-    std::string bytes = fixtureBytes("named.xm");
+    std::string bytes = kindFixture("named.xm").bytes;
     bytes.replace(17, 20, "\x80uro" + std::string(16, ' '));
     bytes.replace(38, 20, std::string(tracker) + std::string(20 - tracker.size(), ' '));
     return bytes;
@@ -89,12 +81,13 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
     // and one that counts the pad byte that the last chunk, of odd size, lacks.
     const std::string format = Bytes(24).text(0, "fmt ").le32(4, 16).le16(8, 1).le16(10, 1).le32(12, 8000)
                                    .le32(16, 8000).le16(20, 1).le16(22, 8).str();
-    std::string ownHeader = wave("RIFF", format + Bytes(8).text(0, "data").le32(4, 100).str() + Bytes(100).str(), false);
+    std::string ownHeader =
+        wave("RIFF", format + Bytes(8).text(0, "data").le32(4, 100).str() + Bytes(100).str(), false);
     ownHeader.replace(4, 4, Bytes(4).le32(0, static_cast<std::uint32_t>(ownHeader.size())).str());
     const std::string unpadded =
         wave("RIFF", format + Bytes(8).text(0, "data").le32(4, 101).str() + Bytes(101).str() + '\0', false)
             .substr(0, 12 + 24 + 8 + 101);
-    std::string aiff = fixtureBytes("named.aiff");
+    std::string aiff = kindFixture("named.aiff").bytes;
     aiff.replace(4, 4, Bytes(4).be32(0, static_cast<std::uint32_t>(aiff.size() - 8 + 6)).str());
     // Two tracks: the second's notes run on the status before a text event, 96 ticks of 96 a
     // quarter note at the first tempo, 120 a minute.
@@ -118,12 +111,12 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
          "duration_seconds", 0.5},
         {"a Wave64 file of floating-point samples",
          [] {
-             std::string bytes = fixtureBytes("sound.w64");
+             std::string bytes = kindFixture("sound.w64").bytes;
              bytes[64] = 3;
              return bytes;
          }(),
          "duration_seconds", 1.0},
-        {"a Creative Voice file whose only block the file cuts", fixtureBytes("sound.voc"), "channels", 1},
+        {"a Creative Voice file whose only block the file cuts", kindFixture("sound.voc").bytes, "channels", 1},
         {"an Impulse Tracker sample name after a zero", impulseModule(0x0214, "", voiceName), "sample_names",
          Record::parse(R"([" Skaven / Future Crew"])")},
         {"a RIFF INFO title in Latin-1",
@@ -136,8 +129,8 @@ TEST(ScanBoundsTest, EachValueIsTheFilesOrNull) {
         {"one saved by Impulse Tracker", impulseModule(0x0214, "\x80uro", ""), "title", "\xC3\x87uro"},
         {"a Fast Tracker title saved by OpenMPT", fastTrackerModule("OpenMPT 1.28.01.00"), "title", "\xE2\x82\xACuro"},
         {"one saved by Fast Tracker", fastTrackerModule("FastTracker v2.00"), "title", "\xC3\x87uro"},
-        {"a mono AAC track", fixtureBytes("mono.m4a"), "channels", 1},
-        {"its edited length", fixtureBytes("mono.m4a"), "duration_seconds", 3.3},
+        {"a mono AAC track", kindFixture("mono.m4a").bytes, "channels", 1},
+        {"its edited length", kindFixture("mono.m4a").bytes, "duration_seconds", 3.3},
         {"an Impulse Tracker module of its signature alone", "IMPM", "truncated", true},
         {"a wave whose RIFF size counts its own header", ownHeader, "truncated", false},
         {"its expected size, as the header has it", ownHeader, "expected_size", 152},

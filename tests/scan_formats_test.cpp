@@ -319,15 +319,9 @@ TEST(ScanFormatsTest, AFileShorterThanItsHeaderSaysIsTruncated) {
     // One pattern of four channels, one sample of ten words.
     const std::string mod = Bytes(2128).be16(20 + 22, 10).u8(950, 1).text(1080, "M.K.").str();
     const std::string midi = Bytes(26).text(0, "MThd").be32(4, 6).be16(10, 1).text(14, "MTrk").be32(18, 4).str();
-    const auto fixture = [](std::string_view name) {
-        for (const testing::KindFixture& fixture : kindFixtures()) {
-            if (fixture.name == name) return fixture.bytes;
-        }
-        return std::string();
-    };
-    const std::string named = fixture("named.xm");
-    const std::string oktalyzer = fixture("whole.okt");
-    const std::string screamTracker2 = fixture("named.stm");
+    const std::string& named = testing::kindFixture("named.xm").bytes;
+    const std::string& oktalyzer = testing::kindFixture("whole.okt").bytes;
+    const std::string& screamTracker2 = testing::kindFixture("named.stm").bytes;
     // One sample of 1,000 bytes at 3,000, its header at 2,000; or, compressed, 0x5000 samples of 16
     // bits in two blocks of 100 and 50 bytes; a pattern of 200 bytes at 2,500.
     const auto impulse = [](std::uint32_t flags, std::uint32_t length) {

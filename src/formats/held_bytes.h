@@ -50,7 +50,6 @@ public:
     // A step of a walk through these bytes, taken from the file's work budget; false once it is
     // spent. Bytes of no file's budget (a test's, the viewer's 128) are bounded by their size.
     bool step(std::uint64_t count = 1) const { return budget_ == nullptr || budget_->step(count); }
-    WorkBudget* budget() const { return budget_; }
     // The same bytes, their walks counted against `budget`.
     HeldBytes withBudget(WorkBudget* budget) const {
         HeldBytes counted = *this;

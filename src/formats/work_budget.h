@@ -18,12 +18,11 @@ public:
 
     // `stopRequested`, where given, is asked every so many steps and at every read; once it says
     // yes the budget is spent, so that a scan asked to stop is not held inside a file.
-    explicit WorkBudget(bool (*stopRequested)() = nullptr, std::uint64_t most = kMostSteps)
-        : stopRequested_(stopRequested), most_(most) {}
+    explicit WorkBudget(bool (*stopRequested)() = nullptr) : stopRequested_(stopRequested) {}
 
     // Takes `count` steps; false, and none taken, once the budget is spent or a stop requested.
     bool step(std::uint64_t count = 1) {
-        if (spent_ || count > most_ - steps_) return spend();
+        if (spent_ || count > kMostSteps - steps_) return spend();
         steps_ += count;
         if (stopRequested_ != nullptr && (steps_ & (kStopCheck - 1)) < count && stopRequested_()) return spend();
         return true;
@@ -37,7 +36,6 @@ public:
     }
 
     std::uint64_t steps() const { return steps_; }
-    bool spent() const { return spent_; }
 
 private:
     static constexpr std::uint64_t kStopCheck = 4096;
@@ -48,7 +46,6 @@ private:
     }
 
     bool (*stopRequested_)();
-    std::uint64_t most_;
     std::uint64_t steps_ = 0;
     bool spent_ = false;
 };
