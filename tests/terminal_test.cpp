@@ -33,30 +33,32 @@ std::string clipped(const std::string& text, std::size_t count) {
 }
 
 class TmuxPane {
+    static constexpr const char* kEnded = "ended";
+
 public:
     TmuxPane(int columns, int rows, const std::string& command) {
         dir_.write("tmux.conf", "set -g status off\n");
         // The server's socket lives in the test's own folder and goes with it.
         tmux_ = "LC_ALL=C.UTF-8 tmux -S " + testing::shellQuoted(dir_.path() + "/tmux.socket") + " -f " +
                 testing::shellQuoted(dir_.path() + "/tmux.conf");
-        // The pane stays open after the program, so that its screen and cursor can be read.
+        // The pane stays open after the program, so that its screen and cursor can be read. Once
+        // the program has ended the shell sets the pane's title: tmux takes the pane's output in
+        // order, so by the time the title is there, all that the program wrote is on the screen.
+        const std::string endMark = "; printf '\\033]2;%s\\033\\\\' " + std::string(kEnded) + "; sleep 30";
         const int started = std::system((tmux_ + " new-session -d -s pane -x " + std::to_string(columns) + " -y " +
-                                         std::to_string(rows) + " " + testing::shellQuoted(command + "; sleep 30"))
+                                         std::to_string(rows) + " " + testing::shellQuoted(command + endMark))
                                             .c_str());
         EXPECT_EQ(started, 0) << "tmux did not start";
     }
     // The server may have gone already; either way nothing of it stays.
     ~TmuxPane() { [[maybe_unused]] const int ended = std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
 
-    // The pane's rows, trailing blanks removed, once `expected` stands on row 1.
-    std::vector<std::string> rowsOnceShowing(const std::string& expected) {
-        std::vector<std::string> rows;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            rows = rowsNow();
-            if (!rows.empty() && rows.front() == expected) break;
+    // The pane's rows, trailing blanks removed, once the program has ended (or after 10 s).
+    std::vector<std::string> rowsOnceEnded() {
+        for (int attempt = 0; attempt < 200 && title() != std::string(kEnded) + "\n"; ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return rows;
+        return rowsNow();
     }
 
     // With `colours`, each row holds the SGR codes of the colours tmux shows it in.
@@ -69,6 +71,7 @@ public:
     }
 
     std::string cursor() { return commandOutput(tmux_ + " display -p -t pane '#{cursor_y},#{cursor_x}'"); }
+    std::string title() { return commandOutput(tmux_ + " display -p -t pane '#{pane_title}'"); }
 
     // Types a key into the pane, as tmux names it ("C-c").
     void press(const std::string& key) {
@@ -95,7 +98,7 @@ TEST_P(TerminalTest, UsageScreenFromTheTopLeftCornerCursorOnRow6) {
     std::vector<std::string> expected;
     for (const std::string& row : testing::kUsageScreen) expected.push_back(clipped(row, static_cast<std::size_t>(columns)));
     TmuxPane pane(columns, rows, testing::shellCommand(testing::executablePath()));
-    EXPECT_EQ(pane.rowsOnceShowing(expected.front()), expected);
+    EXPECT_EQ(pane.rowsOnceEnded(), expected);
     EXPECT_EQ(pane.cursor(), "5,0\n");  // zero-based: row 6, column 1
 }
 
@@ -112,9 +115,9 @@ TEST(TerminalTest, ATerminalOfTheCLocaleGetsAsciiFrames) {
     dir.write("song.mid", "MThd");
     TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && env LC_ALL=C LC_CTYPE= LANG= " +
                               testing::shellCommand(testing::executablePath()) + " song.mid");
-    const std::vector<std::string> rows =
-        pane.rowsOnceShowing("Modpeek v0.2B By The Modpeek Team a emaiL: modpeek@example.org a 27/01/1997");
+    const std::vector<std::string> rows = pane.rowsOnceEnded();
     ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "Modpeek v0.2B By The Modpeek Team a emaiL: modpeek@example.org a 27/01/1997");
     EXPECT_EQ(rows[2], "+" + std::string(78, '-') + "+");
     EXPECT_EQ(rows[4], "| Format: Midi File" + std::string(60, ' ') + "|");
 }
@@ -126,7 +129,7 @@ TEST(TerminalTest, AFailureOnATerminalShowsTheUsageScreenAndWhy) {
                               testing::shellCommand(testing::executablePath()) + " no-such.it");
     std::vector<std::string> expected = testing::kUsageScreen;
     expected.push_back("modpeek: no-such.it: No such file or directory");
-    EXPECT_EQ(pane.rowsOnceShowing(testing::kUsageScreen.front()), expected);
+    EXPECT_EQ(pane.rowsOnceEnded(), expected);
     EXPECT_EQ(pane.cursor(), "6,0\n");
 }
 
@@ -136,9 +139,9 @@ TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     const std::string name = "\x1b[2J\x1b[10;10Hgotcha";
     dir.write(name, "MThd");
     TmuxPane pane(80, 25, "cd " + testing::shellQuoted(dir.path()) + " && " + testing::shellCommand(testing::executablePath()) + " " + testing::shellQuoted(name));
-    const std::vector<std::string> rows =
-        pane.rowsOnceShowing(testing::kReportTitle);
+    const std::vector<std::string> rows = pane.rowsOnceEnded();
     ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[0], testing::kReportTitle);
     EXPECT_EQ(rows[3], "│ File: ←[2J←[10;10Hgotcha" + std::string(53, ' ') + "│");
     EXPECT_EQ(pane.cursor(), "6,0\n");  // under the frame's bottom edge
 }
