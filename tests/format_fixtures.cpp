@@ -112,7 +112,8 @@ std::vector<KindFixture> makeFixtures() {
                  0, {}});
 
     // A module whose song message and instrument and sample headers lie past the first read,
-    // where the offset tables after its three orders point; in instrument mode.
+    // where the offset tables after its three orders point; in instrument mode. ModPlug Tracker
+    // 1.00a5 saved it: Impulse Tracker 2.14's IDs, and the reserved field left zero.
     f.push_back({"message.it",
                  Bytes(4100).text(0, "IMPM").text(4, "Tables").le16(0x20, 3).le16(0x22, 2).le16(0x24, 2)
                      .le16(0x28, 0x0214).le16(0x2A, 0x0200).le16(0x2C, 4).le16(0x2E, 1).u8(0x30, 128).u8(0x31, 48)
@@ -127,7 +128,7 @@ std::vector<KindFixture> makeFixtures() {
                      "initial_tempo":125,"panning_separation":128,
                      "channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
                      "instrument_names":["Lead","Pad"],"sample_names":["Kick","Snare"],
-                     "message":"Hello\nWorld\nBye","tracker":"Impulse Tracker 2.14",
+                     "message":"Hello\nWorld\nBye","tracker":"ModPlug Tracker 1.00a5",
                      "expected_size":4016,"truncated":false})",
                  0, {}});
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "fixtures.h"
@@ -93,27 +94,56 @@ TEST(OpenmptAgreementTest, APlayerShowsTheSameTitleMessageAndNames) {
     }
 }
 
-// The player names the program from the same fields, and sometimes adds what other traits of
-// the file tell it: Scream Tracker 3's sound card, OpenMPT's compatible export. Where the
-// field alone says too little for it, it goes by those traits and the two differ, so these are
-// left out: an Impulse Tracker 2.14 ID without an edit history it takes for ModPlug Tracker,
-// and a Fast Tracker name as stored, which other programs write too, it calls unknown.
-TEST(OpenmptAgreementTest, ThePlayerNamesTheSameTrackerFromTheSameFields) {
+// Whether the player names the program that a record's tracker names: the player may add what
+// other traits tell it (Scream Tracker 3's sound card, the format version of a MED module), and
+// a record that cannot tell two programs apart names both ("MED or OctaMED").
+bool namesTheSameProgram(const std::string& player, const std::string& ours) {
+    for (std::size_t from = 0; from < ours.size();) {
+        const std::size_t to = std::min(ours.find(" or ", from), ours.size());
+        if (player.rfind(ours.substr(from, to - from), 0) == 0) return true;
+        from = to + 4;
+    }
+    return false;
+}
+
+// Every module fixture whose record names a tracker, and headers that other programs saved
+// under Impulse Tracker's and Scream Tracker 3's IDs. The player names nothing for a few: it
+// cannot load a fixture of headers alone, and it calls a Fast Tracker module whose patterns
+// and instruments are missing unknown, where the record gives the name the file stores.
+TEST(OpenmptAgreementTest, ThePlayerNamesTheSameProgramAsEveryModulesTracker) {
     const TempDir dir;
-    std::string schism = kindFixture("message.it").bytes;
-    schism.replace(0x28, 2, "\x50\x10");
-    std::string openmpt = schism;
-    openmpt.replace(0x28, 2, "\x17\x51");
-    const std::pair<const char*, std::string> cases[] = {
-        {"schism.it", schism}, {"openmpt.it", openmpt}, {"song.s3m", kindFixture("song.s3m").bytes},
-        {"named.mtm", kindFixture("named.mtm").bytes}, {"named.ult", kindFixture("named.ult").bytes},
+    const std::string& impulse = kindFixture("message.it").bytes;
+    const std::string& scream = kindFixture("song.s3m").bytes;
+    const auto with = [](std::string bytes, std::size_t at, const std::string& field) {
+        return bytes.replace(at, field.size(), field);
     };
-    for (const auto& [name, bytes] : cases) {
+    std::vector<std::pair<std::string, std::string>> modules;
+    for (const KindFixture& fixture : testing::kindFixtures()) {
+        if (testing::recordOf(fixture.bytes)["tracker"].is_string()) modules.emplace_back(fixture.name, fixture.bytes);
+    }
+    modules.insert(modules.end(), {
+        {"schism.it", with(impulse, 0x28, "\x50\x10")},
+        {"openmpt.it", with(impulse, 0x28, "\x17\x51")},
+        {"it214.it", with(impulse, 0x3C, "IT")},  // Impulse Tracker fills the reserved field
+        {"it214p3.it", with(with(impulse, 0x28, "\x17\x02"), 0x3C, "IT")},
+        {"it215.it", with(impulse, 0x2A, "\x15\x02")},
+        {"openmpt117.it", with(impulse, 0x28, "\x17\x02")},
+        {"modplug116.it", with(with(impulse, 0x28, "\x17\x02"), 0x50, std::string(48, '\xFF'))},
+        {"modplugb33.it", with(impulse, 0x2A, "\x02\x02")},
+        {"modplug.s3m", with(with(scream, 0x20, std::string("\x10\x00", 2)), 0x33, std::string("\xB0\x00", 2))},
+        {"modplug-alpha.s3m", with(with(scream, 0x20, std::string("\x10\x00", 2)), 0x33, std::string("\x30\x00", 2))},
+    });
+    const std::set<std::string> namedByNoneOfThePlayers = {"song.med", "song.mtm", "song.ult", "named.xm", "song.xm"};
+    for (const auto& [name, bytes] : modules) {
         const std::string path = dir.write(name, bytes);
-        const Record tracker = testing::recordOf(bytes, path)["tracker"];
-        ASSERT_TRUE(tracker.is_string()) << name;
-        EXPECT_EQ(playerInfo(path).tracker.rfind(tracker.get<std::string>(), 0), 0U)
-            << name << ": the record says " << tracker << ", openmpt123 " << playerInfo(path).tracker;
+        const std::string ours = testing::recordOf(bytes, path)["tracker"].get<std::string>();
+        const std::string player = playerInfo(path).tracker;
+        if (namedByNoneOfThePlayers.count(name) != 0) {
+            EXPECT_TRUE(player.empty() || player == "Unknown") << name << ": openmpt123 now says " << player;
+            continue;
+        }
+        EXPECT_TRUE(namesTheSameProgram(player, ours))
+            << name << ": the record says " << ours << ", openmpt123 " << player;
     }
 }
 

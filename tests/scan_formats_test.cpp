@@ -273,9 +273,9 @@ TEST(ScanFormatsTest, CreativeVoiceRatesFromTheFirstSoundBlock) {
     EXPECT_EQ(voice({{26, 8}, {27, 4}, {30, 0x00}, {31, 0xFC}, {33, 0}}), 250000);
 }
 
-// Bytes of unknown origin: sizes of 0 and 0xFFFFFFFF, offsets and walks past the read, rates
-// of 0, texts with no zero and control bytes. Each gives a record with null where it must.
 // The created-with field names the program only by the IDs its format's documentation lists.
+// These headers have what Impulse Tracker and Scream Tracker 3 write beside it (a reserved
+// field filled, the ultra-click removal set), so no other program's traits decide.
 TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
     struct Case {
         std::uint32_t field;
@@ -285,7 +285,12 @@ TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
     };
     const Case cases[] = {
         {0x0214, 0x0200, "Impulse Tracker 2.14", nullptr},
+        {0x0100, 0x0100, "Impulse Tracker 1.00", nullptr},
+        {0x0217, 0x0200, "Impulse Tracker 2.14p3", nullptr},  // 2.14's patches count on
+        {0x0214, 0x0215, "Impulse Tracker 2.15", nullptr},    // told by the compatible-with field
+        {0x0217, 0x0215, "Impulse Tracker 2.15", nullptr},
         {0x0888, 0x0888, "OpenMPT 1.17", nullptr},  // as openmpt123 names it
+        {0x0214, 0x0888, "OpenMPT 1.17", nullptr},
         {0x1020, 0, "Schism Tracker 0.20", "Scream Tracker 0.20"},
         {0x1320, 0, "Schism Tracker", "Scream Tracker 3.20"},
         {0x1050, 0, "Schism Tracker 0.50", "Scream Tracker 0.50"},
@@ -305,13 +310,53 @@ TEST(ScanFormatsTest, TheTrackerIsWhatTheCreatedWithFieldSays) {
         {0x9000, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        const Record impulse = recordOf(Bytes(192).text(0, "IMPM").le16(0x28, c.field).le16(0x2A, c.compatible).str());
-        const Record scream = recordOf(Bytes(96).u8(29, 16).text(44, "SCRM").le16(0x28, c.field).str());
+        const Record impulse = recordOf(
+            Bytes(192).text(0, "IMPM").le16(0x28, c.field).le16(0x2A, c.compatible).le32(0x3C, 1).str());
+        const Record scream = recordOf(Bytes(96).u8(29, 16).text(44, "SCRM").le16(0x28, c.field).u8(0x34, 16).str());
         EXPECT_EQ(impulse["tracker"], c.impulse) << std::hex << c.field;
         EXPECT_EQ(scream["tracker"], c.scream) << std::hex << c.field;
     }
     EXPECT_TRUE(recordOf("IMPM")["tracker"].is_null());
     EXPECT_EQ(recordOf(Bytes(64).text(0, "MTM").u8(3, 0x13).u8(33, 4).str())["tracker"], "MultiTracker 1.3");
+}
+
+// ModPlug Tracker and OpenMPT 1.17 saved under Impulse Tracker's and Scream Tracker 3's IDs;
+// the fields beside the ID tell them, and where those lie past the end, nothing is told.
+TEST(ScanFormatsTest, TheProgramsThatBorrowedAnIdAreKnownByTheFieldsBesideIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Record tracker;
+    };
+    const auto impulse = [](std::uint32_t created, std::uint32_t compatible, std::uint32_t reserved) {
+        return Bytes(192).text(0, "IMPM").le16(0x28, created).le16(0x2A, compatible).le32(0x3C, reserved)
+            .fill(0x40, 16, 0x20).fill(0x50, 48, 0xA0);
+    };
+    // Orders, flags, master volume, ultra-click removal and special data of a module that
+    // ModPlug Tracker saved as Scream Tracker 3.20.
+    const auto scream = [](int orders, int flags, int masterVolume, int ultraClick, int special) {
+        return Bytes(96).u8(29, 16).text(44, "SCRM").le16(0x28, 0x1320).le16(0x20, orders).le16(0x26, flags)
+            .u8(0x33, masterVolume).u8(0x34, ultraClick).le16(0x3E, special);
+    };
+    const Case cases[] = {
+        {"IT 2.14 of ModPlug 1.00a5", impulse(0x0214, 0x0200, 0).str(), "ModPlug Tracker 1.00a5"},
+        {"IT 2.14 of ModPlug b3.3", impulse(0x0214, 0x0202, 0).str(), "ModPlug Tracker b3.3 - 1.09"},
+        {"IT 2.17 of OpenMPT 1.17", impulse(0x0217, 0x0200, 0).str(), "OpenMPT 1.17 (compatibility export)"},
+        {"unused channels panned 0xFF", impulse(0x0217, 0x0200, 0).u8(0x7F, 0xFF).str(), "ModPlug Tracker 1.09 - 1.16"},
+        {"a used channel's pan 0xFF", impulse(0x0217, 0x0200, 0).u8(0x40, 0xFF).str(), "ModPlug Tracker 1.09 - 1.16"},
+        {"the reserved field filled", impulse(0x0217, 0x0200, 1 << 24).u8(0x7F, 0xFF).str(), "Impulse Tracker 2.14p3"},
+        {"another compatible-with", impulse(0x0214, 0x0214, 0).str(), "Impulse Tracker 2.14"},
+        {"cut in the pans", impulse(0x0214, 0x0200, 0).str().substr(0, 0x7F), nullptr},
+        {"cut in the pans, other IDs", impulse(0x0213, 0x0200, 0).str().substr(0, 0x50), "Impulse Tracker 2.13"},
+        {"S3M of ModPlug 1.0 alpha", scream(16, 0, 0x30, 0, 0).str(), "ModPlug Tracker 1.0 alpha"},
+        {"S3M of later ModPlug, in stereo", scream(32, 0x50, 0xB0, 0, 0).str(), "ModPlug Tracker / OpenMPT 1.17"},
+        {"orders not padded to 16", scream(17, 0, 0xB0, 0, 0).str(), "Scream Tracker 3.20"},
+        {"an old flag set", scream(16, 0x08, 0xB0, 0, 0).str(), "Scream Tracker 3.20"},
+        {"ultra-click removal set", scream(16, 0, 0xB0, 16, 0).str(), "Scream Tracker 3.20"},
+        {"special data", scream(16, 0, 0xB0, 0, 1).str(), "Scream Tracker 3.20"},
+        {"S3M cut before the special data", scream(16, 0, 0xB0, 0, 0).str().substr(0, 0x3F), nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recordOf(c.bytes)["tracker"], c.tracker) << c.what;
 }
 
 // A file is as long as its header says, or it is cut short: the broken rips of a collection.

@@ -22,7 +22,8 @@ using testing::Bytes;
 
 
 std::string countsModule() {
-    // Orders 1000, instruments 999, samples 4000, patterns 240; tracker 2.14, compatible 2.00.
+    // Orders 1000, instruments 999, samples 4000, patterns 240; tracker 2.14, compatible 2.00,
+    // and the reserved field zero: as ModPlug Tracker 1.00a5 saved its modules.
     return impulseModule({"Counts", byteString({0xE8, 0x03, 0xE7, 0x03, 0xA0, 0x0F, 0xF0, 0x00, 0x14, 0x02, 0x00, 0x02}),
                           byteString({128, 48, 6, 125, 64}), std::string(16, '\x20')});
 }
@@ -34,7 +35,7 @@ TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
         "samples":4000,"patterns":240,"tracker_version":532,"compatible_version":512,
         "global_volume":128,"mix_volume":48,"initial_speed":6,"initial_tempo":125,
         "panning_separation":64,"channel_pan":[32,32,32,32,32,32,32,32,32,32,32,32,32,32,32,32],
-        "instrument_names":null,"sample_names":null,"message":null,"tracker":"Impulse Tracker 2.14",
+        "instrument_names":null,"sample_names":null,"message":null,"tracker":"ModPlug Tracker 1.00a5",
         "expected_size":null,"truncated":true})");
     EXPECT_EQ(record, expected);
     EXPECT_EQ(recordLine(record), recordLine(expected));  // the keys in this order, too
@@ -169,6 +170,7 @@ std::string moduleWithTables(std::uint32_t messageOffset) {
     module.text(0, impulseModule({"Tables", byteString({3, 0, 2, 0, 4, 0, 0, 0, 0x14, 0x02, 0x00, 0x02, 0, 0, 1, 0}),
                                   byteString({128, 48, 6, 125, 128, 0, 20, 0}), std::string(16, '\x20')}));
     module.le32(0x38, messageOffset);
+    module.le32(0x3C, 1);  // Impulse Tracker saved it: the reserved field filled, its names in code page 437
     module.text(0xC0, byteString({0, 1, 255}));
     module.le32(0xC3, 2000).le32(0xC7, 2554);
     module.le32(0xCB, 3200).le32(0xCF, 999'999).le32(0xD3, 0).le32(0xD7, 2000);

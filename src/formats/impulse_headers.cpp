@@ -9,9 +9,9 @@ namespace {
 // Each list of widths has exactly one entry for each field of its header's enum.
 constexpr auto kModuleHeaderWidths = std::to_array({
     4, 26, 2, 2, 2, 2, 2, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 2, 4, 4,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 48,
 });
-static_assert(kModuleHeaderWidths.size() == ModuleHeader::kFirstChannelPan + kPannedChannels);
+static_assert(kModuleHeaderWidths.size() == ModuleHeader::kLaterChannelPans + 1);
 constexpr auto kModuleHeaderSlices = laidSlices(kModuleHeaderWidths);
 
 constexpr auto kSampleHeaderWidths = std::to_array({4, 12, 1, 1, 1, 1, 26, 1, 1, 4,
@@ -37,6 +37,12 @@ std::array<std::uint8_t, kPannedChannels> ModuleHeader::channelPans() const {
         pan[channel - 1] = static_cast<std::uint8_t>(channelPan(channel));
     }
     return pan;
+}
+
+bool ModuleHeader::anyChannelPanIs(std::uint8_t pan) const {
+    const auto pans = channelPans();
+    return std::find(pans.begin(), pans.end(), pan) != pans.end() ||
+           laid_.text(kLaterChannelPans).find(static_cast<char>(pan)) != std::string::npos;
 }
 
 SampleHeader::SampleHeader(const HeaderRecord& record) : laid_(record, kSampleHeaderSlices) {}

@@ -38,6 +38,7 @@ public:
         kMessageOffset,
         kReserved,
         kFirstChannelPan,  // channels 1 to 16, one byte each
+        kLaterChannelPans = kFirstChannelPan + kPannedChannels,  // channels 17 to 64, all in one
     };
 
     explicit ModuleHeader(const HeaderRecord& record);
@@ -68,6 +69,11 @@ public:
     int panningSeparation() const { return laid_.number(kPanningSeparation); }
     int channelPan(int channel) const { return laid_.number(kFirstChannelPan + channel - 1); }
     std::array<std::uint8_t, kPannedChannels> channelPans() const;
+    // The four bytes after the message offset: Impulse Tracker fills them, ModPlug Tracker left
+    // them zero.
+    std::uint32_t reserved() const { return laid_.longWord(kReserved); }
+    // Whether any of the 64 channels has this pan.
+    bool anyChannelPanIs(std::uint8_t pan) const;
 
     bool holdsThrough(int field) const { return laid_.holdsThrough(field); }
 

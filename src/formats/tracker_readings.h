@@ -23,7 +23,8 @@ Value fastTrackerSampleNames(const Examined& file);
 std::optional<LeastLength> fastTrackerLeastLength(const Examined& file);
 
 // The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
-// that its created-with field is documented to hold; MultiTracker's from its version byte.
+// that its created-with field is documented to hold and, for the programs that borrowed
+// another's ID, the fields beside it; MultiTracker's from its version byte.
 Value impulseTracker(const Examined& file);
 // The code page of an Impulse Tracker or Fast Tracker module's texts: Windows-1252 where
 // ModPlug Tracker or OpenMPT saved it, as its tracker field or tracker name says.
