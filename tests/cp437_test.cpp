@@ -1,6 +1,8 @@
 #include "text/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
 
 namespace modpeek {
 namespace {
@@ -16,11 +18,39 @@ TEST(Cp437Test, GlyphsOfControlAndBoxCodes) {
     }
 }
 
-TEST(Cp437Test, EveryUpperHalfGlyphDecodesBackToItsCode) {
-    for (int code = 128; code < 256; ++code) {
+// The C library's own code page 437 (iconv's IBM437) decodes the upper half as the screen
+// shows it; it takes the lower codes for controls, so their graphic glyphs are typed here.
+std::string iconvGlyph(std::uint8_t code) {
+    const iconv_t decoder = ::iconv_open("UTF-8", "IBM437");
+    EXPECT_NE(decoder, reinterpret_cast<iconv_t>(-1)) << "the C library has no IBM437";
+    if (decoder == reinterpret_cast<iconv_t>(-1)) return {};
+    char in[1] = {static_cast<char>(code)};
+    char out[8] = {};
+    char* from = in;
+    char* to = out;
+    std::size_t left = 1, room = sizeof out;
+    const std::size_t converted = ::iconv(decoder, &from, &left, &to, &room);
+    ::iconv_close(decoder);
+    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << int{code};
+    return std::string(out, static_cast<std::size_t>(to - out));
+}
+
+TEST(Cp437Test, EveryGlyphIsThePcsAndDecodesBackToItsCode) {
+    // Codes 1 to 31, the PC's graphic glyphs, and 127, its house.
+    const char* const lower[] = {"☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",
+                                 "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+    std::string expected[256];
+    for (int code = 1; code < 32; ++code) expected[code] = lower[code - 1];
+    expected[127] = "⌂";
+    for (int code = 128; code < 256; ++code) expected[code] = iconvGlyph(static_cast<std::uint8_t>(code));
+    for (int code = 1; code < 256; ++code) {
+        if (expected[code].empty()) continue;  // ASCII, pinned above
         std::string utf8;
         appendGlyph(utf8, static_cast<std::uint8_t>(code));
-        EXPECT_EQ(cp437FromUtf8(utf8), std::string(1, static_cast<char>(code))) << code;
+        EXPECT_EQ(utf8, expected[code]) << code;
+        if (code >= 128) {
+            EXPECT_EQ(cp437FromUtf8(expected[code]), std::string(1, static_cast<char>(code))) << code;
+        }
     }
 }
 
