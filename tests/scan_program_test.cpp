@@ -142,11 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "modpeek-scan: '-1' is not a number (--max-depth)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The last of two counts is the one taken: a first one that would be refused does not matter.
 TEST(ScanProgramTest, TheLastJobsWins) {
     TempDir dir;
     plantTree(dir);
-    const auto run = scan({"--jobs", "2", "--jobs", "3", dir.path()});
+    const auto run = scan({"--jobs", "0", "--jobs", "3", dir.path()});
     EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output, scan({"-j", "1", dir.path()}).output);
 }
 
