@@ -22,32 +22,44 @@ using testing::TempDir;
 // Stands in for files on storage that keeps each request waiting: every examine waits until
 // `wanted` are waiting at once, as they would with every worker holding a request in flight.
 // A scan that deals files in batches never gets there, and each examine gives up after a while.
+// With `latency` set instead, each examine waits as long as it says for that file.
 struct SlowStorage {
+    using Latency = std::chrono::milliseconds (*)(const WalkEntry& entry);
+
     static inline std::atomic<int> inFlight = 0;
     static inline std::atomic<int> most = 0;
     static inline std::atomic<bool> gaveUp = false;
     static inline int wanted = 0;
+    static inline Latency latency = nullptr;
 
-    static void reset(int want) {
+    static void reset(int want, Latency latencyOf = nullptr) {
         inFlight = 0;
         most = 0;
         gaveUp = false;
         wanted = want;
+        latency = latencyOf;
     }
 
     static ScanResult examine(const WalkEntry& entry) {
         const int now = ++inFlight;
         for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (most < wanted && !gaveUp) {
-            if (std::chrono::steady_clock::now() > deadline) gaveUp = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (latency != nullptr) {
+            std::this_thread::sleep_for(latency(entry));
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (most < wanted && !gaveUp) {
+                if (std::chrono::steady_clock::now() > deadline) gaveUp = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         --inFlight;
         return {entry.path + "\n", "Slow", {}};
     }
 };
+
+// The files are named 100 to 139 in the walk's order.
+int fileNumber(const WalkEntry& entry) { return std::stoi(entry.path.substr(entry.path.rfind('/') + 1)); }
 
 // Forty files in one folder, scanned into a file; the lines it wrote.
 std::string scanSlowly(WorkerCount workers, std::size_t window) {
@@ -91,13 +103,21 @@ TEST(ScanParallelTest, WorkersThatWaitOnTheStorageAreJoinedByMore) {
     EXPECT_FALSE(SlowStorage::gaveUp);
 }
 
-// A window narrower than the workers: no more entries are out than it holds, and the scan
-// still ends with every record in order.
+// A window narrower than the workers: while every examine waits on the storage, no more
+// entries are out than it holds, and the scan still ends with every record in order.
 TEST(ScanParallelTest, TheWindowBoundsTheEntriesOut) {
-    SlowStorage::reset(40);  // never reached: every examine gives up once, at the first
-    SlowStorage::gaveUp = true;
+    SlowStorage::reset(0, [](const WalkEntry&) { return std::chrono::milliseconds(20); });
     scanSlowly({16, 16}, 5);
     EXPECT_LE(SlowStorage::most, 5);
+    EXPECT_GT(SlowStorage::most, 1);
+}
+
+// The first files take longest, so the last finish first: the records are still written in
+// the walk's order.
+TEST(ScanParallelTest, FilesThatFinishOutOfOrderAreWrittenInTheWalksOrder) {
+    SlowStorage::reset(0, [](const WalkEntry& entry) { return std::chrono::milliseconds(2 * (140 - fileNumber(entry))); });
+    scanSlowly({8, 8}, 4096);
+    EXPECT_GT(SlowStorage::most, 1);
 }
 
 TEST(ScanParallelTest, TheWindowIsAtLeastOneAndWithinAQuarterOfTheDescriptors) {
