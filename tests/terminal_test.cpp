@@ -169,7 +169,19 @@ TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
                                "; echo \"${PIPESTATUS[0]}\" > status";
     TmuxPane pane(80, 25, "bash -c " + testing::shellQuoted(script));
     ASSERT_TRUE(appears(dir.path() + "/started", 20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The status line is drawn while the scan waits on the slow reader.
+    const auto statusLineShown = [&pane] {
+        for (const std::string& row : pane.rowsNow()) {
+            if (row.find(" files, ") != std::string::npos && row.find(" a second, in ") != std::string::npos) return true;
+        }
+        return false;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 200 && !shown; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = statusLineShown();
+    }
+    ASSERT_TRUE(shown) << "no status line within 10 s";
     pane.press("C-c");
     ASSERT_TRUE(appears(dir.path() + "/status", 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -185,7 +197,7 @@ TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     const std::vector<std::string> lines = testing::linesOf(records);
     EXPECT_LT(lines.size(), 3000u) << "the scan ended before Ctrl+C";
     for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
-    for (const std::string& row : pane.rowsNow()) EXPECT_EQ(row.find(" a second, in "), std::string::npos) << row;
+    EXPECT_FALSE(statusLineShown());
 }
 
 // lf, a file manager, previews the file at hand by running a program of the user's into a pipe
