@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "terminal_safety.h"
+
 namespace modpeek {
 namespace {
 
@@ -40,6 +42,11 @@ TEST(ScanProgressTest, ControlBytesOfAFolderShowAsQuestionMarks) {
     // C1 controls too: CSI as U+009B and as the lone byte 0x9B; the 0x9B inside a letter stands.
     EXPECT_EQ(progressLine(1, 1.0, "/a\xC2\x9B" "2J\x9B" "2J\xC4\x9B/song.it", 80),
               kClear + "1 files, 1 a second, in /a?2J?2J\xC4\x9B");
+    for (int code = 1; code < 256; ++code) {
+        std::string folder = "/a";
+        folder.append(2, static_cast<char>(code));
+        EXPECT_EQ(testing::terminalOutputFault(progressLine(1, 1.0, folder + "\xC2\x9B/f", 80), true), "") << code;
+    }
 }
 
 // A terminal of the test's own: the side a program writes to.

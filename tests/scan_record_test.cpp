@@ -146,7 +146,8 @@ TEST(ScanRecordTest, EveryPathBecomesOneLineOfValidJson) {
 }
 
 // The line is written without building a JSON object first; each text in it is what the
-// library's own dump makes of it, invalid UTF-8 included.
+// library's own dump makes of it, invalid UTF-8 included, but for DEL, which the library leaves
+// as it is and the line escapes as it does every other control.
 TEST(ScanRecordTest, TextsAreWrittenAsTheLibraryWritesThem) {
     const std::string texts[] = {
         "", "plain", "\"\\/", std::string("\0\x01\x1f\x7f\b\f\n\r\t", 10), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5",
@@ -158,7 +159,9 @@ TEST(ScanRecordTest, TextsAreWrittenAsTheLibraryWritesThem) {
     for (const std::string& text : texts) {
         std::string written;
         appendJsonString(written, text);
-        EXPECT_EQ(written, Record(text).dump(-1, ' ', false, Record::error_handler_t::replace)) << text;
+        std::string dumped = Record(text).dump(-1, ' ', false, Record::error_handler_t::replace);
+        for (std::size_t at; (at = dumped.find('\x7f')) != std::string::npos;) dumped.replace(at, 1, "\\u007f");
+        EXPECT_EQ(written, dumped) << text;
     }
 }
 

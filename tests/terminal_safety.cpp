@@ -33,20 +33,22 @@ std::size_t printableCharacter(std::string_view out, std::size_t pos) {
     return length;
 }
 
-// The length of one of the renderer's own sequences at pos, or 0: cursor position and erase
-// (CSI digits and semicolons, then H or J), colours (the same, then m), autowrap off and on.
+// The length of one of the programs' own sequences at pos, or 0: cursor position and erase
+// (CSI digits and semicolons, then H, J or K), colours (the same, then m), autowrap off and on.
 std::size_t ownSequence(std::string_view out, std::size_t pos) {
     if (out.substr(pos, 5) == "\x1b[?7l" || out.substr(pos, 5) == "\x1b[?7h") return 5;
     if (out.substr(pos, 2) != "\x1b[") return 0;
     std::size_t end = pos + 2;
     while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
-    if (end < out.size() && (out[end] == 'H' || out[end] == 'J' || out[end] == 'm')) return end + 1 - pos;
+    if (end < out.size() && (out[end] == 'H' || out[end] == 'J' || out[end] == 'K' || out[end] == 'm')) {
+        return end + 1 - pos;
+    }
     return 0;
 }
 
 }  // namespace
 
-std::string terminalOutputFault(std::string_view out) {
+std::string terminalOutputFault(std::string_view out, bool namesInAnyCode) {
     int bells = 0;
     for (std::size_t pos = 0; pos < out.size();) {
         const char c = out[pos];
@@ -61,6 +63,7 @@ std::string terminalOutputFault(std::string_view out) {
             length = 1;
         } else {
             length = printableCharacter(out, pos);
+            if (length == 0 && namesInAnyCode && static_cast<unsigned char>(c) >= 0xA0) length = 1;
             if (length == 0) return at("control or invalid UTF-8", pos);
         }
         pos += length;

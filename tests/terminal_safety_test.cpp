@@ -36,6 +36,11 @@ TEST(TerminalSafetyTest, TheCheckerCatchesWhatIsNotOurs) {
     EXPECT_NE(testing::terminalOutputFault("\a\a"), "");
     EXPECT_NE(testing::terminalOutputFault("\x08"), "");
     EXPECT_NE(testing::plainOutputFault("\x1b[2J"), "");
+    // A name in Latin-1 on standard error, beside C1 controls as raw bytes and in UTF-8.
+    EXPECT_EQ(testing::terminalOutputFault("caf\xE9.mod\n", true), "");
+    EXPECT_NE(testing::terminalOutputFault("caf\xE9.mod\n"), "");
+    EXPECT_NE(testing::terminalOutputFault("\x9B" "2J", true), "");
+    EXPECT_NE(testing::terminalOutputFault("\xC2\x9B" "2J", true), "");
 }
 
 TEST(TerminalSafetyTest, EveryByteInTheModuleTitleAndPanBytes) {
@@ -65,6 +70,44 @@ TEST(TerminalSafetyTest, EveryByteInTheFileName) {
         for (const char* header : {"MThd", "Extended Module", "Extended Instrument", "IMPS", "hello"}) {
             expectSafe(runWith(name, testing::captureOf(header)).screen, "name byte " + std::to_string(code));
         }
+    }
+}
+
+// Names that would steer a terminal, given to both programs: whatever each writes for a
+// person (the screen, in colour too, the failure line, the summary and what it tells on
+// standard error) is glyphs and the programs' own sequences, and each record is plain text.
+TEST(TerminalSafetyTest, EveryProgramsTextForAPersonPassesTheChecker) {
+    const std::pair<const char*, std::string> names[] = {
+        {"escape sequences", "\x1b[2J\x1b]0;title\a"},
+        {"CSI as U+009B", "\xC2\x9B" "2J"},
+        {"CSI as one byte", "\x9B" "2J"},
+        {"C1 string introducers", "\xC2\x90\xC2\x9D\xC2\x9F"},
+        {"backspace, delete, tab, line ends", "\b\x7f\t\r\n"},
+        {"invalid UTF-8, Latin-1", "\xC3\x28\xED\xA0\x80 caf\xE9"},
+    };
+    const testing::TempDir dir;
+    for (const auto& [what, bytes] : names) {
+        const std::string missing = dir.path() + "/gone" + bytes + ".it";
+        const std::string present = dir.write("here" + bytes + ".mid", "MThd");
+        const auto scan = [](std::vector<std::string> arguments) {
+            return testing::runExecutable(arguments, {.program = testing::scanExecutablePath(), .timeoutSeconds = 30});
+        };
+        const testing::Process runs[] = {
+            testing::runExecutable({missing}),
+            testing::runExecutable({"--color=always", present}),
+            testing::runExecutable({"--color=always", missing}),
+            scan({"--summary", missing, present}),
+        };
+        for (const testing::Process& run : runs) {
+            const std::size_t number = static_cast<std::size_t>(&run - runs);
+            EXPECT_EQ(testing::terminalOutputFault(run.output), "") << what << ", run " << number << ": " << run.output;
+            EXPECT_EQ(testing::terminalOutputFault(run.errors, true), "") << what << ", run " << number << ": " << run.errors;
+        }
+        EXPECT_NE(runs[0].errors, "") << what;
+        EXPECT_NE(runs[3].errors, "") << what;
+        const testing::Process records = scan({missing, present});
+        EXPECT_EQ(testing::plainOutputFault(records.output), "") << what << ": " << records.output;
+        EXPECT_EQ(testing::plainOutputFault(records.errors), "") << what << ": " << records.errors;
     }
 }
 

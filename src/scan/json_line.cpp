@@ -36,7 +36,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     std::size_t plainFrom = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x7F) {
             ++i;
             continue;
         }
@@ -64,7 +64,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string withC1Escaped(std::string_view json) {
+std::string withControlsEscaped(std::string_view json) {
     std::string out;
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
@@ -72,6 +72,8 @@ std::string withC1Escaped(std::string_view json) {
         if (json[i] == '\xC2' && next >= 0x80 && next < 0xA0) {
             appendEscaped(out, next);
             ++i;
+        } else if (json[i] == '\x7F') {
+            appendEscaped(out, 0x7F);
         } else {
             out += json[i];
         }

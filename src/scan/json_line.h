@@ -33,7 +33,8 @@ private:
 // A JSON string of the text: quoted, escaped, and valid UTF-8.
 void appendJsonString(std::string& out, std::string_view text);
 
-// JSON text of nlohmann::json's dump with its C1 controls escaped, as the line writer has them.
-std::string withC1Escaped(std::string_view json);
+// JSON text of nlohmann::json's dump with the controls that it leaves as they are (DEL and the
+// C1 controls) escaped, as the line writer has them.
+std::string withControlsEscaped(std::string_view json);
 
 }  // namespace modpeek

@@ -122,7 +122,7 @@ Record errorRecord(std::string_view path, std::string_view reason) {
 }
 
 std::string recordLine(const Record& record) {
-    std::string line = withC1Escaped(record.dump(-1, ' ', false, Record::error_handler_t::replace));
+    std::string line = withControlsEscaped(record.dump(-1, ' ', false, Record::error_handler_t::replace));
     line += '\n';
     return line;
 }
