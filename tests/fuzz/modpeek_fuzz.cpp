@@ -61,12 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     modpeek::TextScreen screen;
     const modpeek::RunResult run = modpeek::runModpeek(screen, argument, modpeek::captureHeader);
     if (!run.failure.empty()) {
-        // Standard error may be a terminal: one line, no control but its end.
+        // Standard error may be a terminal: one line, and nothing in it that a terminal obeys.
         const std::string line = modpeek::failureLine(argument, run.failure);
-        const bool controlled = std::any_of(line.begin(), line.end() - 1, [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-        if (controlled || line.back() != '\n') check("control in the failure line", "error");
+        if (std::count(line.begin(), line.end(), '\n') != 1 || line.back() != '\n') check("not one line", "error");
+        check(modpeek::testing::terminalOutputFault(line, true), "error");
     }
     check(modpeek::testing::plainOutputFault(modpeek::renderPlain(screen)), "plain");
     for (const modpeek::TerminalSize size : {modpeek::TerminalSize{25, 80}, modpeek::TerminalSize{20, 60},

@@ -1,6 +1,7 @@
 // Drives the collection's record writer with a path and header bytes of the fuzzer's choosing.
 // Input: one byte n, then n bytes of path, then the file's first bytes. Every record must be one
-// line of valid JSON, in valid UTF-8, with no control character but its line feed.
+// line of valid JSON, in valid UTF-8, with no control character but its line feed; what a
+// person sees of the path on a terminal is as safe.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,10 @@
 #include <string>
 
 #include "scan/json_line.h"
+#include "scan/progress.h"
 #include "scan/record.h"
+#include "screen/output.h"
+#include "terminal_safety.h"
 
 namespace {
 
@@ -21,18 +25,19 @@ void check(bool ok, const char* what, const std::string& line) {
 
 void checkLine(const std::string& line) {
     check(!line.empty() && line.back() == '\n', "no line end", line);
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        check(static_cast<unsigned char>(line[i]) >= 0x20, "control character", line);
-    }
+    check(modpeek::testing::plainOutputFault(line).empty(), "a control or invalid UTF-8", line);
     // Strict parsing and dumping fail on any byte that is not valid UTF-8.
     const modpeek::Record parsed = modpeek::Record::parse(line.substr(0, line.size() - 1), nullptr, false);
     check(!parsed.is_discarded(), "not JSON", line);
     check(modpeek::recordLine(parsed) == line, "not in its one compact form", line);
-    // No C1 control raw, which a terminal showing the line would obey.
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const auto next = static_cast<unsigned char>(line[i + 1]);
-        check(!(line[i] == '\xC2' && next >= 0x80 && next < 0xA0), "C1 control", line);
-    }
+}
+
+// What a person sees of the path on a terminal: the summary's failure line and the status line.
+void checkShown(const std::string& path) {
+    const std::string notice = modpeek::failureNotice("modpeek-scan", path, "Permission denied");
+    check(modpeek::testing::terminalOutputFault(notice, true).empty(), "unsafe failure line", notice);
+    const std::string status = modpeek::progressLine(1, 1.0, path, 80);
+    check(modpeek::testing::terminalOutputFault(status, true).empty(), "unsafe status line", status);
 }
 
 }  // namespace
@@ -57,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const modpeek::FileStamp stamp{modpeek::FileTime{static_cast<std::int64_t>(seconds), nanoseconds}};
     checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, {nullptr, &stamp}));
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
+    checkShown(path);
     // The line writer's texts are the library's, whatever the bytes.
     std::string written;
     modpeek::appendJsonString(written, path);
-    check(written == modpeek::withC1Escaped(
+    check(written == modpeek::withControlsEscaped(
                          modpeek::Record(path).dump(-1, ' ', false, modpeek::Record::error_handler_t::replace)),
           "not the library's text", written);
     return 0;
