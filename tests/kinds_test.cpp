@@ -1,5 +1,5 @@
 // The table of kinds as a whole: every kind is named once, each has a file that both programs
-// take for it, and every record of a kind holds exactly its layout's keys in their order.
+// take for it, and every kind's record is typed in full by a test.
 #include "formats/kinds.h"
 
 #include <gtest/gtest.h>
@@ -63,20 +63,13 @@ TEST(KindsTest, EachKindHasAFileThatBothProgramsTakeForIt) {
     }
 }
 
-// A key that a layout lists twice, or a record that is not the layout's, would be caught here.
-TEST(KindsTest, ARecordHoldsItsKindsLayoutKeysInOrder) {
-    for (const auto& [name, bytes] : fileOfEachKind()) {
-        const std::string kindName = name;  // a lambda may not capture a structured binding everywhere
-        const Record record = testing::recordOf(bytes);
-        const auto kind = std::find_if(kindTable().begin(), kindTable().end(),
-                                       [&](const KindDescriptor& k) { return k.kind == kindName; });
-        ASSERT_NE(kind, kindTable().end()) << kindName << " is a fixture's kind that the table lacks";
-        std::vector<std::string> keys = {"path", "format", "kind", "size"};
-        for (const Field& field : kind->layout) keys.emplace_back(field.key);
-        std::vector<std::string> written;
-        for (const auto& [key, value] : record.items()) written.push_back(key);
-        EXPECT_EQ(written, keys) << kindName;
-    }
+// Every kind's record is typed in full somewhere, keys and order: a kind added to the table
+// without one fails here. The kind fixtures' records are compared whole by ScanFormatsTest,
+// an Impulse Tracker sample's and instrument's by ScanRecordTest.
+TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
+    std::set<std::string> typed = {"impulse-tracker-sample", "impulse-tracker-instrument"};
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) typed.insert(fixture.kind);
+    for (const KindDescriptor& kind : kindTable()) EXPECT_EQ(typed.count(std::string(kind.kind)), 1u) << kind.kind;
 }
 
 }  // namespace

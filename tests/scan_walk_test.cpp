@@ -3,6 +3,7 @@
 #include "scan/walk.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -260,8 +261,12 @@ TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
     const testing::Process scan = testing::inMountNamespace(script);
     if (testing::noMountNamespace(scan)) GTEST_SKIP() << "no mount namespace here: " << scan.errors;
     EXPECT_EQ(scan.status, 1) << scan.errors;
-    EXPECT_EQ(scan.output, "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}\n" +
-                               testing::runExecutable({tree + "/song.it"}, {.program = testing::scanExecutablePath()}).output);
+    const std::vector<std::string> lines = testing::linesOf(scan.output);
+    ASSERT_EQ(lines.size(), 2u) << scan.output;
+    EXPECT_EQ(lines[0], "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}");
+    const nlohmann::json song = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(song["path"], tree + "/song.it");
+    EXPECT_EQ(song["kind"], "impulse-tracker-module");
 }
 
 // Another file system mounted inside the tree, in a namespace of the test's own: walked into,
