@@ -187,17 +187,20 @@ TEST(OutputTest, AReaderThatGoesEarlyEndsTheProgramQuietly) {
     }
 }
 
+// In a shell's pipeline the reader gets the screen's first line, and the program, whose status
+// the shell keeps apart from the reader's, ends well and says nothing on standard error.
 TEST(OutputTest, HeadOfTheOutputInAShellPipeline) {
     TempDir dir;
     dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
-    const std::string command = "cd " + testing::shellQuoted(dir.path()) + " && " +
-                                testing::shellCommand(testing::executablePath()) + " song.it 2>&1 | head -1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
-    EXPECT_EQ(::pclose(pipe), 0);
-    EXPECT_EQ(output, "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997\n");
+    const std::string script = "cd " + testing::shellQuoted(dir.path()) + " && " +
+                               testing::shellCommand(testing::executablePath()) +
+                               " song.it 2>errors | head -1; echo \"${PIPESTATUS[0]}\" >status";
+    const auto run = runExecutable({"-c", script}, {.program = "bash", .native = true});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "Modpeek v0.2ß ßy Thε Modpεεk Tεαm æ εmαi£: modpεεk@εxamplε.org æ 27/01/1997\n");
+    std::ifstream status(dir.path() + "/status"), errors(dir.path() + "/errors");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(status), {}), "0\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
 }
 
 }  // namespace
