@@ -228,7 +228,7 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
-SignalledRun runSignalledAfterFirstOutput(const std::string& command, int signal, std::chrono::milliseconds delay) {
+SignalledRun runSignalled(const std::string& command, int signal, SignalAfter after, std::chrono::milliseconds delay) {
     SignalledRun run;
     int ends[2];
     if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
@@ -243,8 +243,10 @@ SignalledRun runSignalledAfterFirstOutput(const std::string& command, int signal
     }
     ::close(ends[1]);
     char buffer[4096];
-    const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
-    if (first > 0) run.output.append(buffer, static_cast<std::size_t>(first));
+    if (after == SignalAfter::FirstOutput) {
+        const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
+        if (first > 0) run.output.append(buffer, static_cast<std::size_t>(first));
+    }
     std::this_thread::sleep_for(delay);
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(child, signal);

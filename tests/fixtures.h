@@ -85,15 +85,16 @@ std::string shellQuoted(const std::string& text);
 std::string commandOutput(const std::string& command);
 
 // A command of /bin/sh started with its standard output into a pipe, sent `signal` once its first
-// output has been read and `delay` has passed: all it wrote, how it ended, and how long it took
-// to end after the signal.
+// output has been read (or once it has started) and `delay` has passed: all it wrote, how it
+// ended, and how long it took to end after the signal.
 struct SignalledRun {
     std::string output;
     int status = 0;
     std::chrono::steady_clock::duration afterSignal{};
 };
-SignalledRun runSignalledAfterFirstOutput(const std::string& command, int signal,
-                                          std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+enum class SignalAfter { FirstOutput, Start };
+SignalledRun runSignalled(const std::string& command, int signal, SignalAfter after,
+                          std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
 // `folders` folders f0, f1, ... under `name` in the folder, each of `files` small Impulse
 // Tracker modules 0.it, 1.it, ...: a tree whose records outgrow a pipe's buffer.

@@ -1,6 +1,10 @@
 // The built executable, run as a user runs it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "driver/modpeek.h"
 #include "expected_screens.h"
@@ -160,6 +164,30 @@ TEST(ProgramTest, AScreenThatCannotBeWrittenFails) {
         const auto run = runExecutable(arguments, {.directory = dir.path(), .outputFile = "/dev/full"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, "modpeek: cannot write the screen: No space left on device\n");
+    }
+}
+
+// The program's own main in a child whose parent ignores SIGINT, as a shell does for a job in
+// the background: the program ends with SIGINT still ignored.
+TEST(ProgramTest, ASigintThatTheParentIgnoresStaysIgnored) {
+    TempDir dir;
+    const std::string song = dir.write("song.mid", "MThd");
+    for (const bool ignored : {true, false}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            const char* argv[] = {"modpeek", song.c_str(), nullptr};
+            const int status = modpeekMain(2, argv);
+            struct sigaction now {};
+            ::sigaction(SIGINT, nullptr, &now);
+            ::_exit(status == 0 && (now.sa_handler == SIG_IGN) == ignored ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (ignored ? "ignored" : "default");
     }
 }
 

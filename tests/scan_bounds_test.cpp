@@ -236,27 +236,54 @@ TEST(ScanBoundsTest, AStopEndsTheWorkOnAFile) {
     EXPECT_TRUE(stopped.record["expected_size"].is_null()) << stopped.record;
 }
 
-// SIGTERM or SIGHUP while the scan is inside files that each spend the work budget: it ends
-// within a second, on a whole line, and dies of the signal.
-TEST(ScanBoundsTest, ASignalEndsAScanBusyInsideHostileFiles) {
-    // Small modules first, whose records reach the pipe at once, then the hostile ones, which
-    // the workers are inside by the time the signal comes.
+// A signal while the records wait on a full pipe, or while the workers are inside files that
+// each spend the work budget: the scan ends within a second, on a whole line, and dies of the
+// signal, as a shell expects of it; an interrupted summary prints no table. A signal that the
+// parent ignores, as a shell does for a job in the background, stays ignored.
+TEST(ScanBoundsTest, ASignalEndsTheScanAsTheShellExpects) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool busy;     // inside the hostile files, else the small ones, whose records fill the pipe
+        bool ignored;  // by the parent
+        bool summary;
+    };
+    const Case cases[] = {
+        {"SIGTERM, the pipe full", SIGTERM, false, false, false},
+        {"SIGINT, the pipe full", SIGINT, false, false, false},
+        {"SIGTERM, inside the files", SIGTERM, true, false, false},
+        {"SIGHUP, inside the files", SIGHUP, true, false, false},
+        {"SIGINT ignored by the parent", SIGINT, false, true, false},
+        {"SIGTERM during a summary", SIGTERM, true, false, true},
+    };
     testing::TempDir dir;
-    testing::plantModules(dir, "tree/a", 1, 200);
+    testing::plantModules(dir, "small", 10, 300);
+    // Small modules first, whose records reach the pipe at once, then the hostile ones.
+    testing::plantModules(dir, "busy/a", 1, 200);
     const std::string module = compressedSamples(1000, false);
-    ASSERT_EQ(::mkdir((dir.path() + "/tree/b").c_str(), 0755), 0);
-    for (int i = 0; i < 40; ++i) dir.write("tree/b/" + std::to_string(100 + i) + ".it", module);
-    const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
-                                testing::shellQuoted(dir.path() + "/tree");
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        const testing::SignalledRun run =
-            testing::runSignalledAfterFirstOutput(command, signal, std::chrono::milliseconds(300));
-        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << signal << ": " << run.status;
-        EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << signal;
-        ASSERT_FALSE(run.output.empty()) << signal;
-        EXPECT_EQ(run.output.back(), '\n') << signal;
+    ASSERT_EQ(::mkdir((dir.path() + "/busy/b").c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) dir.write("busy/b/" + std::to_string(100 + i) + ".it", module);
+    for (const Case& c : cases) {
+        const std::string command = std::string(c.ignored ? "trap '' INT; " : "") + "exec " +
+                                    testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
+                                    (c.summary ? "--summary " : "") + testing::shellQuoted(dir.path() + (c.busy ? "/busy" : "/small"));
+        const auto after = c.summary ? testing::SignalAfter::Start : testing::SignalAfter::FirstOutput;
+        const testing::SignalledRun run = testing::runSignalled(command, c.signal, after, std::chrono::milliseconds(300));
         const std::vector<std::string> lines = testing::linesOf(run.output);
-        EXPECT_LT(lines.size(), 240u) << signal << ": the scan ended before the signal";
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.what << ": " << run.status;
+            EXPECT_EQ(lines.size(), 3000u) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << c.what << ": " << run.status;
+        EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << c.what;
+        if (c.summary) {
+            EXPECT_EQ(run.output, "") << c.what;
+            continue;
+        }
+        ASSERT_FALSE(run.output.empty()) << c.what;
+        EXPECT_EQ(run.output.back(), '\n') << c.what;
+        EXPECT_LT(lines.size(), c.busy ? 240u : 3000u) << c.what << ": the scan ended before the signal";
         for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
     }
 }

@@ -369,25 +369,5 @@ TEST(ScanProgramTest, EveryRecordAgreesWithTheScreen) {
     }
 }
 
-// SIGTERM while the records go into a pipe that is read slowly: the scan stops between two
-// records, writes what it holds, and dies of the signal.
-TEST(ScanProgramTest, SigtermEndsTheScanOnAWholeLine) {
-    TempDir dir;
-    testing::plantModules(dir, "tree", 10, 300);
-    const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) + " " +
-                                testing::shellQuoted(dir.path() + "/tree");
-    // The pipe fills and the scan waits on it; the signal comes while it does.
-    const testing::SignalledRun run =
-        testing::runSignalledAfterFirstOutput(command, SIGTERM, std::chrono::milliseconds(300));
-    const int status = run.status;
-    const std::string& records = run.output;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back(), '\n');
-    const std::vector<std::string> lines = linesOf(records);
-    EXPECT_LT(lines.size(), 3000u) << "the scan ended before the signal";
-    for (const std::string& line : lines) EXPECT_TRUE(ordered_json::accept(line)) << line;
-}
-
 }  // namespace
 }  // namespace modpeek

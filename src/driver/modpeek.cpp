@@ -22,12 +22,16 @@ namespace {
 
 void onInterrupt(int) { requestKeyboardBreak(); }
 
+// A SIGINT that the parent ignores, as a shell does for a job in the background, stays ignored.
 void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+    }
     // A reader that goes away early is no failure of ours: the write just stops.
     std::signal(SIGPIPE, SIG_IGN);
 }
