@@ -1,4 +1,4 @@
-// The program never writes: under strace, every open of the examined file is read-only, no file
+// Neither program writes: under strace, every open of the examined file is read-only, no file
 // is made, changed, moved or removed, and the file's bytes and times stay as they were.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -45,10 +45,9 @@ void PrintTo(const Examined& e, std::ostream* out) { *out << e.kind; }
 
 class NoWriteTest : public ::testing::TestWithParam<Examined> {};
 
-TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
-    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed for this test";
+void expectNoWrite(const std::string& program, const std::string& bytes) {
     TempDir dir;
-    const std::string path = dir.write("examined", GetParam().bytes);
+    const std::string path = dir.write("examined", bytes);
     // Old times, as an archive's files have: reading them must not bring the access time up.
     const timespec old[2] = {{978307200, 0}, {978307200, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
@@ -57,12 +56,13 @@ TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
 
     const auto run = runExecutable(
         {"examined"},
-        {.directory = dir.path(),
+        {.program = program,
+         .directory = dir.path(),
          // A sanitizer build's leak check cannot work under ptrace.
          .environment = {"ASAN_OPTIONS=detect_leaks=0"},
          .prefix = {"strace", "-f", "-qq", "-o", log, "-e",
                     "trace=%file,write,pwrite64,writev,pwritev,truncate,ftruncate,fchmod,fchown,fsync"}});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << program << ": " << run.errors;
 
     std::ifstream trace(log);
     const std::regex openOfFile(R"(open(at|at2)?\(.*"examined")");
@@ -71,23 +71,30 @@ TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
     for (std::string line; std::getline(trace, line);) {
         if (std::regex_search(line, openOfFile)) {
             ++opens;
-            EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << line;
+            EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << program << ": " << line;
             for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
                 EXPECT_EQ(line.find(flag), std::string::npos) << line;
             }
         }
-        EXPECT_FALSE(std::regex_search(line, changing)) << line;
+        EXPECT_FALSE(std::regex_search(line, changing)) << program << ": " << line;
         if (line.find("write") != std::string::npos && line.find("write(") != std::string::npos) {
             EXPECT_NE(line.find("write(1,"), std::string::npos) << "a write to something but standard output: " << line;
         }
     }
-    EXPECT_GE(opens, 1);
+    EXPECT_GE(opens, 1) << program;
     // Times first: reading the bytes here would bring the access time up itself.
     const Times after = timesOf(path);
     EXPECT_TRUE(after.accessed == before.accessed);
     EXPECT_TRUE(after.modified == before.modified);
     EXPECT_TRUE(after.changed == before.changed);
-    EXPECT_EQ(contentsOf(path), GetParam().bytes);
+    EXPECT_EQ(contentsOf(path), bytes);
+}
+
+// Both programs: the viewer, and the scan with its workers, on the same file.
+TEST_P(NoWriteTest, OpensReadOnlyAndChangesNothing) {
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed for this test";
+    expectNoWrite("", GetParam().bytes);
+    expectNoWrite(testing::scanExecutablePath(), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NoWriteTest,
