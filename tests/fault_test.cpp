@@ -115,51 +115,6 @@ TEST(FileLimitTest, NoDescriptorLeftShowsTheUsageScreen) {
     EXPECT_LT(run.seconds, 1.0);
 }
 
-struct NameCase {
-    const char* name;
-    std::string argument;
-    int status;
-    std::string reason;  // the end of the line on standard error; none for status 2
-};
-
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
-
-class HostileNameTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(HostileNameTest, EndsOnTheUsageScreenAtOnceSayingWhy) {
-    TempDir dir;
-    const NameCase& c = GetParam();
-    const auto run = runExecutable({c.argument}, {.directory = dir.path()});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_TRUE(isUsageScreen(run.output));
-    if (c.reason.empty()) {
-        EXPECT_EQ(run.errors, "");
-    } else {
-        EXPECT_EQ(run.errors.rfind("modpeek: ", 0), 0u) << run.errors;
-        EXPECT_TRUE(run.errors.ends_with(c.reason)) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
-    }
-    EXPECT_LT(run.seconds, 1.0);
-}
-
-std::string deepPath(std::size_t length) {
-    std::string path;
-    while (path.size() < length) path += "d/";
-    return path + "song.it";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileNameTest,
-    ::testing::Values(NameCase{"Name4096", std::string(4096, 'a'), 1, ": File name too long\n"},
-                      NameCase{"Name10000", std::string(10000, 'a'), 1, ": File name too long\n"},
-                      NameCase{"ComponentOver255", std::string(300, 'a') + ".it", 1, ": File name too long\n"},
-                      NameCase{"Path4096", deepPath(4096), 1, ": File name too long\n"},
-                      NameCase{"OnlyBlanks", "     ", 2, ""},
-                      // The tabs of the name reach standard error as "?", never as controls.
-                      NameCase{"OnlyTabs", "\t\t", 1, "modpeek: ??: No such file or directory\n"},
-                      NameCase{"BlanksAndTabs", "  \t ", 1, "modpeek: ? : No such file or directory\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(RightsTest, AFileThatMayNotBeReadEndsOnTheUsageScreen) {
     TempDir dir;
     ::chmod(dir.path().c_str(), 0755);

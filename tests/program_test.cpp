@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "driver/modpeek.h"
 #include "expected_screens.h"
 #include "fixtures.h"
 #include "screen/keyboard_break.h"
 #include "screen/render.h"
+#include "terminal_safety.h"
 
 namespace modpeek {
 namespace {
@@ -108,54 +113,70 @@ TEST(ProgramTest, WordsOfTheCommandLineNameOneFile) {
 
 struct FailureCase {
     const char* name;
-    std::string argument;
-    std::string errors;  // the whole of standard error; empty: only that it names the file
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;  // the whole of standard error; empty where only its beginning is known
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ProgramFailureTest, EndsOnTheUsageScreenWithStatus1AtOnceSayingWhy) {
+// Whatever the name, the usage screen at once, and the reason on standard error in one line
+// that cannot steer a terminal; no name at all is the usage screen alone, with status 2.
+TEST_P(ProgramFailureTest, EndsOnTheUsageScreenAtOnceSayingWhy) {
     TempDir dir;
     ::mkdir((dir.path() + "/folder").c_str(), 0755);
     ::mkfifo((dir.path() + "/fifo").c_str(), 0644);
     const FailureCase& c = GetParam();
-    const auto run = runExecutable({c.argument}, {.directory = dir.path(), .timeoutSeconds = 3.0});
-    EXPECT_EQ(run.status, 1);
+    const auto run = runExecutable(c.arguments, {.directory = dir.path(), .timeoutSeconds = 3.0});
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(linesOf(run.output), kUsageScreen);
-    if (c.errors.empty()) {
-        EXPECT_EQ(run.errors.rfind("modpeek: " + c.argument + ": ", 0), 0u) << run.errors;
+    if (c.errors.empty() && c.status == 1) {
+        EXPECT_EQ(run.errors.rfind("modpeek: " + c.arguments.front() + ": ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     } else {
         EXPECT_EQ(run.errors, c.errors);
     }
+    EXPECT_EQ(testing::terminalOutputFault(run.errors, true), "") << run.errors;
     EXPECT_LT(run.seconds, 1.0);
+}
+
+std::string deepPath(std::size_t length) {
+    std::string path;
+    while (path.size() < length) path += "d/";
+    return path + "song.it";
+}
+
+FailureCase tooLong(const char* name, const std::string& argument) {
+    return {name, {argument}, 1, "modpeek: " + argument + ": File name too long\n"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ProgramFailureTest,
     ::testing::Values(
-        FailureCase{"MissingFile", "missing.it", "modpeek: missing.it: No such file or directory\n"},
-        FailureCase{"MissingDirectory", "nowhere/song.it",
+        FailureCase{"MissingFile", {"missing.it"}, 1, "modpeek: missing.it: No such file or directory\n"},
+        FailureCase{"MissingDirectory", {"nowhere/song.it"}, 1,
                     "modpeek: nowhere/song.it: No such file or directory\n"},
-        FailureCase{"Directory", "folder", "modpeek: folder: Is a directory\n"},
-        FailureCase{"Fifo", "fifo", "modpeek: fifo: not a regular file\n"},
-        FailureCase{"DevNull", "/dev/null", "modpeek: /dev/null: not a regular file\n"},
+        FailureCase{"Directory", {"folder"}, 1, "modpeek: folder: Is a directory\n"},
+        FailureCase{"Fifo", {"fifo"}, 1, "modpeek: fifo: not a regular file\n"},
+        FailureCase{"DevNull", {"/dev/null"}, 1, "modpeek: /dev/null: not a regular file\n"},
         // Not a regular file, or no terminal to open at all: either way it is named.
-        FailureCase{"DevTty", "/dev/tty", ""},
-        FailureCase{"NulPrefix", "nul:song.it", "modpeek: nul:song.it: No such file or directory\n"},
-        FailureCase{"NullDevice", "NULL:song.it", "modpeek: NULL:song.it: names a device\n"},
-        FailureCase{"OnlyATab", "\t", "modpeek: ?: No such file or directory\n"},
-        FailureCase{"AnOtherOptionIsAName", "--verbose", "modpeek: --verbose: No such file or directory\n"},
-        FailureCase{"EscapeInTheName", "\x1b[2Jx", "modpeek: ?[2Jx: No such file or directory\n"}),
+        FailureCase{"DevTty", {"/dev/tty"}, 1, ""},
+        FailureCase{"NulPrefix", {"nul:song.it"}, 1, "modpeek: nul:song.it: No such file or directory\n"},
+        FailureCase{"NullDevice", {"NULL:song.it"}, 1, "modpeek: NULL:song.it: names a device\n"},
+        FailureCase{"AnOtherOptionIsAName", {"--verbose"}, 1, "modpeek: --verbose: No such file or directory\n"},
+        FailureCase{"TwoWordsNameOneMissingFile", {"a.it", "b.it"}, 1, "modpeek: a.it b.it: No such file or directory\n"},
+        tooLong("Name4096", std::string(4096, 'a')), tooLong("Name10000", std::string(10000, 'a')),
+        tooLong("ComponentOver255", std::string(300, 'a') + ".it"), tooLong("Path4096", deepPath(4096)),
+        FailureCase{"OnlyBlanks", {"     "}, 2, ""},
+        // The controls of a name reach standard error as "?", never as controls.
+        FailureCase{"OnlyATab", {"\t"}, 1, "modpeek: ?: No such file or directory\n"},
+        FailureCase{"OnlyTabs", {"\t\t"}, 1, "modpeek: ??: No such file or directory\n"},
+        FailureCase{"BlanksAndTabs", {"  \t "}, 1, "modpeek: ? : No such file or directory\n"},
+        FailureCase{"EscapeInTheName", {"\x1b[2Jx"}, 1, "modpeek: ?[2Jx: No such file or directory\n"},
+        FailureCase{"C1InTheName", {"\xC2\x9B" "2J\x9Bx"}, 1, "modpeek: ?2J?x: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProgramTest, TwoWordsNameOneMissingFile) {
-    TempDir dir;
-    const auto run = runExecutable({"a.it", "b.it"}, {.directory = dir.path()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "modpeek: a.it b.it: No such file or directory\n");
-}
 
 TEST(ProgramTest, AScreenThatCannotBeWrittenFails) {
     TempDir dir;
