@@ -131,14 +131,44 @@ TEST(RightsTest, AFileThatMayNotBeReadEndsOnTheUsageScreen) {
     EXPECT_EQ(run.errors, "modpeek: " + path + ": Permission denied\n");
 }
 
-TEST(OutputTest, AReaderThatGoesEarlyEndsTheProgramQuietly) {
+// Output that cannot go where it should, from both programs: a full disk fails the run and
+// says so; a reader that went away is no failure, and nothing is said of it.
+TEST(OutputTest, LostOutputOfBothPrograms) {
+    struct Case {
+        const char* what;
+        bool scan;
+        std::vector<std::string> arguments;
+        bool readerGone;  // else standard output is /dev/full
+        int status;
+        std::string errors;
+    };
+    const std::string screenLost = "modpeek: cannot write the screen: No space left on device\n";
+    const std::string outputLost = "modpeek-scan: cannot write the output: No space left on device\n";
+    const Case cases[] = {
+        {"the viewer's version", false, {"--version"}, false, 1, "modpeek: cannot write the version: No space left on device\n"},
+        {"a screen", false, {"song.it"}, false, 1, screenLost},
+        {"the usage screen", false, {}, false, 1, screenLost},
+        {"a screen, the reader gone", false, {"song.it"}, true, 0, ""},
+        {"the usage screen, the reader gone", false, {}, true, 2, ""},
+        {"the scan's help", true, {"--help"}, false, 1, outputLost},
+        {"the scan's -h", true, {"-h"}, false, 1, outputLost},
+        {"the scan's version", true, {"--version"}, false, 1, outputLost},
+        {"the scan's -V", true, {"-V"}, false, 1, outputLost},
+        {"records", true, {"tree"}, false, 1, outputLost},
+        {"a summary", true, {"--summary", "tree"}, false, 1, outputLost},
+        {"records, the reader gone", true, {"tree"}, true, 0, ""},
+    };
     TempDir dir;
     dir.write("song.it", testing::headerBytes(80, {{0, "IMPM"}}));
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"song.it"}, std::vector<std::string>{}}) {
-        const auto run = runExecutable(arguments, {.directory = dir.path(), .readerGoneEarly = true});
-        EXPECT_EQ(run.status, arguments.empty() ? 2 : 0);
-        EXPECT_EQ(run.errors, "");
-        EXPECT_LT(run.seconds, 1.0);
+    testing::plantModules(dir, "tree", 2, 50);
+    for (const Case& c : cases) {
+        testing::ProcessOptions options{.directory = dir.path(), .readerGoneEarly = c.readerGone};
+        if (!c.readerGone) options.outputFile = "/dev/full";
+        if (c.scan) options.program = testing::scanExecutablePath();
+        const auto run = runExecutable(c.arguments, options);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.errors, c.errors) << c.what;
+        if (!c.scan) EXPECT_LT(run.seconds, 1.0) << c.what;  // the viewer's one read ends at once
     }
 }
 

@@ -42,9 +42,6 @@ TEST(ProgramTest, HelpAndVersionAreOptionsAndDashDashLetsANameBeginWithDashes) {
     const auto version = runExecutable({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "modpeek 0.2\n");
-    const auto lost = runExecutable({"--version"}, {.outputFile = "/dev/full"});
-    EXPECT_EQ(lost.status, 1);
-    EXPECT_EQ(lost.errors, "modpeek: cannot write the version: No space left on device\n");
 
     TempDir dir;
     dir.write("--help", "MThd");
@@ -177,16 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EscapeInTheName", {"\x1b[2Jx"}, 1, "modpeek: ?[2Jx: No such file or directory\n"},
         FailureCase{"C1InTheName", {"\xC2\x9B" "2J\x9Bx"}, 1, "modpeek: ?2J?x: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProgramTest, AScreenThatCannotBeWrittenFails) {
-    TempDir dir;
-    dir.write("song.mid", "MThd");
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"song.mid"}, std::vector<std::string>{}}) {
-        const auto run = runExecutable(arguments, {.directory = dir.path(), .outputFile = "/dev/full"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.errors, "modpeek: cannot write the screen: No space left on device\n");
-    }
-}
 
 // The program's own main in a child whose parent ignores SIGINT, as a shell does for a job in
 // the background: the program ends with SIGINT still ignored.

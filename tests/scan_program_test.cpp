@@ -152,14 +152,6 @@ TEST(ScanProgramTest, TheLastJobsWins) {
     EXPECT_EQ(run.output, scan({"-j", "1", dir.path()}).output);
 }
 
-TEST(ScanProgramTest, HelpAndVersionThatCannotBeWrittenFail) {
-    for (const char* option : {"--help", "-h", "--version", "-V"}) {
-        const auto run = scan({option}, {.outputFile = "/dev/full"});
-        EXPECT_EQ(run.status, 1) << option;
-        EXPECT_EQ(run.errors, "modpeek-scan: cannot write the output: No space left on device\n") << option;
-    }
-}
-
 // Lists as du and tar take them: names ended by NUL bytes, which may hold a line feed, or one a
 // line; empty names passed over; the paths named on the command line first.
 TEST(ScanProgramTest, PathsComeFromListsToo) {
@@ -243,20 +235,6 @@ TEST(ScanProgramTest, SummaryNamesTheCommonKinds) {
                                                              "Unknown                    1",
                                                              "Total                      4",
                                                              "Errors                     0"}));
-}
-
-TEST(ScanProgramTest, AReaderThatGoesEarlyEndsTheScanQuietly) {
-    TempDir dir;
-    plantTree(dir);
-    const auto run = scan({dir.path()}, {.readerGoneEarly = true});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "");
-}
-
-TEST(ScanProgramTest, OutputThatCannotBeWrittenFails) {
-    const auto run = scan({MODPEEK_EXAMPLES}, {.outputFile = "/dev/full"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "modpeek-scan: cannot write the output: No space left on device\n");
 }
 
 // The screen's number after a label, or "" where the label is not shown.
