@@ -168,7 +168,9 @@ TEST(OutputTest, LostOutputOfBothPrograms) {
         const auto run = runExecutable(c.arguments, options);
         EXPECT_EQ(run.status, c.status) << c.what;
         EXPECT_EQ(run.errors, c.errors) << c.what;
-        if (!c.scan) EXPECT_LT(run.seconds, 1.0) << c.what;  // the viewer's one read ends at once
+        if (!c.scan) {
+            EXPECT_LT(run.seconds, 1.0) << c.what;  // the viewer's one read ends at once
+        }
     }
 }
 
