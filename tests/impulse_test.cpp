@@ -113,24 +113,6 @@ TEST(ModuleReportTest, SongNameIsAll26BytesZerosIncluded) {
     EXPECT_EQ(cellsText(run.screen, 5, 36, 21), std::string(20, ' ') + "\xB3");
 }
 
-TEST(ModuleReportTest, ControlCodesInTheSongNameAct) {
-    std::string module = demoModule();
-    module.replace(4, 26, headerBytes(26, {{0, "ab\rcd"}}));
-    const auto run = runWith("song.it", captureOf(module));
-    EXPECT_EQ(rowText(run.screen, 5), "\xB3 Title: ab" + std::string(44, ' ') + "\xB3");
-    EXPECT_EQ(rowText(run.screen, 6), "\xC3" + std::string(54, '\xC4') + "\xB4");
-}
-
-TEST(ModuleReportTest, FormFeedInTheSongNameClearsWhatCameBefore) {
-    std::string module = demoModule();
-    module.replace(4, 26, headerBytes(26, {{0, "ab\x0C"}}));
-    const auto run = runWith("song.it", captureOf(module));
-    EXPECT_EQ(rowText(run.screen, 1).substr(0, 23), std::string(23, '\0'));  // the name's rest
-    EXPECT_EQ(rowText(run.screen, 3), "");  // the top border went with the clear
-    EXPECT_EQ(rowText(run.screen, 4), "");
-    EXPECT_EQ(rowText(run.screen, 5), "\xB3" + std::string(54, ' ') + "\xB3");
-}
-
 TEST(ModuleReportTest, AFileOfJustTheSignatureGetsTheWholeReport) {
     const auto run = runWith("tiny.it", captureOf("IMPM"));
     EXPECT_EQ(run.status, 0);
@@ -234,25 +216,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, WaveformTest,
                                            CodeCase{2, "Square wave"}, CodeCase{3, "Random"},
                                            CodeCase{4, "\x04"}, CodeCase{255, "\xFF"}));
 
-TEST(SampleReportTest, FormFeedAsWaveformLeavesOnlyTheLastItems) {
-    std::string sample = kickSample();
-    sample[79] = 12;
-    const auto run = runWith("kick.its", captureOf(sample));
-    EXPECT_EQ(rowText(run.screen, 1), "");
-    EXPECT_EQ(rowText(run.screen, 3), "");
-    EXPECT_EQ(rowText(run.screen, 10), std::string(66, ' ') + "\xB3");
-    EXPECT_EQ(rowText(run.screen, 11), "\xC0" + std::string(65, '\xC4') + "\xD9");
-    EXPECT_EQ(rowText(run.screen, 13), testing::kWebPage);
-}
-
-TEST(SampleReportTest, CarriageReturnInTheNameEndsItsRow) {
-    std::string sample = kickSample();
-    sample.replace(20, 26, headerBytes(26, {{0, "ab\rcd"}}));
-    const auto run = runWith("kick.its", captureOf(sample));
-    EXPECT_EQ(cellsText(run.screen, 6, 1, 18), "\xB3 Description: ab ");
-    EXPECT_EQ(rowText(run.screen, 7), "\xC3" + std::string(65, '\xC4') + "\xB4");
-}
-
 TEST(SampleReportTest, LongArgumentsRunIntoTheBoxOrMoveByTheFitRule) {
     const std::string name69(69, 'n');
     const auto run69 = runWith(name69, captureOf(kickSample()));
@@ -325,22 +288,55 @@ TEST(InstrumentReportTest, SeparationIsSignedTheOtherNumbersUnsigned) {
     }
 }
 
-TEST(InstrumentReportTest, FormFeedAsActionClearsTheFrameAway) {
-    std::string instrument = pianoInstrument();
-    instrument[17] = 12;
-    const auto run = runWith("piano.iti", captureOf(instrument));
-    EXPECT_EQ(rowText(run.screen, 1), "");
-    EXPECT_EQ(rowText(run.screen, 3), "");
-    EXPECT_EQ(rowText(run.screen, 10), "");  // the frame's bottom went with the clear
-    EXPECT_EQ(rowText(run.screen, 7), std::string(29, ' ') + " Duplicate Check Type: Note");
-    EXPECT_EQ(rowText(run.screen, 8).substr(0, 27), "\xB3 Pitch-Pan Separation:-32 ");
-    EXPECT_EQ(rowText(run.screen, 12), testing::kWebPage);
-}
-
 TEST(InstrumentReportTest, ShortFileStillGetsEveryField) {
     const auto run = runWith("tiny.iti", captureOf("IMPI"));
     EXPECT_EQ(cellsText(run.screen, 7, 1, 22), "\xB3 New Note Action: Cut");
     EXPECT_EQ(cellsText(run.screen, 5, 20, 2), std::string(2, '\0'));
+}
+
+// A control code in a header's text acts on the screen as the report paints it: a carriage
+// return ends the text's row, and a form feed clears all that was painted before it.
+TEST(ReportTest, ControlCodesInATextActOnTheScreen) {
+    struct Cells {
+        int row;
+        int column;  // 0: the whole row, trailing blanks dropped
+        int count;
+        std::string text;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        std::vector<Cells> shown;
+    };
+    const auto with = [](std::string bytes, std::size_t at, const std::string& text) {
+        return bytes.replace(at, text.size(), text);
+    };
+    const Case cases[] = {
+        {"CR in a song name", "song.it", with(demoModule(), 4, headerBytes(26, {{0, "ab\rcd"}})),
+         {{5, 0, 0, "\xB3 Title: ab" + std::string(44, ' ') + "\xB3"}, {6, 0, 0, "\xC3" + std::string(54, '\xC4') + "\xB4"}}},
+        {"FF in a song name", "song.it", with(demoModule(), 4, headerBytes(26, {{0, "ab\x0C"}})),
+         {{1, 1, 23, std::string(23, '\0')},  // the name's rest
+          {3, 0, 0, ""}, {4, 0, 0, ""},        // the top border went with the clear
+          {5, 0, 0, "\xB3" + std::string(54, ' ') + "\xB3"}}},
+        {"CR in a sample name", "kick.its", with(kickSample(), 20, headerBytes(26, {{0, "ab\rcd"}})),
+         {{6, 1, 18, "\xB3 Description: ab "}, {7, 0, 0, "\xC3" + std::string(65, '\xC4') + "\xB4"}}},
+        {"FF as a waveform", "kick.its", with(kickSample(), 79, "\x0C"),
+         {{1, 0, 0, ""}, {3, 0, 0, ""}, {10, 0, 0, std::string(66, ' ') + "\xB3"},
+          {11, 0, 0, "\xC0" + std::string(65, '\xC4') + "\xD9"}, {13, 0, 0, testing::kWebPage}}},
+        {"FF as a new note action", "piano.iti", with(pianoInstrument(), 17, "\x0C"),
+         {{1, 0, 0, ""}, {3, 0, 0, ""}, {10, 0, 0, ""},  // the frame's bottom went with the clear
+          {7, 0, 0, std::string(29, ' ') + " Duplicate Check Type: Note"},
+          {8, 1, 27, "\xB3 Pitch-Pan Separation:-32 "}, {12, 0, 0, testing::kWebPage}}},
+    };
+    for (const Case& c : cases) {
+        const auto run = runWith(c.name, captureOf(c.bytes));
+        for (const Cells& cells : c.shown) {
+            const std::string text = cells.column == 0 ? rowText(run.screen, cells.row)
+                                                       : cellsText(run.screen, cells.row, cells.column, cells.count);
+            EXPECT_EQ(text, cells.text) << c.what << ", row " << cells.row;
+        }
+    }
 }
 
 }  // namespace
