@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "capture/app_error.h"
@@ -37,34 +38,42 @@ HeaderCapture captureThen(int after, std::function<void()> change) {
     };
 }
 
-TEST(FileChangeTest, AFileThatVanishesBeforeTheReportsCaptureEndsOnTheUsageScreen) {
-    TempDir dir;
-    const std::string path = dir.write("song.it", "IMPM");
-    const auto run = runWith(path, captureThen(1, [&] { ::unlink(path.c_str()); }));
-    EXPECT_EQ(run.status, kFailed);
-    EXPECT_TRUE(isUsageScreen(run.plain)) << run.plain;
-}
-
-TEST(FileChangeTest, AFileThatVanishesDuringIdentificationEndsOnTheUsageScreen) {
-    TempDir dir;
-    const std::string path = dir.write("notes.txt", "hello");
-    const auto run = runWith(path, captureThen(3, [&] { ::unlink(path.c_str()); }));
-    EXPECT_EQ(run.status, kFailed);
-    EXPECT_TRUE(isUsageScreen(run.plain));
-}
-
-TEST(FileChangeTest, TheLaterCaptureDecides) {
-    TempDir dir;
-    const std::string path = dir.write("song", "hello");
-    const auto changed = runWith(path, captureThen(1, [&] { dir.write("song", "PLM"); }));
-    EXPECT_EQ(changed.status, kReported);
-    EXPECT_EQ(linesOf(changed.plain).at(4).rfind("│ Format: Disorder Tracker II Module", 0), 0u);
-
-    // A module whose header is rewritten between identification and report shows the new one.
-    dir.write("song", "IMPM");
+// A file that vanishes or is rewritten between two of the program's reads of it: the later
+// read decides, and a file gone ends on the usage screen.
+TEST(FileChangeTest, TheLaterReadDecides) {
+    struct Case {
+        const char* what;
+        std::string before;
+        int afterCapture;  // the change comes after this many captures
+        std::optional<std::string> after;  // the bytes then; none: the file is gone
+        ExitStatus status;
+        const char* line5;  // the screen's fifth line begins so; none: the usage screen
+    };
     const std::string renamed = testing::headerBytes(80, {{0, "IMPM"}, {4, "Second"}});
-    const auto report = runWith(path, captureThen(1, [&] { dir.write("song", renamed); }));
-    EXPECT_EQ(linesOf(report.plain).at(4).rfind("│ Title: Second", 0), 0u);
+    const Case cases[] = {
+        {"a module gone before the report's read", "IMPM", 1, std::nullopt, kFailed, nullptr},
+        {"a text gone during identification", "hello", 3, std::nullopt, kFailed, nullptr},
+        {"a text become a module", "hello", 1, "PLM", kReported, "│ Format: Disorder Tracker II Module"},
+        {"a module's header rewritten", "IMPM", 1, renamed, kReported, "│ Title: Second"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.write("song", c.before);
+        const auto run = runWith(path, captureThen(c.afterCapture, [&] {
+            if (c.after) {
+                dir.write("song", *c.after);
+            } else {
+                ::unlink(path.c_str());
+            }
+        }));
+        EXPECT_EQ(run.status, c.status) << c.what;
+        if (c.line5 == nullptr) {
+            EXPECT_TRUE(isUsageScreen(run.plain)) << c.what << ": " << run.plain;
+        } else {
+            ASSERT_GE(linesOf(run.plain).size(), 5u) << c.what;
+            EXPECT_EQ(linesOf(run.plain)[4].rfind(c.line5, 0), 0u) << c.what << ": " << run.plain;
+        }
+    }
 }
 
 TEST(FileLimitTest, NoDescriptorLeftRaises67) {
