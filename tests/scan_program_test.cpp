@@ -142,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 "modpeek-scan: '-1' is not a number (--max-depth)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Error records among the others, with many workers: each where its path stands, whole, and
+// the status says that some path could not be examined.
+TEST(ScanProgramTest, ErrorRecordsWithManyWorkersStandWhereTheirPathsStand) {
+    TempDir dir;
+    std::vector<std::string> arguments = {"--jobs", "8"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string path = dir.path() + "/" + std::to_string(1000 + i) + ".it";
+        if (i % 3 == 0) {
+            expected.push_back(R"({"path":")" + path + R"(","error":"No such file or directory","modified":null})");
+        } else {
+            dir.write(std::to_string(1000 + i) + ".it", "IMPM");
+            expected.push_back(path);
+        }
+        arguments.push_back(path);
+    }
+    const auto run = scan(arguments);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % 3 == 0) {
+            EXPECT_EQ(lines[i], expected[i]);
+        } else {
+            EXPECT_EQ(ordered_json::parse(lines[i])["path"], expected[i]);
+        }
+    }
+}
+
 // The last of two counts is the one taken: a first one that would be refused does not matter.
 TEST(ScanProgramTest, TheLastJobsWins) {
     TempDir dir;
