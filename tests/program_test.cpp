@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,36 @@ TEST(ProgramTest, ASigintThatTheParentIgnoresStaysIgnored) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (ignored ? "ignored" : "default");
     }
+}
+
+// Ctrl+C while the program waits on its file, end to end: strace holds the file's open for a
+// second, the SIGINT comes meanwhile, and the program ends with status 130, nothing written.
+TEST(ProgramTest, ASigintWhileTheFileIsOpenedEndsWithStatus130) {
+    ASSERT_EQ(std::system("command -v strace >/dev/null && command -v pgrep >/dev/null"), 0)
+        << "strace and pgrep are needed for this test";
+    TempDir dir;
+    const std::string song = dir.write("song.mid", "MThd");
+    const std::string q = testing::shellQuoted(dir.path());
+    const std::string script =
+        // Job control, or the shell would start the job with SIGINT ignored, as it must.
+        "set -m; cd " + q + " || exit; ASAN_OPTIONS=detect_leaks=0 strace -o trace -f -P " + testing::shellQuoted(song) +
+        " -e trace=openat -e inject=openat:delay_enter=1000000 " + testing::shellCommand(testing::executablePath()) +
+        " " + testing::shellQuoted(song) + " >out 2>err & tracer=$!; child=; " +
+        "for i in $(seq 50); do child=$(pgrep -P $tracer) && break; sleep 0.02; done; " +
+        // Once the program catches SIGINT (bit 2 of the mask), and a while later, when it waits.
+        "for i in $(seq 50); do (( 0x$(awk '/^SigCgt/ {print $2}' /proc/$child/status) & 2 )) && break; sleep 0.02; done; " +
+        "sleep 0.3; kill -INT $child; wait $tracer; echo $? >status";
+    const auto run = runExecutable({"-c", script}, {.program = "bash", .native = true, .timeoutSeconds = 10});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const auto contents = [&](const char* name) {
+        std::ifstream in(dir.path() + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(contents("status"), "130\n");
+    // It ended of itself, not by the signal's default action, which the shell would give 130 too.
+    EXPECT_NE(contents("trace").find("+++ exited with 130 +++"), std::string::npos) << contents("trace");
+    EXPECT_EQ(contents("out"), "");
+    EXPECT_EQ(contents("err"), "");
 }
 
 TEST(ProgramTest, KeyboardBreakLeavesTheScreenAsItStands) {
