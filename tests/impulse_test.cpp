@@ -3,6 +3,7 @@
 
 #include "expected_screens.h"
 #include "fixtures.h"
+#include "format_fixtures.h"
 #include "screen_text.h"
 
 namespace modpeek {
@@ -63,45 +64,50 @@ struct FieldCase {
     std::string value;
     int row, column;
     std::string cells;
+    const char* key;  // the record's key for the same field, and its value there
+    long long recorded;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 class ModuleFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
+// The screen and the collection's record read the field in one place, and show it alike.
 TEST_P(ModuleFieldTest, ShowsTheFieldUnchecked) {
     const FieldCase& c = GetParam();
     std::string module = demoModule();
     module.replace(c.offset, c.value.size(), c.value);
     const auto run = runWith("song.it", captureOf(module));
     EXPECT_EQ(cellsText(run.screen, c.row, c.column, static_cast<int>(c.cells.size())), c.cells);
+    EXPECT_EQ(testing::recordOf(module)[c.key], c.recorded);
 }
 
 // The four counts are whole little-endian 16-bit fields; the order count is one less than its
-// field (the list's end marker), never below 0.
+// field (the list's end marker), never below 0, on the screen and in the record.
 INSTANTIATE_TEST_SUITE_P(
     Fields, ModuleFieldTest,
     ::testing::Values(
-        FieldCase{"NoOrdersShowZero", 32, byteString({0, 0}), 7, 20, " 0 "},
-        FieldCase{"OneOrderShowsZero", 32, byteString({1, 0}), 7, 20, " 0 "},
-        FieldCase{"Orders255Show254", 32, byteString({255, 0}), 7, 20, " 254 "},
-        FieldCase{"Orders256Show255", 32, byteString({0, 1}), 7, 20, " 255 "},
-        FieldCase{"Orders1000Show999", 32, byteString({0xE8, 0x03}), 7, 20, " 999 "},
-        FieldCase{"Orders65535Show65534", 32, byteString({0xFF, 0xFF}), 7, 20, " 65534 "},
-        FieldCase{"Instruments300Show300", 34, byteString({44, 1}), 7, 52, " 300 "},
-        FieldCase{"Instruments999Show999", 34, byteString({0xE7, 0x03}), 7, 52, " 999 "},
-        FieldCase{"Samples4000Show4000", 36, byteString({0xA0, 0x0F}), 8, 21, " 4000 "},
-        FieldCase{"Samples300Show300", 36, byteString({44, 1}), 8, 21, " 300 "},
-        FieldCase{"Patterns240Show240", 38, byteString({240, 0}), 8, 49, " 240   \xB3"},
-        FieldCase{"Patterns256Show256", 38, byteString({0, 1}), 8, 49, " 256   \xB3"},
+        FieldCase{"NoOrdersShowZero", 32, byteString({0, 0}), 7, 20, " 0 ", "orders", 0},
+        FieldCase{"OneOrderShowsZero", 32, byteString({1, 0}), 7, 20, " 0 ", "orders", 0},
+        FieldCase{"TwoOrdersShowOne", 32, byteString({2, 0}), 7, 20, " 1 ", "orders", 1},
+        FieldCase{"Orders255Show254", 32, byteString({255, 0}), 7, 20, " 254 ", "orders", 254},
+        FieldCase{"Orders256Show255", 32, byteString({0, 1}), 7, 20, " 255 ", "orders", 255},
+        FieldCase{"Orders1000Show999", 32, byteString({0xE8, 0x03}), 7, 20, " 999 ", "orders", 999},
+        FieldCase{"Orders65535Show65534", 32, byteString({0xFF, 0xFF}), 7, 20, " 65534 ", "orders", 65534},
+        FieldCase{"Instruments300Show300", 34, byteString({44, 1}), 7, 52, " 300 ", "instruments", 300},
+        FieldCase{"Instruments999Show999", 34, byteString({0xE7, 0x03}), 7, 52, " 999 ", "instruments", 999},
+        FieldCase{"Samples4000Show4000", 36, byteString({0xA0, 0x0F}), 8, 21, " 4000 ", "samples", 4000},
+        FieldCase{"Samples300Show300", 36, byteString({44, 1}), 8, 21, " 300 ", "samples", 300},
+        FieldCase{"Patterns240Show240", 38, byteString({240, 0}), 8, 49, " 240   \xB3", "patterns", 240},
+        FieldCase{"Patterns256Show256", 38, byteString({0, 1}), 8, 49, " 256   \xB3", "patterns", 256},
         // Five characters from column 52: the trailing blank covers the box's side.
-        FieldCase{"HundredInstrumentsReachColumn56", 34, byteString({100, 0}), 7, 52, " 100 "},
-        FieldCase{"FewInstrumentsLeaveTheSide", 34, byteString({44, 0}), 7, 52, " 44 \xB3"},
-        FieldCase{"GlobalVolumeOutOfRange", 48, byteString({200}), 10, 17, " 200 "},
-        FieldCase{"MinorVersionNotShown", 40, byteString({0x99, 0x03}), 4, 26, " 3 "},
-        FieldCase{"PatternsFromColumn49", 38, byteString({255}), 8, 49, " 255   \xB3"},
-        FieldCase{"TempoFromColumn44", 51, byteString({255}), 11, 44, " 255 "},
-        FieldCase{"SeparationFromColumn39", 52, byteString({255}), 13, 39, " 255 "}),
+        FieldCase{"HundredInstrumentsReachColumn56", 34, byteString({100, 0}), 7, 52, " 100 ", "instruments", 100},
+        FieldCase{"FewInstrumentsLeaveTheSide", 34, byteString({44, 0}), 7, 52, " 44 \xB3", "instruments", 44},
+        FieldCase{"GlobalVolumeOutOfRange", 48, byteString({200}), 10, 17, " 200 ", "global_volume", 200},
+        FieldCase{"MinorVersionNotShown", 40, byteString({0x99, 0x03}), 4, 26, " 3 ", "tracker_version", 921},
+        FieldCase{"PatternsFromColumn49", 38, byteString({255}), 8, 49, " 255   \xB3", "patterns", 255},
+        FieldCase{"TempoFromColumn44", 51, byteString({255}), 11, 44, " 255 ", "initial_tempo", 255},
+        FieldCase{"SeparationFromColumn39", 52, byteString({255}), 13, 39, " 255 ", "panning_separation", 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleReportTest, SongNameIsAll26BytesZerosIncluded) {
@@ -272,11 +278,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{3, 3, "Note fade  Duplicate Check Type: Instrument"},
                       ActionCase{4, 200, "\x04          Duplicate Check Type: \xC8"}));
 
-// The separation is a signed byte; the centre and the volume are shown as stored.
+// The separation is a signed byte; the centre and the volume are shown as stored, on the
+// screen and in the record.
 TEST(InstrumentReportTest, SeparationIsSignedTheOtherNumbersUnsigned) {
-    const std::pair<int, const char*> separations[] = {
-        {0xE0, "-32 "}, {0xFF, "-1 "}, {0x00, " 0 "}, {0x20, " 32 "}, {0x80, "-128 "}, {0x7F, " 127 "}};
-    for (const auto& [stored, shown] : separations) {
+    struct Separation {
+        int stored;
+        const char* shown;
+        int recorded;
+    };
+    const Separation separations[] = {{0xE0, "-32 ", -32}, {0xFF, "-1 ", -1},     {0x00, " 0 ", 0},
+                                      {0x20, " 32 ", 32},  {0x80, "-128 ", -128}, {0x7F, " 127 ", 127}};
+    for (const auto& [stored, shown, recorded] : separations) {
         std::string instrument = pianoInstrument();
         instrument[22] = static_cast<char>(stored);
         instrument[23] = static_cast<char>(200);
@@ -285,6 +297,10 @@ TEST(InstrumentReportTest, SeparationIsSignedTheOtherNumbersUnsigned) {
         EXPECT_EQ(cellsText(run.screen, 8, 24, static_cast<int>(std::strlen(shown))), shown) << stored;
         EXPECT_EQ(cellsText(run.screen, 8, 47, 5), " 200 ");
         EXPECT_EQ(cellsText(run.screen, 9, 18, 5), " 200 ");
+        const Record record = testing::recordOf(instrument);
+        EXPECT_EQ(record["pitch_pan_separation"], recorded) << stored;
+        EXPECT_EQ(record["pitch_pan_center"], 200);
+        EXPECT_EQ(record["global_volume"], 200);
     }
 }
 

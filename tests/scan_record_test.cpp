@@ -41,15 +41,6 @@ TEST(ScanRecordTest, ModuleHoldsTheMendedCountsAndEveryValue) {
     EXPECT_EQ(recordLine(record), recordLine(expected));  // the keys in this order, too
 }
 
-TEST(ScanRecordTest, OrdersNeverFallBelowNone) {
-    for (const auto& [field, orders] : {std::pair{0, 0}, {1, 0}, {2, 1}, {256, 255}, {65535, 65534}}) {
-        std::string module = countsModule();
-        module[32] = static_cast<char>(field % 256);
-        module[33] = static_cast<char>(field / 256);
-        EXPECT_EQ(recordOf(module)["orders"], orders) << field;
-    }
-}
-
 // A field counts only when the file holds it to its last byte: the Ctrl+Z and filler after a
 // short file are never values.
 TEST(ScanRecordTest, FieldsPastTheEndOfAShortFileAreNull) {
@@ -86,13 +77,12 @@ TEST(ScanRecordTest, SampleAndInstrumentValuesAsTheReportsReadThem) {
         "kind":"impulse-tracker-sample","size":128,"name":"Bass kick","dos_name":"KICK.ITS","global_volume":64,
         "default_volume":48,"vibrato_speed":4,"vibrato_depth":8,"vibrato_rate":2,"vibrato_waveform":7})"));
 
-    for (const auto& [stored, separation] : {std::pair{0xE0, -32}, {0xFF, -1}, {0x00, 0}, {0x20, 32}, {0x80, -128}}) {
-        const Record instrument = recordOf(headerBytes(554, {{0, "IMPI"}, {17, byteString({3, 1})},
-                                                             {22, byteString({stored, 60, 128})}, {32, "Piano"}}));
-        EXPECT_EQ(instrument, Record::parse(R"({"path":"file","format":"Impulse Tracker Instrument",
-            "kind":"impulse-tracker-instrument","size":554,"name":"Piano","new_note_action":3,"duplicate_check_type":1,
-            "pitch_pan_separation":)" + std::to_string(separation) + R"(,"pitch_pan_center":60,"global_volume":128})"));
-    }
+    // The separation's signed values beside the screen's: InstrumentReportTest.
+    const Record instrument = recordOf(headerBytes(554, {{0, "IMPI"}, {17, byteString({3, 1})},
+                                                         {22, byteString({0xE0, 60, 128})}, {32, "Piano"}}));
+    EXPECT_EQ(instrument, Record::parse(R"({"path":"file","format":"Impulse Tracker Instrument",
+        "kind":"impulse-tracker-instrument","size":554,"name":"Piano","new_note_action":3,"duplicate_check_type":1,
+        "pitch_pan_separation":-32,"pitch_pan_center":60,"global_volume":128})"));
 }
 
 TEST(ScanRecordTest, NamesAreCodePage437UpToTheFirstZero) {
