@@ -215,9 +215,11 @@ TEST(ProgramTest, ASigintWhileTheFileIsOpenedEndsWithStatus130) {
         " -e trace=openat -e inject=openat:delay_enter=1000000 " + testing::shellCommand(testing::executablePath()) +
         " " + testing::shellQuoted(song) + " >out 2>err & tracer=$!; child=; " +
         "for i in $(seq 50); do child=$(pgrep -P $tracer) && break; sleep 0.02; done; " +
-        // Once the program catches SIGINT (bit 2 of the mask), and a while later, when it waits.
-        "for i in $(seq 50); do (( 0x$(awk '/^SigCgt/ {print $2}' /proc/$child/status) & 2 )) && break; sleep 0.02; done; " +
-        "sleep 0.3; kill -INT $child; wait $tracer; echo $? >status";
+        // Once it has stood in one system call for 80 ms, the held open, under an emulator too.
+        "last=; stable=0; for i in $(seq 150); do now=$(cut -d' ' -f1 /proc/$child/syscall 2>/dev/null); " +
+        "if [ -n \"$now\" ] && [ \"$now\" != running ] && [ \"$now\" = \"$last\" ]; then stable=$((stable + 1)); " +
+        "[ $stable -ge 4 ] && break; else stable=0; fi; last=$now; sleep 0.02; done; " +
+        "kill -INT $child; wait $tracer; echo $? >status";
     const auto run = runExecutable({"-c", script}, {.program = "bash", .native = true, .timeoutSeconds = 10});
     EXPECT_EQ(run.status, 0) << run.errors;
     const auto contents = [&](const char* name) {
