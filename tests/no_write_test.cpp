@@ -60,26 +60,32 @@ void expectNoWrite(const std::string& program, const std::string& bytes) {
          .directory = dir.path(),
          // A sanitizer build's leak check cannot work under ptrace.
          .environment = {"ASAN_OPTIONS=detect_leaks=0"},
-         .prefix = {"strace", "-f", "-qq", "-o", log, "-e",
+         // -y names each descriptor's file, so that a write is told by where it goes.
+         .prefix = {"strace", "-f", "-qq", "-y", "-o", log, "-e",
                     "trace=%file,write,pwrite64,writev,pwritev,truncate,ftruncate,fchmod,fchown,fsync"}});
     EXPECT_EQ(run.status, 0) << program << ": " << run.errors;
 
     std::ifstream trace(log);
     const std::regex openOfFile(R"(open(at|at2)?\(.*"examined")");
     const std::regex changing(R"(\b(creat|truncate|ftruncate|rename\w*|unlink\w*|mkdir\w*|rmdir|link\w*|symlink\w*|chmod|fchmod\w*|chown|fchown\w*|lchown|utime\w*|mknod\w*)\()");
+    // A write into a file or a device names a path; standard output here is a pipe, and so is
+    // the sanitizers' own, through which they probe memory.
+    const std::regex writeToAPath(R"(\bp?writev?\w*\(\d+</)");
     int opens = 0;
+    const std::regex anOpen(R"(\bopen(at|at2)?\()");
     for (std::string line; std::getline(trace, line);) {
         if (std::regex_search(line, openOfFile)) {
             ++opens;
             EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << program << ": " << line;
+        }
+        // No file opened for writing, the examined one or any other.
+        if (std::regex_search(line, anOpen)) {
             for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
-                EXPECT_EQ(line.find(flag), std::string::npos) << line;
+                EXPECT_EQ(line.find(flag), std::string::npos) << program << ": " << line;
             }
         }
         EXPECT_FALSE(std::regex_search(line, changing)) << program << ": " << line;
-        if (line.find("write") != std::string::npos && line.find("write(") != std::string::npos) {
-            EXPECT_NE(line.find("write(1,"), std::string::npos) << "a write to something but standard output: " << line;
-        }
+        EXPECT_FALSE(std::regex_search(line, writeToAPath)) << program << " writes a file: " << line;
     }
     EXPECT_GE(opens, 1) << program;
     // Times first: reading the bytes here would bring the access time up itself.
