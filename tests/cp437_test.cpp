@@ -18,40 +18,43 @@ TEST(Cp437Test, GlyphsOfControlAndBoxCodes) {
     }
 }
 
-// The C library's own code page 437 (iconv's IBM437) decodes the upper half as the screen
-// shows it; it takes the lower codes for controls, so their graphic glyphs are typed here.
-std::string iconvGlyph(std::uint8_t code) {
-    const iconv_t decoder = ::iconv_open("UTF-8", "IBM437");
-    EXPECT_NE(decoder, reinterpret_cast<iconv_t>(-1)) << "the C library has no IBM437";
-    if (decoder == reinterpret_cast<iconv_t>(-1)) return {};
+// The glyph of `code` as `decoder` (iconv from IBM437) gives it in UTF-8.
+std::string iconvGlyph(iconv_t decoder, std::uint8_t code) {
     char in[1] = {static_cast<char>(code)};
     char out[8] = {};
     char* from = in;
     char* to = out;
     std::size_t left = 1, room = sizeof out;
-    const std::size_t converted = ::iconv(decoder, &from, &left, &to, &room);
-    ::iconv_close(decoder);
-    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << int{code};
+    EXPECT_NE(::iconv(decoder, &from, &left, &to, &room), static_cast<std::size_t>(-1)) << int{code};
     return std::string(out, static_cast<std::size_t>(to - out));
 }
 
-TEST(Cp437Test, EveryGlyphIsThePcsAndDecodesBackToItsCode) {
-    // Codes 1 to 31, the PC's graphic glyphs, and 127, its house.
+void expectGlyph(int code, const std::string& expected) {
+    std::string utf8;
+    appendGlyph(utf8, static_cast<std::uint8_t>(code));
+    EXPECT_EQ(utf8, expected) << code;
+}
+
+// Codes 1 to 31 are the PC's graphic glyphs, and 127 its house, typed here.
+TEST(Cp437Test, EveryLowerGlyphIsThePcs) {
     const char* const lower[] = {"☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",
                                  "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-    std::string expected[256];
-    for (int code = 1; code < 32; ++code) expected[code] = lower[code - 1];
-    expected[127] = "⌂";
-    for (int code = 128; code < 256; ++code) expected[code] = iconvGlyph(static_cast<std::uint8_t>(code));
-    for (int code = 1; code < 256; ++code) {
-        if (expected[code].empty()) continue;  // ASCII, pinned above
-        std::string utf8;
-        appendGlyph(utf8, static_cast<std::uint8_t>(code));
-        EXPECT_EQ(utf8, expected[code]) << code;
-        if (code >= 128) {
-            EXPECT_EQ(cp437FromUtf8(expected[code]), std::string(1, static_cast<char>(code))) << code;
-        }
+    for (int code = 1; code < 32; ++code) expectGlyph(code, lower[code - 1]);
+    expectGlyph(127, "⌂");
+}
+
+// The C library's own code page 437 (iconv's IBM437) decodes the upper half as the screen
+// shows it, and each glyph decodes back to its code. A cross build's C library, run under an
+// emulator, may come without its conversion modules.
+TEST(Cp437Test, EveryUpperGlyphIsTheCLibrarysAndDecodesBackToItsCode) {
+    const iconv_t decoder = ::iconv_open("UTF-8", "IBM437");
+    if (decoder == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "this C library has no IBM437 to compare with";
+    for (int code = 128; code < 256; ++code) {
+        const std::string expected = iconvGlyph(decoder, static_cast<std::uint8_t>(code));
+        expectGlyph(code, expected);
+        EXPECT_EQ(cp437FromUtf8(expected), std::string(1, static_cast<char>(code))) << code;
     }
+    ::iconv_close(decoder);
 }
 
 TEST(Cp437Test, DecodingUtf8Names) {
