@@ -1118,4 +1118,9 @@ const KindFixture& kindFixture(std::string_view name) {
     return *fixture;
 }
 
+std::string fuzzInputOf(const KindFixture& fixture) {
+    const std::string name = fixture.name.substr(0, 127);
+    return static_cast<char>(name.size()) + name + fixture.bytes;
+}
+
 }  // namespace modpeek::testing

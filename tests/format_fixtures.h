@@ -54,6 +54,9 @@ struct KindFixture {
 
 // One or more files of each kind.
 const std::vector<KindFixture>& kindFixtures();
+// A fixture as the fuzz targets take an input: one byte of name length, the name (at most 127
+// bytes), then the file.
+std::string fuzzInputOf(const KindFixture& fixture);
 // The fixture of that name; std::invalid_argument where there is none.
 const KindFixture& kindFixture(std::string_view name);
 

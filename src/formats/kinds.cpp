@@ -307,7 +307,7 @@ constexpr Field kScreamTracker3Module[] = {
     byteField("initial_speed", 49),
     byteField("initial_tempo", 50),
     computedField("master_volume", byteMasked<51, 127>),
-    computedField("stereo", byteBit<51, 7>),
+    computedField("stereo", screamTracker3Stereo),
     computedField("channels", screamTracker3Channels),
     combinedField("sample_names", screamTracker3SampleNames),
     combinedField("sample_file_names", screamTracker3SampleFileNames),

@@ -137,7 +137,7 @@ Value impulseTrackerRange(const ModuleHeader& header, std::uint32_t created, std
 std::optional<bool> savedByModPlug(const HeldBytes& bytes) {
     const auto orders = bytes.le16(0x20), flags = bytes.le16(0x26), special = bytes.le16(0x3E);
     const auto ultraClick = bytes.byte(0x34);
-    if (!orders || !flags || !special || !ultraClick || !bytes.byte(0x33)) return std::nullopt;
+    if (!orders || !flags || !special || !ultraClick) return std::nullopt;
     return *orders % 16 == 0 && (*flags & ~0x50U) == 0 && *special == 0 && *ultraClick == 0;
 }
 
@@ -170,8 +170,8 @@ Value screamTracker3Tracker(const HeldBytes& bytes) {
     if (created == kScreamTracker320) {
         const std::optional<bool> modplug = savedByModPlug(bytes);
         if (!modplug) return {};
-        // The stereo bit of the master volume came with ModPlug Tracker's later versions.
-        const bool stereo = *bytes.byte(0x33) >= 0x80;
+        // Stereo came with ModPlug Tracker's later versions.
+        const bool stereo = screamTracker3Stereo(bytes) == Value{true};
         if (*modplug) return std::string(stereo ? "ModPlug Tracker / OpenMPT 1.17" : "ModPlug Tracker 1.0 alpha");
     }
     return trackerOf(kScreamTracker3Ids, created, std::nullopt);

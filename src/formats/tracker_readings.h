@@ -35,6 +35,8 @@ Value impulseTitle(const Examined& file);
 // Fast Tracker's title, in its code page.
 Value fastTrackerTitle(const HeldBytes& bytes);
 Value screamTracker3Tracker(const HeldBytes& bytes);
+// Bit 7 of Scream Tracker 3's master volume: the module plays in stereo.
+inline constexpr auto screamTracker3Stereo = byteBit<51, 7>;
 Value multitrackerTracker(const HeldBytes& bytes);
 
 // Scream Tracker 3: the instruments' names and DOS file names, where their parapointers point.

@@ -35,10 +35,8 @@ int main(int argc, char** argv) {
             ++runs;
         }
     }
-    // A fixture as a seed: one byte of name length, the name, then the file.
     for (const modpeek::testing::KindFixture& fixture : modpeek::testing::kindFixtures()) {
-        const std::string name = fixture.name.substr(0, 127);
-        run(static_cast<char>(name.size()) + name + fixture.bytes);
+        run(modpeek::testing::fuzzInputOf(fixture));
         ++runs;
     }
     std::printf("%zu inputs, every output safe\n", runs);

@@ -12,9 +12,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const modpeek::testing::KindFixture& fixture : modpeek::testing::kindFixtures()) {
-        const std::string name = fixture.name.substr(0, 127);
         std::ofstream seed(std::string(argv[1]) + "/fixture-" + fixture.name, std::ios::binary);
-        seed << static_cast<char>(name.size()) << name << fixture.bytes;
+        seed << modpeek::testing::fuzzInputOf(fixture);
         if (!seed) {
             std::perror(fixture.name.c_str());
             return 1;
