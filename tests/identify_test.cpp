@@ -1,5 +1,7 @@
 #include "identify/identify.h"
 
+#include "driver/identify_format.h"
+
 #include <gtest/gtest.h>
 
 
@@ -61,7 +63,7 @@ TEST_P(IdentificationRowTest, SignatureMatchesWhereverTheFileEnds) {
     const RowCase& row = GetParam();
     for (std::size_t size : {row.offset + row.signature.size(), std::size_t{128}, std::size_t{300}}) {
         const KindDescriptor& verdict = verdictOf(headerBytes(size, {{row.offset, row.signature}}));
-        EXPECT_EQ(verdict.outcome, row.outcome) << "size " << size;
+        EXPECT_EQ(reportFor(verdict), row.outcome) << "size " << size;
         EXPECT_EQ(verdict.format, row.formatName) << "size " << size;
         EXPECT_EQ(verdict.kind, row.kind) << "size " << size;
     }
@@ -86,12 +88,12 @@ TEST_P(NearMissTest, MatchesNothing) {
     std::string lastByteOff = row.signature;
     lastByteOff.back() = static_cast<char>(lastByteOff.back() + 1);
     for (const std::string& probe : {lastByteOff, swappedCase(row.signature)}) {
-        EXPECT_EQ(verdictOf(headerBytes(128, {{row.offset, probe}})).outcome, Outcome::UnknownReport)
+        EXPECT_EQ(reportFor(verdictOf(headerBytes(128, {{row.offset, probe}}))), Outcome::UnknownReport)
             << "probe " << probe;
     }
     const std::string tooShort = headerBytes(row.offset + row.signature.size() - 1,
                                              {{row.offset, row.signature.substr(0, row.signature.size() - 1)}});
-    EXPECT_EQ(verdictOf(tooShort).outcome, Outcome::UnknownReport) << tooShort.size() << " bytes";
+    EXPECT_EQ(reportFor(verdictOf(tooShort)), Outcome::UnknownReport) << tooShort.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearMissTest,
@@ -112,7 +114,7 @@ class PrecedenceTest : public ::testing::TestWithParam<PrecedenceCase> {};
 
 TEST_P(PrecedenceTest, TheFirstRowInTableOrderDecides) {
     const KindDescriptor& verdict = verdictOf(GetParam().bytes);
-    EXPECT_EQ(verdict.outcome, GetParam().outcome);
+    EXPECT_EQ(reportFor(verdict), GetParam().outcome);
     EXPECT_EQ(verdict.format, GetParam().formatName);
 }
 
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IdentificationTest, ShortFilesCannotReachOffset44) {
     for (std::size_t size = 0; size < 48; ++size) {
         const std::string bytes = headerBytes(48, {{44, "SCRM"}}).substr(0, size);
-        EXPECT_EQ(verdictOf(bytes).outcome, Outcome::UnknownReport) << size << " bytes";
+        EXPECT_EQ(reportFor(verdictOf(bytes)), Outcome::UnknownReport) << size << " bytes";
     }
 }
 

@@ -37,7 +37,8 @@ TEST(KindsTest, EveryKindIsNamedOnceAndTheViewersComeFirst) {
     std::set<std::string_view> kinds{unknownKind().kind};
     std::set<std::string_view> formats{unknownKind().format};
     bool scanOnly = false;
-    for (const KindDescriptor& kind : kindTable()) {
+    for (const KindDescriptor* const entry : kindTable()) {
+        const KindDescriptor& kind = *entry;
         EXPECT_TRUE(kinds.insert(kind.kind).second) << kind.kind << " is named twice";
         EXPECT_TRUE(formats.insert(kind.format).second) << kind.format << " is named twice";
         EXPECT_TRUE(std::regex_match(std::string(kind.kind), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << kind.kind;
@@ -50,7 +51,8 @@ TEST(KindsTest, EveryKindIsNamedOnceAndTheViewersComeFirst) {
 
 TEST(KindsTest, EachKindHasAFileThatBothProgramsTakeForIt) {
     const std::map<std::string, std::string> files = fileOfEachKind();
-    for (const KindDescriptor& kind : kindTable()) {
+    for (const KindDescriptor* const entry : kindTable()) {
+        const KindDescriptor& kind = *entry;
         const auto file = files.find(std::string(kind.kind));
         ASSERT_NE(file, files.end()) << kind.kind << " has no fixture";
         EXPECT_EQ(testing::recordOf(file->second)["kind"], kind.kind);
@@ -69,7 +71,7 @@ TEST(KindsTest, EachKindHasAFileThatBothProgramsTakeForIt) {
 TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
     std::set<std::string> typed = {"impulse-tracker-sample", "impulse-tracker-instrument"};
     for (const testing::KindFixture& fixture : testing::kindFixtures()) typed.insert(fixture.kind);
-    for (const KindDescriptor& kind : kindTable()) EXPECT_EQ(typed.count(std::string(kind.kind)), 1u) << kind.kind;
+    for (const KindDescriptor* const kind : kindTable()) EXPECT_EQ(typed.count(std::string(kind->kind)), 1u) << kind->kind;
 }
 
 }  // namespace

@@ -654,7 +654,7 @@ TEST(ScanFormatsTest, TheManualPageListsEveryKindAndKey) {
             }
         }
     }
-    for (const KindDescriptor& kind : kindTable()) EXPECT_TRUE(listed(std::string(kind.kind))) << kind.kind;
+    for (const KindDescriptor* const kind : kindTable()) EXPECT_TRUE(listed(std::string(kind->kind))) << kind->kind;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "identify/short_reports.h"
+#include "reports/short_reports.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // Every kind of file that the viewer or the collection scan names, one descriptor each: its
-// identifier, its format text, its signature and the layout of its header, in one ordered
-// table. The viewer's kinds come first, in the order its identification tests them; the kinds
-// that only the scan names follow, tried only where none of the viewer's signatures matched.
+// identifier, its format text, its signature and the layout of its header. Each family of
+// formats defines its kinds' descriptors in its own file, under formats/modules and
+// formats/sound; the table keeps only the order they are tried in. The viewer's kinds come
+// first, in the order its identification tests them; the kinds that only the scan names follow,
+// tried only where none of the viewer's signatures matched.
 #pragma once
 
 #include <optional>
@@ -13,17 +15,6 @@
 #include "formats/layout.h"
 
 namespace modpeek {
-
-// The report screen that the viewer paints for a kind.
-enum class Outcome {
-    ModuleReport,  // Impulse Tracker module
-    SampleReport,  // Impulse Tracker sample
-    InstrumentReport,  // Impulse Tracker instrument
-    FastTrackerModule,
-    FastTrackerInstrument,
-    GenericReport,  // a format that is only named
-    UnknownReport,  // no signature matched
-};
 
 // A signature of the viewer's: the probe of one of its capture groups, equal byte for byte,
 // letter case included. Group 0 is no probe.
@@ -46,7 +37,6 @@ struct KindDescriptor {
     std::string_view kind;
     // The text the report shows after "Format: ", and that the scan's summary counts.
     std::string_view format;
-    Outcome outcome;
     // The viewer's signature: its probe, and for a kind that a second capture tells from another,
     // the probe that must match after it. None for a kind that only the scan names.
     Probe probe = {};
@@ -61,13 +51,10 @@ struct KindDescriptor {
 };
 
 // The whole table, in its order; the unknown kind is not in it.
-std::span<const KindDescriptor> kindTable();
+std::span<const KindDescriptor* const> kindTable();
 
 // What a file that matches no signature is.
 const KindDescriptor& unknownKind();
 
-// The channels that a ProTracker-style tag at 1080 stands for; none for a tag that is no such
-// one.
-std::optional<int> protrackerTagChannels(std::string_view tag);
 
 }  // namespace modpeek

@@ -12,6 +12,36 @@
 
 namespace modpeek::readings {
 
+// A byte held at `offset` in the range from `lowest` to `highest`.
+inline bool byteIn(const HeldBytes& bytes, std::uint64_t offset, std::uint32_t lowest, std::uint32_t highest) {
+    const auto value = bytes.byte(offset);
+    return value && *value >= lowest && *value <= highest;
+}
+
+inline bool upperLetter(const HeldBytes& bytes, std::uint64_t offset) { return byteIn(bytes, offset, 'A', 'Z'); }
+
+// Every byte of a list below a bound, or equal to the list's end marker.
+inline bool listBelow(const HeldBytes& bytes, std::uint64_t from, std::uint64_t count, std::uint32_t bound,
+                      std::optional<std::uint32_t> marker = std::nullopt) {
+    if (!bytes.holds(from, count)) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint32_t value = *bytes.byte(from + i);
+        if (value >= bound && value != marker) return false;
+    }
+    return true;
+}
+
+// A signature's verdict where it decodes nothing on the way.
+inline std::optional<SignatureFacts> matched(bool matches) {
+    if (!matches) return std::nullopt;
+    return SignatureFacts{};
+}
+
+// What the signature decoded: an ID3v2 tag's version or MultiTracker's and MED's, MultiTracker's
+// and ProTracker's channels.
+inline Value signatureVersion(const Examined& file) { return valueOf(file.facts().version); }
+inline Value signatureChannels(const Examined& file) { return valueOf(file.facts().channels); }
+
 // How many of the `Count` bytes from `From` are not zero; none unless all are held.
 template <std::uint32_t From, std::uint32_t Count>
 Value nonZeroBytes(const HeldBytes& bytes) {

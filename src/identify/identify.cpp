@@ -52,7 +52,8 @@ Identification walk(ProbeRecords& records, const HeldBytes* held, FileReader* re
     const auto found = [&](const KindDescriptor& kind, SignatureFacts facts) {
         return Identification{&kind, facts, screen == &kind ? nullptr : screen};
     };
-    for (const KindDescriptor& kind : kindTable()) {
+    for (const KindDescriptor* const entry : kindTable()) {
+        const KindDescriptor& kind = *entry;
         if (kind.viewerNames()) {
             if (!signatureMatches(kind, records)) continue;
             if (held == nullptr) return {&kind, {}};

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "formats/impulse_headers.h"
+#include "formats/modules/impulse_tracker.h"
 #include "formats/kinds.h"
 #include "formats/layout.h"
 #include "identify/identify.h"
@@ -13,11 +13,11 @@
 namespace modpeek {
 namespace {
 
-// The report's "Format: " text: a module's names the tracker's major version too, as the
-// screen's number text does, without its blanks.
+// The report's "Format: " text: an Impulse Tracker module's names the tracker's major version
+// too, as the screen's number text does, without its blanks.
 std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
     std::string text(kind.format);
-    if (kind.outcome == Outcome::ModuleReport) text += ' ' + std::to_string(ModuleHeader(header).majorVersion());
+    if (&kind == &kinds::impulseTrackerModule) text += ' ' + std::to_string(ModuleHeader(header).majorVersion());
     return text;
 }
 

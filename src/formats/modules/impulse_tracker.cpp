@@ -1,0 +1,355 @@
+// Impulse Tracker: its modules, samples and instruments, each a 128-byte header read as the
+// report screens read it; the module's offset tables, message and tracker ID.
+#include "formats/modules/impulse_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/kinds.h"
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/modules/module_readers.h"
+
+namespace modpeek {
+namespace {
+
+// Each list of widths has exactly one entry for each field of its header's enum.
+constexpr auto kModuleHeaderWidths = std::to_array({
+    4, 26, 2, 2, 2, 2, 2, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 2, 4, 4,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 48,
+});
+static_assert(kModuleHeaderWidths.size() == ModuleHeader::kLaterChannelPans + 1);
+constexpr auto kModuleHeaderSlices = laidSlices(kModuleHeaderWidths);
+
+constexpr auto kSampleHeaderWidths = std::to_array({4, 12, 1, 1, 1, 1, 26, 1, 1, 4,
+                                                    4, 4,  4, 4, 4, 4, 1,  1, 1, 1});
+static_assert(kSampleHeaderWidths.size() == SampleHeader::kVibratoWaveform + 1);
+constexpr auto kSampleHeaderSlices = laidSlices(kSampleHeaderWidths);
+
+constexpr auto kInstrumentHeaderWidths = std::to_array({4, 12, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                        1, 26, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+static_assert(kInstrumentHeaderWidths.size() ==
+              InstrumentHeader::kFirstKeyboardByte + InstrumentHeader::kKeyboardBytes);
+constexpr auto kInstrumentHeaderSlices = laidSlices(kInstrumentHeaderWidths);
+
+}  // namespace
+
+ModuleHeader::ModuleHeader(const HeaderRecord& record) : laid_(record, kModuleHeaderSlices) {}
+
+int ModuleHeader::orderCount() const { return std::max(0, laid_.word(kOrderCount) - 1); }
+
+std::array<std::uint8_t, kPannedChannels> ModuleHeader::channelPans() const {
+    std::array<std::uint8_t, kPannedChannels> pan{};
+    for (int channel = 1; channel <= kPannedChannels; ++channel) {
+        pan[channel - 1] = static_cast<std::uint8_t>(channelPan(channel));
+    }
+    return pan;
+}
+
+bool ModuleHeader::anyChannelPanIs(std::uint8_t pan) const {
+    const auto pans = channelPans();
+    return std::find(pans.begin(), pans.end(), pan) != pans.end() ||
+           laid_.text(kLaterChannelPans).find(static_cast<char>(pan)) != std::string::npos;
+}
+
+SampleHeader::SampleHeader(const HeaderRecord& record) : laid_(record, kSampleHeaderSlices) {}
+
+InstrumentHeader::InstrumentHeader(const HeaderRecord& record)
+    : laid_(record, kInstrumentHeaderSlices) {}
+
+int InstrumentHeader::pitchPanSeparation() const {
+    return static_cast<std::int8_t>(laid_.number(kPitchPanSeparation));
+}
+
+namespace {
+
+using namespace readings;
+
+// Impulse Tracker's offset tables follow the order list at 0xC0: the instruments', the
+// samples', then the patterns', four bytes an entry.
+struct ImpulseCounts {
+    std::uint64_t orders;
+    std::uint64_t instruments;
+    std::uint64_t samples;
+};
+
+std::optional<ImpulseCounts> impulseCounts(const ModuleHeader& header) {
+    if (!header.holdsThrough(ModuleHeader::kSampleCount)) return std::nullopt;
+    return ImpulseCounts{static_cast<std::uint64_t>(header.storedOrderCount()),
+                         static_cast<std::uint64_t>(header.instrumentCount()),
+                         static_cast<std::uint64_t>(header.sampleCount())};
+}
+
+// The IDs that the formats' documentation lists, exact ones before the ranges they lie in.
+// Schism Tracker wrote its version as x.yy up to 0.50; later ones are a date, not read here.
+// Impulse Tracker's own range is read apart (below).
+constexpr TrackerId kImpulseTrackerIds[] = {
+    {0xFFFF, 0xDAEB, "spc2it", VersionDigits::None},
+    {0xFFFF, 0xD1CE, "itwriter", VersionDigits::None},
+    {0xFFFF, 0x7FFF, "munch.py", VersionDigits::None, 0xFFFF, 0x0215},
+    {0xF000, 0x1000, "Schism Tracker", VersionDigits::XYY, 0x1050},
+    {0xF000, 0x4000, "pyIT", VersionDigits::XYY},
+    {0xF000, 0x5000, "OpenMPT", VersionDigits::XYY},
+    {0xF000, 0x6000, "BeRoTracker", VersionDigits::XYY},
+    {0xF000, 0x7000, "ITMCK", VersionDigits::XYZ},
+    {0xF000, 0x8000, "Tralala", VersionDigits::XYY},
+    {0xF000, 0xC000, "ChickDune ChipTune Tracker", VersionDigits::XYY},
+};
+
+// ModPlug Tracker, and OpenMPT 1.17 in its compatible export, saved their modules under
+// Impulse Tracker's IDs, each under its own pair of created-with and compatible-with, and left
+// the reserved field zero where Impulse Tracker fills it. ModPlug Tracker 1.09 to 1.16 shared
+// its pair with OpenMPT 1.17, but gave a channel it did not use the pan 0xFF, which OpenMPT
+// never writes.
+struct ModPlugId {
+    std::uint32_t created;
+    std::uint32_t compatible;
+    std::string_view program;
+    std::string_view withUnusedChannelPans = {};
+};
+
+constexpr ModPlugId kModPlugImpulseIds[] = {
+    {0x0214, 0x0200, "ModPlug Tracker 1.00a5"},
+    {0x0214, 0x0202, "ModPlug Tracker b3.3 - 1.09"},
+    {0x0217, 0x0200, "OpenMPT 1.17 (compatibility export)", "ModPlug Tracker 1.09 - 1.16"},
+};
+
+constexpr std::uint8_t kUnusedChannelPan = 0xFF;
+
+constexpr std::uint32_t kOpenMpt117 = 0x0888;  // OpenMPT 1.17 and 1.18 saved their modules as this one version
+
+constexpr std::uint32_t kImpulseTracker214 = 0x0214;
+
+// Impulse Tracker counted 2.14's patches on in the created-with field (0x0217 is 2.14p3), and
+// 2.15 told itself by the compatible-with field, which its sample compression needs.
+std::string impulseTrackerRelease(std::uint32_t created, std::uint32_t compatible) {
+    if (compatible > kImpulseTracker214 && compatible < 0x0300) return "Impulse Tracker 2.15";
+    if (created > kImpulseTracker214) return "Impulse Tracker 2.14p" + std::to_string(created - kImpulseTracker214);
+    return trackerText({0xF000, 0x0000, "Impulse Tracker", VersionDigits::XYY}, created);
+}
+
+// The created-with IDs below 0x1000, which Impulse Tracker and the programs that passed for it
+// wrote; null where the fields that tell them apart lie past the file's end.
+Value impulseTrackerRange(const ModuleHeader& header, std::uint32_t created, std::uint32_t compatible) {
+    if (created == kOpenMpt117 || compatible == kOpenMpt117) return std::string("OpenMPT 1.17");
+    for (const ModPlugId& id : kModPlugImpulseIds) {
+        if (created != id.created || compatible != id.compatible) continue;
+        if (!header.holdsThrough(ModuleHeader::kLaterChannelPans)) return {};
+        if (header.reserved() != 0) break;
+        const bool unusedPans = !id.withUnusedChannelPans.empty() && header.anyChannelPanIs(kUnusedChannelPan);
+        return std::string(unusedPans ? id.withUnusedChannelPans : id.program);
+    }
+    return impulseTrackerRelease(created, compatible);
+}
+
+// The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
+// that its created-with field is documented to hold and, for the programs that borrowed
+// another's ID, the fields beside it; MultiTracker's from its version byte.
+Value impulseTracker(const Examined& file) {
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kCompatibleVersion)) return {};
+    const auto created = static_cast<std::uint32_t>(header.trackerVersion());
+    const auto compatible = static_cast<std::uint32_t>(header.compatibleVersion());
+    if ((created & 0xF000) == 0) return impulseTrackerRange(header, created, compatible);
+    return trackerOf(kImpulseTrackerIds, created, compatible);
+}
+
+// The trackers of Windows saved their texts in its code page.
+Charset impulseCharset(const Examined& file) {
+    const Value tracker = impulseTracker(file);
+    const auto* name = std::get_if<std::string>(&tracker);
+    const bool windows = name != nullptr && (name->starts_with("OpenMPT") || name->starts_with("ModPlug"));
+    return windows ? Charset::Windows1252 : Charset::Cp437;
+}
+
+// Impulse Tracker: the names in the instrument and sample headers that the offset tables after
+// the order list point to, and the song message.
+Value impulseInstrumentNames(const Examined& file) {
+    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
+    if (!counts) return {};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1,
+                        {"IMPI", 0x20, 26, decodedName, impulseCharset(file)});
+}
+
+Value impulseSampleNames(const Examined& file) {
+    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
+    if (!counts) return {};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1,
+                        {"IMPS", 0x14, 26, decodedName, impulseCharset(file)});
+}
+
+// An Impulse Tracker module's title, in its code page.
+Value impulseTitle(const Examined& file) {
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kSongName)) return {};
+    return decodedText(header.songName(), impulseCharset(file));
+}
+
+constexpr std::uint64_t kImpulseInstrument = 554;
+
+constexpr std::uint64_t kImpulseSample = 80;
+
+constexpr std::uint64_t kImpulsePatternHeader = 8;
+
+// A sample's data: its length in samples, by width and channels; compressed, a walk of blocks
+// that each start with their own length, each holding 0x8000 bytes of sound once expanded.
+void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
+    const std::uint32_t flags = *header.byte(0x12);
+    const std::uint64_t length = *header.le32(0x30);
+    const std::uint64_t pointer = *header.le32(0x48);
+    if ((flags & 1) == 0 || length == 0) return;
+    const std::uint64_t width = (flags & 2) != 0 ? 2 : 1;
+    const std::uint64_t channels = (flags & 4) != 0 ? 2 : 1;
+    if ((flags & 8) == 0) {
+        end.extend(pointer + length * width * channels);
+        return;
+    }
+    const std::uint64_t perBlock = 0x8000 / width;
+    const std::uint64_t blocks = (length + perBlock - 1) / perBlock * channels;
+    const auto walked = end.compressedEnds.find({pointer, blocks});
+    if (walked != end.compressedEnds.end()) {
+        end.extend(walked->second);
+        return;
+    }
+    std::uint64_t at = pointer;
+    for (std::uint64_t block = 0; block < blocks && end.settled(); ++block) {
+        const std::optional<HeldBytes> size = end.reach(at, 2);
+        if (!size) return;
+        at += 2 + *size->le16(0);
+        end.extend(at);
+    }
+    if (end.settled()) end.compressedEnds.emplace(std::pair(pointer, blocks), at);
+}
+
+std::optional<LeastLength> impulseLeastLength(const Examined& file) {
+    const ModuleHeader header(file.header());
+    const std::optional<ImpulseCounts> counts = impulseCounts(header);
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 0xC0)) return cut;
+    if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
+    FurthestEnd end(file.reader());
+    const std::uint64_t slots =
+        counts->instruments + counts->samples + static_cast<std::uint64_t>(header.patternCount());
+    const std::optional<HeldBytes> tables = end.reach(0xC0 + counts->orders, 4 * slots);
+    if (!tables) return end.least();
+    if (header.hasMessage() && header.messageLength() > 0) {
+        end.extend(std::uint64_t{header.messageOffset()} + static_cast<std::uint64_t>(header.messageLength()));
+    }
+    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
+        const std::uint64_t offset = *tables->le32(4 * slot);
+        if (offset == 0) continue;  // an empty slot or pattern
+        if (slot < counts->instruments) {
+            end.reach(offset, kImpulseInstrument);
+        } else if (slot < counts->instruments + counts->samples) {
+            if (const std::optional<HeldBytes> header = end.reach(offset, kImpulseSample)) reachSampleData(end, *header);
+        } else if (const std::optional<HeldBytes> header = end.reach(offset, kImpulsePatternHeader)) {
+            end.extend(offset + kImpulsePatternHeader + *header->le16(0));
+        }
+    }
+    return end.least();
+}
+
+// Bit 0 of the special flags says a message is stored: its length and offset are in the
+// header, and a carriage return ends each of its lines.
+Value impulseMessage(const Examined& file) {
+    const ModuleHeader header(file.header());
+    if (!header.holdsThrough(ModuleHeader::kMessageOffset) || !header.hasMessage()) return {};
+    const auto length = static_cast<std::uint64_t>(header.messageLength());
+    const std::optional<HeldBytes> stored = file.reader().bytes(header.messageOffset(), length);
+    if (!stored) return {};
+    return textLines(*stored->raw(0, length), impulseCharset(file));
+}
+
+// The Impulse Tracker headers are read as their report screens read them, from the same
+// 128-byte record: a value only where the file holds its field to the last byte.
+Value impulseValue(int number) { return std::int64_t{number}; }
+
+Value impulseValue(const std::string& cp437) { return decodedText(cp437); }
+
+template <typename Header, int HeaderField, auto Read>
+Value impulseName(const Examined& file) {
+    const Header header(file.header());
+    if (!header.holdsThrough(HeaderField)) return {};
+    return decodedName((header.*Read)());
+}
+
+template <typename Header, int HeaderField, auto Read>
+Value impulseField(const Examined& file) {
+    const Header header(file.header());
+    if (!header.holdsThrough(HeaderField)) return {};
+    return impulseValue((header.*Read)());
+}
+
+using M = ModuleHeader;
+
+using S = SampleHeader;
+
+using I = InstrumentHeader;
+
+Value impulseChannelPan(const Examined& file) {
+    const ModuleHeader header(file.header());
+    ValueList pan(kPannedChannels);
+    for (int channel = 1; channel <= kPannedChannels; ++channel) {
+        if (header.holdsThrough(M::kFirstChannelPan + channel - 1)) {
+            pan[static_cast<std::size_t>(channel - 1)] = impulseValue(header.channelPan(channel));
+        }
+    }
+    return pan;
+}
+
+// The tracker's version takes its two bytes from the minor and the major version's fields.
+constexpr Field kImpulseTrackerModule[] = {
+    combinedField("title", impulseTitle),
+    combinedField("orders", impulseField<M, M::kOrderCount, &M::orderCount>),
+    combinedField("instruments", impulseField<M, M::kInstrumentCount, &M::instrumentCount>),
+    combinedField("samples", impulseField<M, M::kSampleCount, &M::sampleCount>),
+    combinedField("patterns", impulseField<M, M::kPatternCount, &M::patternCount>),
+    combinedField("tracker_version", impulseField<M, M::kMajorVersion, &M::trackerVersion>),
+    combinedField("compatible_version", impulseField<M, M::kCompatibleVersion, &M::compatibleVersion>),
+    combinedField("global_volume", impulseField<M, M::kGlobalVolume, &M::globalVolume>),
+    combinedField("mix_volume", impulseField<M, M::kMixVolume, &M::mixVolume>),
+    combinedField("initial_speed", impulseField<M, M::kInitialSpeed, &M::initialSpeed>),
+    combinedField("initial_tempo", impulseField<M, M::kInitialTempo, &M::initialTempo>),
+    combinedField("panning_separation", impulseField<M, M::kPanningSeparation, &M::panningSeparation>),
+    combinedField("channel_pan", impulseChannelPan),
+    combinedField("instrument_names", impulseInstrumentNames),
+    combinedField("sample_names", impulseSampleNames),
+    combinedField("message", impulseMessage),
+    combinedField("tracker", impulseTracker),
+    combinedField("expected_size", expectedSize<impulseLeastLength>),
+    combinedField("truncated", truncatedFile<impulseLeastLength>),
+};
+
+constexpr Field kImpulseTrackerSample[] = {
+    combinedField("name", impulseName<S, S::kSampleName, &S::sampleName>),
+    combinedField("dos_name", impulseField<S, S::kDosName, &S::dosName>),
+    combinedField("global_volume", impulseField<S, S::kGlobalVolume, &S::globalVolume>),
+    combinedField("default_volume", impulseField<S, S::kDefaultVolume, &S::defaultVolume>),
+    combinedField("vibrato_speed", impulseField<S, S::kVibratoSpeed, &S::vibratoSpeed>),
+    combinedField("vibrato_depth", impulseField<S, S::kVibratoDepth, &S::vibratoDepth>),
+    combinedField("vibrato_rate", impulseField<S, S::kVibratoRate, &S::vibratoRate>),
+    combinedField("vibrato_waveform", impulseField<S, S::kVibratoWaveform, &S::vibratoWaveform>),
+};
+
+constexpr Field kImpulseTrackerInstrument[] = {
+    combinedField("name", impulseName<I, I::kInstrumentName, &I::instrumentName>),
+    combinedField("new_note_action", impulseField<I, I::kNewNoteAction, &I::newNoteAction>),
+    combinedField("duplicate_check_type", impulseField<I, I::kDuplicateCheckType, &I::duplicateCheckType>),
+    combinedField("pitch_pan_separation", impulseField<I, I::kPitchPanSeparation, &I::pitchPanSeparation>),
+    combinedField("pitch_pan_center", impulseField<I, I::kPitchPanCentre, &I::pitchPanCentre>),
+    combinedField("global_volume", impulseField<I, I::kGlobalVolume, &I::globalVolume>),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor impulseTrackerModule = {"impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule};
+extern const KindDescriptor impulseTrackerSample = {"impulse-tracker-sample", "Impulse Tracker Sample", {'A', "IMPS"}, {}, nullptr, kImpulseTrackerSample};
+extern const KindDescriptor impulseTrackerInstrument = {"impulse-tracker-instrument", "Impulse Tracker Instrument", {'A', "IMPI"}, {}, nullptr, kImpulseTrackerInstrument};
+
+}  // namespace kinds
+}  // namespace modpeek

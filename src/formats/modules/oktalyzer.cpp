@@ -1,0 +1,91 @@
+// Oktalyzer: "OKTASONG" and the IFF-style chunks that follow.
+#include "formats/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/modules/module_readers.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// Each entry of the list is 32 bytes, its name the first 20.
+Value oktalyzerSampleNames(const HeldBytes& sampleList) {
+    if (sampleList.size() / 32 != sampleList.fileSize() / 32) return {};
+    return namesInList(sampleList, 32, 0, 20);
+}
+
+// The whole list where it can be read past the first read; else what the first read holds.
+std::optional<HeldBytes> oktalyzerSampleList(const Examined& file) {
+    const std::optional<ChunkPlace> place = firstChunkPlace(file.bytes(), 8, kOktalyzerChunks, "SAMP");
+    if (!place) return std::nullopt;
+    if (std::optional<HeldBytes> whole = file.reader().bytes(place->data, place->size)) return whole;
+    return file.bytes().part(place->data, place->size);
+}
+
+// The chunks from 8 on, until the walk has passed a pattern body ("PBOD") for each pattern that
+// "SLEN" counts and a sample body ("SBOD") for each sample of the list whose length, at 20 of
+// its entry, is not zero.
+std::optional<LeastLength> oktalyzerLeastLength(const Examined& file) {
+    // "OKTASONG", then the channel modes' chunk, which comes first.
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 8 + 16)) return cut;
+    const std::optional<HeldBytes> list = file.part(oktalyzerSampleList);
+    const std::optional<ChunkPlace> slen = chunkPlaceInFile(file.reader(), 8, kOktalyzerChunks, "SLEN");
+    if (!list || list->size() != list->fileSize() || !slen) return std::nullopt;
+    const std::optional<HeldBytes> patterns = file.reader().bytes(slen->data, 2);
+    if (!patterns) return std::nullopt;
+    std::uint64_t bodies = *patterns->be16(0);
+    for (std::uint64_t at = 0; list->holds(at, 32); at += 32) bodies += *list->be32(at + 20) != 0;
+    std::optional<LeastLength> least;
+    std::uint64_t at = 8;
+    for (std::uint64_t found = 0; found < bodies;) {
+        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, least);
+        if (!chunk) return least;
+        found += chunk->startsWith(0, "PBOD") || chunk->startsWith(0, "SBOD") ? 1 : 0;
+        at += 8 + std::uint64_t{*chunk->be32(4)};
+    }
+    return LeastLength{std::max<std::uint64_t>(at, slen->data + 2), true};
+}
+
+// Oktalyzer: the channel modes of its "CMOD" chunk and the sample list of its "SAMP" chunk.
+std::optional<HeldBytes> oktalyzerModes(const Examined& file) {
+    return firstChunk(file.bytes(), 8, kOktalyzerChunks, "CMOD");
+}
+
+// Four channels, and one more for each pair of the four that is split.
+Value oktalyzerChannels(const HeldBytes& modes) {
+    if (!modes.holds(0, 8)) return {};
+    std::int64_t channels = 4;
+    for (std::uint32_t i = 0; i < 4; ++i) channels += *modes.be16(2 * i) != 0;
+    return channels;
+}
+
+// Each sample takes 32 bytes of the list, however much of it the read holds.
+Value oktalyzerSamples(const HeldBytes& sampleList) {
+    return static_cast<std::int64_t>(sampleList.fileSize() / 32);
+}
+
+constexpr Field kOktalyzerModule[] = {
+    fieldIn(oktalyzerModes, computedField("channels", oktalyzerChannels)),
+    fieldIn(oktalyzerSampleList, computedField("samples", oktalyzerSamples)),
+    fieldIn(oktalyzerSampleList, computedField("sample_names", oktalyzerSampleNames)),
+    combinedField("expected_size", expectedSize<oktalyzerLeastLength>),
+    combinedField("truncated", truncatedFile<oktalyzerLeastLength>),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor oktalyzerModule = {"oktalyzer-module", "Oktalyzer Module", {'D', "OKTASONG"}, {}, nullptr, kOktalyzerModule};
+
+}  // namespace kinds
+}  // namespace modpeek

@@ -1,0 +1,216 @@
+// Scream Tracker 3 ("SCRM" at 44) and Scream Tracker 2 ("!Scream!" at 20), and the programs that
+// saved a Scream Tracker 3 module.
+#include "formats/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/modules/module_readers.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// Bit 7 of Scream Tracker 3's master volume: the module plays in stereo.
+constexpr auto screamTracker3Stereo = byteBit<51, 7>;
+
+Value screamTracker2SampleNames(const HeldBytes& bytes) {
+    if (!bytes.holds(48, 31 * 32)) return {};
+    return namesInList(bytes.part(48, 31 * 32), 32, 0, 12);
+}
+
+// File version 2 lays out 31 instruments of 32 bytes after the 48-byte header, an order list
+// of 128 entries, then the patterns of 1,024 bytes; each sample's data lies where the
+// parapointer at 14 of its instrument points, as long as the length at 16 says; a song (type
+// 1) stores no samples. Version 1 files were laid out otherwise and have no length here.
+std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
+    constexpr std::uint64_t kInstruments = 48;
+    constexpr std::uint64_t kInstrument = 32;
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, kInstruments + 31 * kInstrument)) return cut;
+    const HeldBytes& bytes = file.bytes();
+    const auto type = bytes.byte(29);
+    const auto major = bytes.byte(30);
+    const auto patterns = bytes.byte(33);
+    if (!type || !major || *major != 2 || !patterns || !bytes.holds(kInstruments, 31 * kInstrument)) {
+        return std::nullopt;
+    }
+    std::uint64_t end = kInstruments + 31 * kInstrument + 128 + 1024 * std::uint64_t{*patterns};
+    if (*type == 1) return LeastLength{end, true};
+    for (std::uint64_t at = kInstruments; at < kInstruments + 31 * kInstrument; at += kInstrument) {
+        const std::uint64_t length = *bytes.le16(at + 16);
+        if (length > 0) end = std::max(end, 16 * std::uint64_t{*bytes.le16(at + 14)} + length);
+    }
+    return LeastLength{end, true};
+}
+
+// The instruments' parapointers follow the order list at 0x60, two bytes each, counting
+// 16-byte paragraphs; each instrument keeps its DOS file name at 1 and its name at 0x30.
+Value screamTracker3Names(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+    const auto orders = file.bytes().le16(32);
+    const auto instruments = file.bytes().le16(34);
+    if (!orders || !instruments) return {};
+    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, {"", nameAt, width});
+}
+
+// The furthest end of the instruments' headers and samples' data, and of the patterns, whose
+// first two bytes give their whole length. A sample's data lies where its three-byte
+// paragraph pointer says, of its length in samples by width and channels; a packed sample says
+// no length here.
+std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) {
+    const auto orders = file.bytes().le16(32);
+    const auto instruments = file.bytes().le16(34);
+    const auto patterns = file.bytes().le16(36);
+    if (!orders || !instruments || !patterns) return std::nullopt;
+    FurthestEnd end(file.reader());
+    const std::uint64_t slots = std::uint64_t{*instruments} + *patterns;
+    const std::optional<HeldBytes> pointers = end.reach(0x60 + std::uint64_t{*orders}, 2 * slots);
+    if (!pointers) return end.least();
+    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
+        const std::uint64_t offset = 16 * std::uint64_t{*pointers->le16(2 * slot)};
+        if (offset == 0) continue;
+        if (slot >= *instruments) {
+            if (const std::optional<HeldBytes> pattern = end.reach(offset, 2)) end.extend(offset + *pattern->le16(0));
+            continue;
+        }
+        const std::optional<HeldBytes> header = end.reach(offset, 80);
+        if (!header || *header->byte(0) != 1) continue;
+        if (*header->byte(0x1E) != 0) return std::nullopt;
+        const std::uint64_t data = 16 * (std::uint64_t{*header->byte(0x0D)} << 16 | *header->le16(0x0E));
+        const std::uint32_t flags = *header->byte(0x1F);
+        end.extend(data + std::uint64_t{*header->le32(0x10)} * ((flags & 4) != 0 ? 2 : 1) * ((flags & 2) != 0 ? 2 : 1));
+    }
+    return end.least();
+}
+
+Value screamTracker3SampleNames(const Examined& file) { return screamTracker3Names(file, 0x30, 28); }
+
+Value screamTracker3SampleFileNames(const Examined& file) { return screamTracker3Names(file, 1, 12); }
+
+// Scream Tracker 3 keeps end markers and padding in its order count: the song is the entries
+// before the first 255, read only when all counted entries are held.
+Value screamTracker3Orders(const HeldBytes& bytes) {
+    const auto count = bytes.le16(32);
+    if (!count || !bytes.holds(96, *count)) return {};
+    std::int64_t orders = 0;
+    while (orders < *count && *bytes.byte(96 + static_cast<std::uint64_t>(orders)) != 255) ++orders;
+    return orders;
+}
+
+// A channel setting of 128 and more is a channel switched off.
+Value screamTracker3Channels(const HeldBytes& bytes) {
+    if (!bytes.holds(64, 32)) return {};
+    std::int64_t channels = 0;
+    for (std::uint32_t i = 0; i < 32; ++i) channels += *bytes.byte(64 + i) < 128;
+    return channels;
+}
+
+// From version 2.21 the speed is the upper four bits; before, it was kept ten times over.
+Value screamTracker2Speed(const HeldBytes& bytes) {
+    const auto major = bytes.byte(30);
+    const auto minor = bytes.byte(31);
+    const auto speed = bytes.byte(32);
+    if (!major || !minor || !speed) return {};
+    const bool late = *major > 2 || (*major == 2 && *minor >= 21);
+    return static_cast<std::int64_t>(late ? *speed >> 4 : *speed / 10);
+}
+
+// The file type of a module, 16.
+bool screamTracker3Structure(const HeldBytes& bytes) { return byteIn(bytes, 29, 16, 16); }
+
+constexpr std::uint32_t kScreamTracker320 = 0x1320;
+
+// OpenMPT shares its S3M ID with Liquid Tracker, and the field alone cannot tell them apart.
+constexpr TrackerId kScreamTracker3Ids[] = {
+    {0xFFFF, 0x0208, "Akord", VersionDigits::None},
+    {0xFFFF, 0x2013, "PlayerPRO", VersionDigits::None},
+    {0xFFFF, 0x5447, "Graoumf Tracker", VersionDigits::None},
+    {0xFFFF, 0xCA00, "Camoto", VersionDigits::None},
+    {0xFFFF, 0x4100, "BeRoTracker", VersionDigits::None},
+    {0xFF00, 0x5700, "NESMusa", VersionDigits::XYY},
+    {0xF000, 0x1000, "Scream Tracker", VersionDigits::XYY},
+    {0xF000, 0x2000, "Imago Orpheus", VersionDigits::XYY},
+    {0xF000, 0x3000, "Impulse Tracker", VersionDigits::XYY},
+    {0xF000, 0x4000, "Schism Tracker", VersionDigits::XYY, 0x4050},
+    {0xF000, 0x5000, "OpenMPT or Liquid Tracker", VersionDigits::XYY},
+    {0xF000, 0x6000, "BeRoTracker", VersionDigits::XYY},
+    {0xF000, 0x7000, "CreamTracker", VersionDigits::XYY},
+};
+
+// ModPlug Tracker saved its Scream Tracker 3 modules as Scream Tracker 3.20, but filled its
+// order list up to a multiple of 16 and left at zero the fields that Scream Tracker 3.20 always
+// sets: the special data's parapointer, the ultra-click removal and the old flags (all but
+// Amiga limits and the fast volume slides). Unknown where a field lies past the file's end.
+std::optional<bool> savedByModPlug(const HeldBytes& bytes) {
+    const auto orders = bytes.le16(0x20), flags = bytes.le16(0x26), special = bytes.le16(0x3E);
+    const auto ultraClick = bytes.byte(0x34);
+    if (!orders || !flags || !special || !ultraClick) return std::nullopt;
+    return *orders % 16 == 0 && (*flags & ~0x50U) == 0 && *special == 0 && *ultraClick == 0;
+}
+
+Value screamTracker3Tracker(const HeldBytes& bytes) {
+    const std::optional<std::uint32_t> created = bytes.le16(0x28);
+    if (created == kScreamTracker320) {
+        const std::optional<bool> modplug = savedByModPlug(bytes);
+        if (!modplug) return {};
+        // Stereo came with ModPlug Tracker's later versions.
+        const bool stereo = screamTracker3Stereo(bytes) == Value{true};
+        if (*modplug) return std::string(stereo ? "ModPlug Tracker / OpenMPT 1.17" : "ModPlug Tracker 1.0 alpha");
+    }
+    return trackerOf(kScreamTracker3Ids, created, std::nullopt);
+}
+
+constexpr Field kScreamTracker3Module[] = {
+    textField("title", 0, 28),
+    computedField("orders", screamTracker3Orders),
+    le16Field("instruments", 34),
+    le16Field("patterns", 36),
+    le16Field("tracker_version", 40),
+    byteField("global_volume", 48),
+    byteField("initial_speed", 49),
+    byteField("initial_tempo", 50),
+    computedField("master_volume", byteMasked<51, 127>),
+    computedField("stereo", screamTracker3Stereo),
+    computedField("channels", screamTracker3Channels),
+    combinedField("sample_names", screamTracker3SampleNames),
+    combinedField("sample_file_names", screamTracker3SampleFileNames),
+    computedField("tracker", screamTracker3Tracker),
+    combinedField("expected_size", expectedSize<screamTracker3LeastLength>),
+    combinedField("truncated", truncatedFile<screamTracker3LeastLength>),
+};
+
+// Scream Tracker 2 songs and modules, and the tools that wrote its format; a "SCRM" at 60 is a
+// Scream Tracker Music Interface Kit file instead.
+std::optional<SignatureFacts> screamTracker2Signature(const HeldBytes& bytes, FileReader&) {
+    constexpr std::string_view kTrackers[] = {"!Scream!", "BMOD2STM", "WUZAMOD!", "SWavePro"};
+    const bool tracker = std::any_of(std::begin(kTrackers), std::end(kTrackers),
+                                     [&](std::string_view name) { return bytes.startsWith(20, name); });
+    const auto type = bytes.byte(29);
+    return matched(tracker && type && (*type == 1 || *type == 2) && !bytes.startsWith(60, "SCRM"));
+}
+
+constexpr Field kScreamTracker2Module[] = {
+    textField("title", 0, 20),
+    computedField("initial_speed", screamTracker2Speed),
+    byteField("patterns", 33),
+    byteField("global_volume", 34),
+    computedField("sample_names", screamTracker2SampleNames),
+    combinedField("expected_size", expectedSize<screamTracker2LeastLength>),
+    combinedField("truncated", truncatedFile<screamTracker2LeastLength>),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor screamTracker3Module = {"scream-tracker-3-module", "Scream Tracker III Module", {'F', "SCRM"}, {}, nullptr, kScreamTracker3Module, screamTracker3Structure};
+extern const KindDescriptor screamTracker2Module = {"scream-tracker-2-module", "Scream Tracker 2 Module", {}, {}, screamTracker2Signature, kScreamTracker2Module};
+
+}  // namespace kinds
+}  // namespace modpeek

@@ -1,0 +1,121 @@
+// Apple's AIFF and AIFF-C, and the Amiga's 8SVX: IFF forms of big-endian chunks.
+#include "formats/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/sound/chunk_container.h"
+#include "formats/tags/tags.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// The rate is an 80-bit extended float: a sign, a 15-bit exponent and a 64-bit mantissa that
+// holds its leading one. None that is negative, infinite, not a number or beyond a double.
+std::optional<double> aiffRate(const HeldBytes& common) {
+    const auto signAndExponent = common.be16(8);
+    const auto high = common.be32(10);
+    const auto low = common.be32(14);
+    if (!signAndExponent || !high || !low) return std::nullopt;
+    const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
+    const bool negative = (*signAndExponent & 0x8000) != 0;
+    const int exponent = static_cast<int>(*signAndExponent & 0x7FFF);
+    if (exponent == 0x7FFF || (negative && mantissa != 0)) return std::nullopt;
+    const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (!std::isfinite(rate)) return std::nullopt;
+    return rate;
+}
+
+// 8SVX: the samples of the one-shot part and of the repeat part of the first octave at the rate
+// of its "VHDR" chunk; a "CHAN" chunk of 6 says stereo.
+Value svxDuration(const HeldBytes& header) {
+    const auto oneShot = header.be32(0);
+    const auto repeat = header.be32(4);
+    const auto rate = header.be16(12);
+    if (!oneShot || !repeat || !rate) return {};
+    return seconds(static_cast<double>(std::uint64_t{*oneShot} + *repeat), *rate);
+}
+
+// The "CHAN" chunk stands before the sound's "BODY"; where the walk cannot reach the body,
+// whether one stood there is not known.
+Value svxChannels(const Examined& file) {
+    const std::optional<ChunkPlace> body = chunkPlaceInFile(file.reader(), 12, kIffChunks, "BODY");
+    if (!body) return {};
+    const std::optional<ChunkPlace> chan = chunkPlaceInFile(file.reader(), 12, kIffChunks, "CHAN");
+    if (!chan || chan->data > body->data) return std::int64_t{1};
+    const std::optional<HeldBytes> value = file.reader().bytes(chan->data, 4);
+    if (!value) return {};
+    return std::int64_t{*value->be32(0) == 6 ? 2 : 1};
+}
+
+// AIFF: the "COMM" chunk.
+std::optional<HeldBytes> aiffCommon(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "COMM"); }
+
+Value aiffSampleRate(const HeldBytes& common) {
+    const std::optional<double> rate = aiffRate(common);
+    if (!rate) return {};
+    const double rounded = std::floor(*rate + 0.5);
+    if (rounded < 9.2e18) return static_cast<std::int64_t>(rounded);
+    return rounded;
+}
+
+Value aiffDuration(const HeldBytes& common) {
+    const auto frames = common.be32(2);
+    const std::optional<double> rate = aiffRate(common);
+    if (!frames || !rate) return {};
+    return seconds(*frames, *rate);
+}
+
+// 8SVX: the "VHDR" chunk.
+std::optional<HeldBytes> svxHeader(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "VHDR"); }
+
+Tags aiffFileTags(const Examined& file) { return aiffTags(file.reader()); }
+
+std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "FORM") && (bytes.startsWith(8, "AIFF") || bytes.startsWith(8, "AIFC")));
+}
+
+constexpr Field kAiffFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(aiffCommon, be16Field("channels", 0)),
+    fieldIn(aiffCommon, be32Field("frames", 2)),
+    fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
+    fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
+    fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
+    combinedField("title", tagValue<aiffFileTags, &Tags::title>),
+    combinedField("artist", tagValue<aiffFileTags, &Tags::artist>),
+    combinedField("album", tagValue<aiffFileTags, &Tags::album>),
+    combinedField("date", tagValue<aiffFileTags, &Tags::date>),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
+};
+
+std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "FORM") && bytes.startsWith(8, "8SVX"));
+}
+
+constexpr Field kSvxFile[] = {
+    fieldIn(svxHeader, be16Field("sample_rate", 12)),
+    combinedField("channels", svxChannels),
+    fieldIn(svxHeader, computedField("duration_seconds", svxDuration)),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor aiffFile = {"aiff-file", "AIFF File", {}, {}, aiffSignature, kAiffFile};
+extern const KindDescriptor iff8svxFile = {"iff-8svx-file", "8SVX Sample", {}, {}, svxSignature, kSvxFile};
+
+}  // namespace kinds
+}  // namespace modpeek

@@ -1,0 +1,66 @@
+// Creative Music Files: "CTMF", its instruments and the texts its offsets point to.
+#include "formats/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// Versions 1.00 and 1.01.
+bool creativeMusicStructure(const HeldBytes& bytes) {
+    const auto version = bytes.le16(4);
+    return version && (*version == 0x100 || *version == 0x101);
+}
+
+// A text that ends with a zero byte, where the header's offset points; offset 0 is no text.
+Value creativeMusicText(const HeldBytes& bytes, std::uint64_t offsetField) {
+    const auto offset = bytes.le16(offsetField);
+    if (!offset || *offset == 0) return {};
+    for (std::uint64_t end = *offset; bytes.holds(end, 1); ++end) {
+        if (*bytes.byte(end) == 0) return decodedText(*bytes.raw(*offset, end - *offset));
+    }
+    return {};
+}
+
+// Version 1.0 counts its instruments in one byte, 1.1 in two.
+Value creativeMusicInstruments(const HeldBytes& bytes) {
+    const auto version = bytes.le16(4);
+    if (!version) return {};
+    return valueOf(*version < 0x101 ? bytes.byte(36) : bytes.le16(36));
+}
+
+Value creativeMusicTitle(const HeldBytes& bytes) { return creativeMusicText(bytes, 14); }
+
+Value creativeMusicComposer(const HeldBytes& bytes) { return creativeMusicText(bytes, 16); }
+
+Value creativeMusicRemarks(const HeldBytes& bytes) { return creativeMusicText(bytes, 18); }
+
+constexpr Field kCreativeMusicFile[] = {
+    le16Field("format_version", 4),
+    le16Field("ticks_per_quarter", 10),
+    le16Field("ticks_per_second", 12),
+    computedField("channels", nonZeroBytes<20, 16>),
+    computedField("instruments", creativeMusicInstruments),
+    computedField("title", creativeMusicTitle),
+    computedField("composer", creativeMusicComposer),
+    computedField("remarks", creativeMusicRemarks),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor creativeMusicFile = {"creative-music-file", "CMF File", {'A', "CTMF"}, {}, nullptr, kCreativeMusicFile, creativeMusicStructure};
+
+}  // namespace kinds
+}  // namespace modpeek

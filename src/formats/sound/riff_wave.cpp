@@ -1,0 +1,284 @@
+// Wave audio in all four of its containers: RIFF ("WAVE"), RIFX (its numbers big-endian), RF64
+// (64-bit sizes in a "ds64" chunk) and Sony Wave64 (GUIDs for ids, 64-bit sizes).
+#include "formats/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/chunks.h"
+#include "formats/readings.h"
+#include "formats/sound/chunk_container.h"
+#include "formats/tags/tags.h"
+
+namespace modpeek {
+namespace {
+
+using namespace readings;
+
+// A RIFF file of another form type (AVI, WebP, ...) is no wave file.
+bool waveStructure(const HeldBytes& bytes) { return bytes.startsWith(8, "WAVE"); }
+
+// The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
+// ends past the first read.
+std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fmt "); }
+
+std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fact"); }
+
+// WAVE_FORMAT_EXTENSIBLE (0xFFFE) keeps the real format in the first two bytes of its sub-format
+// GUID, after the valid bits and the channel mask, in 22 bytes of extension.
+std::optional<HeldBytes> extensible(const HeldBytes& format) {
+    const auto audioFormat = format.le16(0);
+    const auto extension = format.le16(16);
+    if (!audioFormat || !extension || *audioFormat != 0xFFFE || *extension < 22) return std::nullopt;
+    return format.part(18, 22);
+}
+
+// The extensible format's sub-format code, valid bits a sample and channel mask.
+Value waveSubFormat(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le16(6)) : Value();
+}
+
+// The bytes a second of audio takes: the byte rate as stored, or the rate times a frame of all
+// channels' samples where it is stored as 0, or where a PCM header contradicts itself (a byte
+// rate that is not the rate times the block, or a block that is not the channels' samples):
+// players count the frames by the channels and bits it states.
+std::optional<std::uint64_t> waveByteRate(const HeldBytes& format) {
+    const auto audioFormat = format.le16(0);
+    const auto channels = format.le16(2);
+    const auto rate = format.le32(4);
+    const auto byteRate = format.le32(8);
+    const auto block = format.le16(12);
+    const auto bits = format.le16(14);
+    if (!audioFormat || !byteRate || !rate || !channels || !block || !bits) return std::nullopt;
+    const std::uint64_t frame = std::uint64_t{*channels} * ((*bits + 7) / 8);
+    const Value subFormat = waveSubFormat(format);
+    const auto* sub = std::get_if<std::int64_t>(&subFormat);
+    const bool pcm = *audioFormat == 1 || *audioFormat == 3 || (sub != nullptr && (*sub == 1 || *sub == 3));
+    const bool contradicts = pcm && (*byteRate != std::uint64_t{*rate} * *block || *block != frame);
+    if (*byteRate != 0 && !contradicts) return *byteRate;
+    return std::uint64_t{*rate} * frame;
+}
+
+Value waveValidBits(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le16(0)) : Value();
+}
+
+Value waveChannelMask(const HeldBytes& format) {
+    const std::optional<HeldBytes> extension = extensible(format);
+    return extension ? valueOf(extension->le32(2)) : Value();
+}
+
+// Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
+// A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
+Value waveDuration(const Examined& file) {
+    const HeldBytes format = file.part(waveFormat).value_or(HeldBytes());
+    const auto audioFormat = format.le16(0);
+    if (audioFormat && *audioFormat != 1) {
+        if (const std::optional<HeldBytes> fact = file.part(waveFact)) {
+            const auto frames = fact->le32(0);
+            const auto rate = format.le32(4);
+            if (!frames || !rate) return {};
+            return seconds(*frames, *rate);
+        }
+    }
+    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kRiffChunks, "data");
+    const std::optional<std::uint64_t> byteRate = waveByteRate(format);
+    if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
+    // A file cut inside its data lasts as long as the data it holds.
+    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data);
+    return seconds(static_cast<double>(held), static_cast<double>(*byteRate));
+}
+
+std::optional<std::uint64_t> valueOrNone(std::optional<std::uint32_t> value) {
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
+    const auto low = bytes.le32(at);
+    const auto high = bytes.le32(at + 4);
+    if (!low || !high) return std::nullopt;
+    return std::uint64_t{*high} << 32 | *low;
+}
+
+// Compressed audio lasts the frames that its "fact" chunk (or RF64's "ds64") counts, over the
+// rate; uncompressed audio, PCM of integers or floats in any of its format tags, and compressed
+// audio with no count, its data's bytes over the byte rate.
+Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBytes,
+                  std::optional<std::uint32_t> byteRate, std::optional<std::uint64_t> frames,
+                  std::optional<std::uint32_t> rate) {
+    if (audioFormat != 1 && frames && *frames > 0 && rate) return seconds(static_cast<double>(*frames), *rate);
+    if (!dataBytes || !byteRate) return {};
+    return seconds(static_cast<double>(*dataBytes), *byteRate);
+}
+
+// RIFX, RF64 and Wave64: the format chunk, the length of the recording and of the container.
+std::optional<HeldBytes> rifxFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "fmt "); }
+
+// The "data" chunk lies wherever the file puts it, and "fact" beside it for compressed audio.
+Value rifxDuration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(rifxFormat);
+    const auto audioFormat = format ? format->be16(0) : std::nullopt;
+    if (!audioFormat) return {};
+    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kIffChunks, "data");
+    const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, 12, kIffChunks, "fact") : std::nullopt;
+    const std::optional<std::uint64_t> frames = fact ? valueOrNone(fact->be32(0)) : std::nullopt;
+    if (!data || data->size == 0xFFFFFFFF) return {};
+    return waveSeconds(*audioFormat, data->size, format->be32(8), frames, format->be32(4));
+}
+
+// The "ds64" chunk comes first: the RIFF size, the data size and the sample count, 64 bits each.
+std::optional<HeldBytes> rf64Sizes(const Examined& file) {
+    if (!file.bytes().startsWith(12, "ds64")) return std::nullopt;
+    return firstChunk(file.bytes(), 12, kRiffChunks, "ds64");
+}
+
+Value rf64Duration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(waveFormat);
+    const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
+    const auto audioFormat = format ? format->le16(0) : std::nullopt;
+    if (!audioFormat || !sizes) return {};
+    return waveSeconds(*audioFormat, le64(*sizes, 8), format->le32(8), le64(*sizes, 16), format->le32(4));
+}
+
+std::optional<LeastLength> rf64LeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 28)) return cut;  // through the RIFF size
+    const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
+    const std::optional<std::uint64_t> riffSize = sizes ? le64(*sizes, 0) : std::nullopt;
+    if (!riffSize || *riffSize > UINT64_MAX - 8) return std::nullopt;
+    return LeastLength{8 + *riffSize, true};
+}
+
+// Wave64 names its container and chunks by GUIDs whose first four bytes spell the RIFF ids;
+// each chunk's 64-bit size counts its own 24-byte header, and the next starts at a multiple of 8.
+constexpr std::string_view kWave64Tail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+
+struct Wave64Chunk {
+    std::uint64_t data;
+    std::uint64_t size;  // of its data
+};
+
+// Walked through the whole file, each chunk's header read where it lies.
+std::optional<Wave64Chunk> wave64Chunk(FileReader& reader, std::string_view id) {
+    const std::string guid = std::string(id) + std::string(kWave64Tail);
+    for (std::uint64_t at = 40; reader.step();) {
+        const std::optional<HeldBytes> header = reader.bytes(at, 24);
+        const std::optional<std::uint64_t> size = header ? le64(*header, 16) : std::nullopt;
+        if (!size || *size < 24) return std::nullopt;
+        if (header->startsWith(0, guid)) return Wave64Chunk{at + 24, *size - 24};
+        if (*size > UINT64_MAX - 7 - at) return std::nullopt;
+        at += (*size + 7) / 8 * 8;
+    }
+    return std::nullopt;
+}
+
+std::optional<HeldBytes> wave64Format(const Examined& file) {
+    const std::optional<Wave64Chunk> format = wave64Chunk(file.reader(), "fmt ");
+    if (!format) return std::nullopt;
+    if (std::optional<HeldBytes> whole = file.reader().bytes(format->data, format->size)) return whole;
+    return file.bytes().part(format->data, format->size);
+}
+
+Value wave64Duration(const Examined& file) {
+    const std::optional<HeldBytes> format = file.part(wave64Format);
+    const auto audioFormat = format ? format->le16(0) : std::nullopt;
+    if (!audioFormat) return {};
+    const std::optional<Wave64Chunk> data = wave64Chunk(file.reader(), "data");
+    const std::optional<Wave64Chunk> fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : std::nullopt;
+    const std::optional<HeldBytes> frames = fact ? file.reader().bytes(fact->data, 8) : std::nullopt;
+    if (!data) return {};
+    return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? le64(*frames, 0) : std::nullopt,
+                       format->le32(4));
+}
+
+std::optional<LeastLength> wave64LeastLength(const Examined& file) {
+    const std::optional<std::uint64_t> size = le64(file.bytes(), 16);
+    if (!size) return std::nullopt;
+    return LeastLength{*size, true};
+}
+
+bool isWave64(const HeldBytes& bytes) {
+    return bytes.startsWith(0, std::string_view("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16)) &&
+           bytes.startsWith(24, std::string("wave") + std::string(kWave64Tail));
+}
+
+Tags waveTags(const Examined& file) { return riffInfoTags(file.reader()); }
+
+constexpr Field kWaveFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(waveFormat, le16Field("audio_format", 0)),
+    fieldIn(waveFormat, le16Field("channels", 2)),
+    fieldIn(waveFormat, le32Field("sample_rate", 4)),
+    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
+    fieldIn(waveFormat, computedField("sub_format", waveSubFormat)),
+    fieldIn(waveFormat, computedField("valid_bits", waveValidBits)),
+    fieldIn(waveFormat, computedField("channel_mask", waveChannelMask)),
+    combinedField("duration_seconds", waveDuration),
+    combinedField("title", tagValue<waveTags, &Tags::title>),
+    combinedField("artist", tagValue<waveTags, &Tags::artist>),
+    combinedField("album", tagValue<waveTags, &Tags::album>),
+    combinedField("date", tagValue<waveTags, &Tags::date>),
+    combinedField("expected_size", expectedSize<riffLeastLength>),
+    combinedField("truncated", riffChunkCut),
+};
+
+// Wave audio in the other containers: RIFF's numbers big-endian, RF64's 64-bit sizes, Wave64's
+// GUIDs.
+std::optional<SignatureFacts> rifxSignature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "RIFX") && bytes.startsWith(8, "WAVE"));
+}
+
+constexpr Field kRifxFile[] = {
+    textField("riff_type", 8, 4),
+    fieldIn(rifxFormat, be16Field("audio_format", 0)),
+    fieldIn(rifxFormat, be16Field("channels", 2)),
+    fieldIn(rifxFormat, be32Field("sample_rate", 4)),
+    fieldIn(rifxFormat, be16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", rifxDuration),
+    combinedField("expected_size", expectedSize<iffLeastLength>),
+    combinedField("truncated", iffChunkCut),
+};
+
+std::optional<SignatureFacts> rf64Signature(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, "RF64") && bytes.startsWith(8, "WAVE"));
+}
+
+constexpr Field kRf64File[] = {
+    fieldIn(waveFormat, le16Field("audio_format", 0)),
+    fieldIn(waveFormat, le16Field("channels", 2)),
+    fieldIn(waveFormat, le32Field("sample_rate", 4)),
+    fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", rf64Duration),
+    combinedField("expected_size", expectedSize<rf64LeastLength>),
+    combinedField("truncated", truncatedFile<rf64LeastLength>),
+};
+
+std::optional<SignatureFacts> wave64Signature(const HeldBytes& bytes, FileReader&) { return matched(isWave64(bytes)); }
+
+constexpr Field kWave64File[] = {
+    fieldIn(wave64Format, le16Field("audio_format", 0)),
+    fieldIn(wave64Format, le16Field("channels", 2)),
+    fieldIn(wave64Format, le32Field("sample_rate", 4)),
+    fieldIn(wave64Format, le16Field("bits_per_sample", 14)),
+    combinedField("duration_seconds", wave64Duration),
+    combinedField("expected_size", expectedSize<wave64LeastLength>),
+    combinedField("truncated", truncatedFile<wave64LeastLength>),
+};
+
+}  // namespace
+
+namespace kinds {
+
+extern const KindDescriptor waveFile = {"wave-file", "Microsoft Wav File", {'A', "RIFF"}, {}, nullptr, kWaveFile, waveStructure};
+extern const KindDescriptor rifxWaveFile = {"rifx-wave-file", "RIFX Wav File", {}, {}, rifxSignature, kRifxFile};
+extern const KindDescriptor rf64WaveFile = {"rf64-wave-file", "RF64 Wav File", {}, {}, rf64Signature, kRf64File};
+extern const KindDescriptor wave64File = {"wave64-file", "Sony Wave64 File", {}, {}, wave64Signature, kWave64File};
+
+}  // namespace kinds
+}  // namespace modpeek
