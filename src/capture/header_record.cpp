@@ -140,8 +140,8 @@ HeaderRecord captureHeader(const std::string& path) {
 namespace {
 
 // Opens the named file for reading as a capture does, and refuses anything but a regular file;
-// its length and modification time in `start` where given.
-int openRegularFile(int directory, const char* name, int openFlags, FileStart* start) {
+// its length and modification time in `found` where given.
+int openRegularFile(int directory, const char* name, int openFlags, FileStatus* found) {
     const int fd = openForReading(directory, name, openFlags);
     if (fd < 0) {
         const int error = errno;
@@ -152,9 +152,9 @@ int openRegularFile(int directory, const char* name, int openFlags, FileStart* s
     if (::fstat(file.fd(), &status) != 0) refuse(kDeviceFault, errno);
     if (S_ISDIR(status.st_mode)) refuse(kAccessRefused, EISDIR);
     if (!S_ISREG(status.st_mode)) throw AppError(kFieldOverflow, kNotARegularFile);
-    if (start != nullptr) {
-        start->fileSize = static_cast<std::uint64_t>(status.st_size);
-        start->modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    if (found != nullptr) {
+        found->size = static_cast<std::uint64_t>(status.st_size);
+        found->modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
     }
     return file.release();
 }
@@ -177,35 +177,10 @@ HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
     return HeaderRecord(bytes, readStart(file.fd(), bytes, sizeof bytes));
 }
 
-std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-    if (offset >= bytes_.size()) return 0;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into);
-    return count;
+int openCapturedFile(int directory, const char* name, int openFlags, FileStatus& status) {
+    return openRegularFile(directory, name, openFlags, &status);
 }
 
-OpenedFile::OpenedFile(int directory, const char* name, int openFlags)
-    : fd_(openRegularFile(directory, name, openFlags, &start_)) {
-    try {
-        start_.count = readStart(fd_, start_.bytes.data(), start_.bytes.size());
-    } catch (...) {
-        ::close(fd_);
-        throw;
-    }
-}
-
-OpenedFile::~OpenedFile() { ::close(fd_); }
-
-std::optional<std::size_t> OpenedFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return std::nullopt;
-        if (count == 0) break;
-        done += static_cast<std::size_t>(count);
-    }
-    return done;
-}
+std::size_t readFileStart(int fd, std::uint8_t* buffer, std::size_t size) { return readStart(fd, buffer, size); }
 
 }  // namespace modpeek

@@ -111,53 +111,19 @@ struct FileTime {
     std::int64_t nanoseconds = 0;  // 0 to 999,999,999
 };
 
-// A file's first bytes as the collection scan takes them: up to 1,084 in the same one read,
-// enough for a signature as far in as ProTracker's at 1,080.
-struct FileStart {
-    static constexpr std::size_t kSize = 1084;
-    std::array<std::uint8_t, kSize> bytes{};
-    std::size_t count = 0;       // how many the read delivered
-    std::uint64_t fileSize = 0;  // the whole file's length
-    FileTime modified;           // when its contents last changed
+// What the open of a capture learnt of the file: its length and when its contents last changed.
+struct FileStatus {
+    std::uint64_t size = 0;
+    FileTime modified;
 };
 
-// Where a record reads past a file's first bytes: reads at any offset of a file held open.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // Up to `size` bytes from `offset` into `into`: how many were read, fewer only at the end of
-    // the file; none where the read failed.
-    virtual std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
-};
+// Opens the entry `name` of the open folder `directory` for reading as captureHeaderAt does, and
+// refuses what it refuses with the same errors: the descriptor, which the caller closes, and the
+// file's status in `status`.
+int openCapturedFile(int directory, const char* name, int openFlags, FileStatus& status);
 
-// A file's bytes held in memory, read as a file of `fileSize` bytes that holds them from its
-// start: what a test or the fuzzer hands a record instead of a file.
-class MemoryFile final : public ByteSource {
-public:
-    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
-// The scan's capture of the entry `name` of the open folder `directory`, opened and refused as
-// captureHeaderAt does: one read of the file's start, and the file kept open for positioned
-// reads until this ends. Nothing is ever written.
-class OpenedFile final : public ByteSource {
-public:
-    OpenedFile(int directory, const char* name, int openFlags = 0);
-    ~OpenedFile() override;
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-
-    const FileStart& start() const { return start_; }
-    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
-
-private:
-    FileStart start_;  // before the descriptor: opening it sets the file's length
-    int fd_;
-};
+// The file's first bytes, in one read, a failure refused as a capture's is.
+std::size_t readFileStart(int fd, std::uint8_t* buffer, std::size_t size);
 
 // How the identification and the reports capture the header: captureHeader, or a test's
 // stand-in that counts captures or changes the file between them.

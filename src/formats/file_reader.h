@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "capture/header_record.h"
+#include "formats/byte_source.h"
 #include "formats/held_bytes.h"
 
 namespace modpeek {

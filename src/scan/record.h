@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture/header_record.h"
+#include "formats/byte_source.h"
 
 namespace modpeek {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "capture/app_error.h"
-#include "capture/header_record.h"
+#include "formats/byte_source.h"
 #include "scan/descriptor_limit.h"
 #include "scan/interruption.h"
 #include "scan/parallel_scan.h"

@@ -1,0 +1,53 @@
+#include "formats/byte_source.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace modpeek {
+
+std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    if (offset >= bytes_.size()) return 0;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into);
+    return count;
+}
+
+namespace {
+
+int openWithStart(int directory, const char* name, int openFlags, FileStart& start) {
+    FileStatus status;
+    const int fd = openCapturedFile(directory, name, openFlags, status);
+    start.fileSize = status.size;
+    start.modified = status.modified;
+    return fd;
+}
+
+}  // namespace
+
+OpenedFile::OpenedFile(int directory, const char* name, int openFlags)
+    : fd_(openWithStart(directory, name, openFlags, start_)) {
+    try {
+        start_.count = readFileStart(fd_, start_.bytes.data(), start_.bytes.size());
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+OpenedFile::~OpenedFile() { ::close(fd_); }
+
+std::optional<std::size_t> OpenedFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+}  // namespace modpeek

@@ -1,0 +1,62 @@
+// Where a record's bytes come from: a file held open for positioned reads, as the collection scan
+// opens each file, or bytes held in memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "capture/header_record.h"
+
+namespace modpeek {
+
+// A file's first bytes as the collection scan takes them: up to 1,084 in the same one read,
+// enough for a signature as far in as ProTracker's at 1,080.
+struct FileStart {
+    static constexpr std::size_t kSize = 1084;
+    std::array<std::uint8_t, kSize> bytes{};
+    std::size_t count = 0;       // how many the read delivered
+    std::uint64_t fileSize = 0;  // the whole file's length
+    FileTime modified;           // when its contents last changed
+};
+
+// Where a record reads past a file's first bytes: reads at any offset of a file held open.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes from `offset` into `into`: how many were read, fewer only at the end of
+    // the file; none where the read failed.
+    virtual std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
+};
+
+// A file's bytes held in memory, read as a file of `fileSize` bytes that holds them from its
+// start: what a test or the fuzzer hands a record instead of a file.
+class MemoryFile final : public ByteSource {
+public:
+    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// The scan's capture of the entry `name` of the open folder `directory`, opened and refused as
+// captureHeaderAt does: one read of the file's start, and the file kept open for positioned
+// reads until this ends. Nothing is ever written.
+class OpenedFile final : public ByteSource {
+public:
+    OpenedFile(int directory, const char* name, int openFlags = 0);
+    ~OpenedFile() override;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    const FileStart& start() const { return start_; }
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+
+private:
+    FileStart start_;  // before the descriptor: opening it sets the file's length
+    int fd_;
+};
+
+}  // namespace modpeek
