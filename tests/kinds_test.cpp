@@ -13,6 +13,8 @@
 
 #include "fixtures.h"
 #include "format_fixtures.h"
+#include "formats/file_reader.h"
+#include "formats/layout.h"
 #include "identify/identify.h"
 
 namespace modpeek {
@@ -72,6 +74,65 @@ TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
     std::set<std::string> typed = {"impulse-tracker-sample", "impulse-tracker-instrument"};
     for (const testing::KindFixture& fixture : testing::kindFixtures()) typed.insert(fixture.kind);
     for (const KindDescriptor* const kind : kindTable()) EXPECT_EQ(typed.count(std::string(kind->kind)), 1u) << kind->kind;
+}
+
+// The work that a record's walks cost, counted in the steps of the file's budget: once the kind
+// is decided, and once the fields of `keys` are read (every field where none are given).
+struct WalkSteps {
+    std::uint64_t identified, read;
+};
+
+WalkSteps walkStepsOf(const std::string& bytes, const std::set<std::string_view>& keys = {}) {
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::span<const std::uint8_t> first = file.first(std::min<std::size_t>(file.size(), FileStart::kSize));
+    MemoryFile rest(file);
+    FileReader reader(HeldBytes(first, file.size()), &rest);
+    const HeaderRecord header(first.data(), first.size());
+    const Identification identification = identifyHeld(header, reader.held(), reader);
+    const std::uint64_t identified = reader.budget().steps();
+    const Examined examined(reader.held(), header, identification.facts, reader);
+    for (const Field& field : identification.kind->layout) {
+        if (keys.empty() || keys.count(field.key) != 0) readField(field, examined);
+    }
+    return {identified, reader.budget().steps()};
+}
+
+struct SharedWalkCase {
+    const char* fixture;
+    // One field for each structure the record walks; every other field reads one of these.
+    std::set<std::string_view> oneFieldEach;
+};
+
+// The fields that read one structure (a module's instruments and samples, a movie, a file's
+// tags) walk it once between them: the whole record costs what its
+// structures cost, each walked for one field alone.
+TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
+    const SharedWalkCase cases[] = {
+        {"song.xm", {"instrument_names"}},
+        {"named.xm", {"instrument_names"}},
+        {"tagged.mp3", {"title"}},
+        {"tags24.mp3", {"title"}},
+        {"tags.flac", {"title"}},
+        {"tags.ogg", {"title"}},
+        // The movie that the signature walked to tell sound from video serves every field.
+        {"tagged.m4a", {}},
+        {"song.m4a", {}},
+        {"clip.mp4", {}},
+    };
+    for (const SharedWalkCase& c : cases) {
+        const std::string& bytes = testing::kindFixture(c.fixture).bytes;
+        const WalkSteps whole = walkStepsOf(bytes);
+        std::uint64_t walks = 0;
+        for (std::string_view key : c.oneFieldEach) {
+            const WalkSteps alone = walkStepsOf(bytes, {key});
+            EXPECT_GT(alone.read, alone.identified) << c.fixture << ": " << key << " walks nothing";
+            walks += alone.read - alone.identified;
+        }
+        EXPECT_EQ(whole.read - whole.identified, walks) << c.fixture;
+        if (c.oneFieldEach.empty()) {
+            EXPECT_GT(whole.identified, 0u) << c.fixture;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "formats/byte_source.h"
 #include "formats/held_bytes.h"
+#include "formats/walk_memo.h"
 
 namespace modpeek {
 
@@ -46,6 +47,12 @@ public:
     // The positioned reads made so far.
     int reads() const { return reads_; }
 
+    // What `walk` finds in the file, walked once for every signature and field that asks.
+    template <typename Found>
+    const Found& walked(Found (*walk)(FileReader&)) {
+        return walks_.of(walk, *this);
+    }
+
 private:
     const std::vector<std::uint8_t>* block(std::uint64_t index);
 
@@ -59,6 +66,7 @@ private:
     int reads_ = 0;
     std::uint64_t bytesRead_ = 0;
     bool failed_ = false;
+    WalkMemo walks_;
 };
 
 }  // namespace modpeek

@@ -17,6 +17,7 @@
 #include "capture/header_record.h"
 #include "formats/file_reader.h"
 #include "formats/held_bytes.h"
+#include "formats/walk_memo.h"
 
 namespace modpeek {
 
@@ -85,6 +86,11 @@ public:
     std::optional<HeldBytes> part(PartOf find) const;
     // The least length that `least` works out, worked out once for the fields that use it.
     std::optional<LeastLength> leastLength(LeastLengthOf least) const;
+    // What `walk` finds in the file, walked once for every field that asks.
+    template <typename Found>
+    const Found& parsed(Found (*walk)(const Examined&)) const {
+        return walks_.of(walk, *this);
+    }
 
 private:
     struct FoundPart {
@@ -101,6 +107,7 @@ private:
     mutable std::size_t found_ = 0;
     mutable LeastLengthOf leastOf_ = nullptr;
     mutable std::optional<LeastLength> least_;
+    mutable WalkMemo walks_;
 };
 
 enum class Reading { Byte, LE16, BE16, LE32, BE32, Text, Computed, Combined };

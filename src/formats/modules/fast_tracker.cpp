@@ -95,21 +95,21 @@ std::optional<FastTrackerWalk> fastTrackerWalk(const Examined& file) {
 
 // Fast Tracker 2: the names in the instrument and sample headers after the patterns.
 Value fastTrackerInstrumentNames(const Examined& file) {
-    std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    const std::optional<FastTrackerWalk>& walk = file.parsed(fastTrackerWalk);
     if (!walk) return {};
-    return std::move(walk->instruments);
+    return walk->instruments;
 }
 
 Value fastTrackerSampleNames(const Examined& file) {
-    std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    const std::optional<FastTrackerWalk>& walk = file.parsed(fastTrackerWalk);
     if (!walk || !walk->samples) return {};
-    return std::move(*walk->samples);
+    return *walk->samples;
 }
 
 // Every header holds its fields through the initial tempo, at 78.
 std::optional<LeastLength> fastTrackerLeastLength(const Examined& file) {
     if (const std::optional<LeastLength> cut = cutInsideHeader(file, 80)) return cut;
-    const std::optional<FastTrackerWalk> walk = fastTrackerWalk(file);
+    const std::optional<FastTrackerWalk>& walk = file.parsed(fastTrackerWalk);
     return walk ? walk->least : std::nullopt;
 }
 

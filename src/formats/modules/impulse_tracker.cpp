@@ -146,9 +146,8 @@ Value impulseTrackerRange(const ModuleHeader& header, std::uint32_t created, std
     return impulseTrackerRelease(created, compatible);
 }
 
-// The program that saved an Impulse Tracker or Scream Tracker 3 module, from the tracker IDs
-// that its created-with field is documented to hold and, for the programs that borrowed
-// another's ID, the fields beside it; MultiTracker's from its version byte.
+// The program that saved the module, from the tracker IDs that its created-with field is
+// documented to hold and, for the programs that borrowed another's ID, the fields beside it.
 Value impulseTracker(const Examined& file) {
     const ModuleHeader header(file.header());
     if (!header.holdsThrough(ModuleHeader::kCompatibleVersion)) return {};
@@ -158,9 +157,12 @@ Value impulseTracker(const Examined& file) {
     return trackerOf(kImpulseTrackerIds, created, compatible);
 }
 
+// Told once for the record's field and for every text's code page.
+Value impulseTrackerName(const Examined& file) { return file.parsed(impulseTracker); }
+
 // The trackers of Windows saved their texts in its code page.
 Charset impulseCharset(const Examined& file) {
-    const Value tracker = impulseTracker(file);
+    const Value& tracker = file.parsed(impulseTracker);
     const auto* name = std::get_if<std::string>(&tracker);
     const bool windows = name != nullptr && (name->starts_with("OpenMPT") || name->starts_with("ModPlug"));
     return windows ? Charset::Windows1252 : Charset::Cp437;
@@ -318,7 +320,7 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("instrument_names", impulseInstrumentNames),
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),
-    combinedField("tracker", impulseTracker),
+    combinedField("tracker", impulseTrackerName),
     combinedField("expected_size", expectedSize<impulseLeastLength>),
     combinedField("truncated", truncatedFile<impulseLeastLength>),
 };

@@ -144,13 +144,13 @@ std::optional<VoiceRecording> voiceRecording(const Examined& file) {
 }
 
 Value creativeVoiceChannels(const Examined& file) {
-    const std::optional<VoiceRecording> recording = voiceRecording(file);
+    const std::optional<VoiceRecording>& recording = file.parsed(voiceRecording);
     if (!recording || !recording->channelsKnown) return {};
     return recording->channels;
 }
 
 Value creativeVoiceDuration(const Examined& file) {
-    const std::optional<VoiceRecording> recording = voiceRecording(file);
+    const std::optional<VoiceRecording>& recording = file.parsed(voiceRecording);
     if (!recording || !recording->channelsKnown || !recording->whole) return {};
     return recording->seconds;
 }

@@ -275,30 +275,30 @@ std::optional<Mp4Movie> mp4Movie(FileReader& reader) {
     return movie;
 }
 
-// The movie is walked again for each value; its boxes come from the reader's blocks.
+// The movie is walked once, for the signatures and every value.
 Value mp4Codec(const Examined& file) {
-    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    const std::optional<Mp4Movie>& movie = file.reader().walked(mp4Movie);
     if (!movie || movie->codec.empty()) return {};
     return movie->codec;
 }
 
 Value mp4SampleRate(const Examined& file) {
-    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    const std::optional<Mp4Movie>& movie = file.reader().walked(mp4Movie);
     return movie ? valueOf(movie->sampleRate) : Value();
 }
 
 Value mp4Channels(const Examined& file) {
-    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    const std::optional<Mp4Movie>& movie = file.reader().walked(mp4Movie);
     return movie ? valueOf(movie->channels) : Value();
 }
 
 Value mp4Duration(const Examined& file) {
-    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    const std::optional<Mp4Movie>& movie = file.reader().walked(mp4Movie);
     return movie ? valueOf(movie->seconds) : Value();
 }
 
 Tags mp4Tags(const Examined& file) {
-    const std::optional<Mp4Movie> movie = mp4Movie(file.reader());
+    const std::optional<Mp4Movie>& movie = file.reader().walked(mp4Movie);
     if (!movie) return {};
     return {movie->title, movie->artist, movie->album, movie->date};
 }
@@ -306,7 +306,7 @@ Tags mp4Tags(const Examined& file) {
 // MPEG-4 files: sound where the movie has a sound track and no video track.
 std::optional<SignatureFacts> m4aSignature(const HeldBytes& bytes, FileReader& reader) {
     if (!bytes.startsWith(4, "ftyp")) return std::nullopt;
-    const std::optional<Mp4Movie> movie = mp4Movie(reader);
+    const std::optional<Mp4Movie>& movie = reader.walked(mp4Movie);
     return matched(movie && movie->sound && !movie->video);
 }
 
@@ -324,7 +324,7 @@ constexpr Field kM4aFile[] = {
 
 // Any other movie: a video, or a movie of no track the catalogue knows.
 std::optional<SignatureFacts> mp4Signature(const HeldBytes& bytes, FileReader& reader) {
-    return matched(bytes.startsWith(4, "ftyp") && mp4Movie(reader));
+    return matched(bytes.startsWith(4, "ftyp") && reader.walked(mp4Movie));
 }
 
 constexpr Field kMp4File[] = {

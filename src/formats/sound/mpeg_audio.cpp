@@ -146,13 +146,13 @@ std::optional<double> mpegSeconds(const MpegStream& stream) {
 
 // The stream's length, average bitrate and whether its bitrate varies.
 Value mpegDuration(const Examined& file) {
-    const std::optional<MpegStream> stream = mpegStream(file);
+    const std::optional<MpegStream>& stream = file.parsed(mpegStream);
     return stream ? valueOf(mpegSeconds(*stream)) : Value();
 }
 
 // The average over the whole stream where its header counts it; else the first frame's.
 Value mpegAverageBitrate(const Examined& file) {
-    const std::optional<MpegStream> stream = mpegStream(file);
+    const std::optional<MpegStream>& stream = file.parsed(mpegStream);
     if (!stream) return {};
     const std::optional<double> duration = mpegSeconds(*stream);
     if (!stream->frames || !stream->bytes || !duration || !(*duration > 0)) {
@@ -162,7 +162,7 @@ Value mpegAverageBitrate(const Examined& file) {
 }
 
 Value mpegVbr(const Examined& file) {
-    const std::optional<MpegStream> stream = mpegStream(file);
+    const std::optional<MpegStream>& stream = file.parsed(mpegStream);
     if (!stream) return {};
     return stream->vbr;
 }

@@ -56,10 +56,10 @@ std::optional<Id3Tag> id3Tag(const HeldBytes& bytes);
 // and the tag's version and length are handed on to its fields.
 SignatureFacts afterTag(const HeldBytes& bytes);
 
-// One of a file's tag values, from the tags that `Read` finds.
+// One of a file's tag values, from the tags that `Read` finds, read once for all of them.
 template <Tags (*Read)(const Examined&), std::optional<std::string> Tags::*Member>
 Value tagValue(const Examined& file) {
-    return valueOf(Read(file).*Member);
+    return valueOf(file.parsed(Read).*Member);
 }
 
 }  // namespace modpeek::readings
