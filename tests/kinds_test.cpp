@@ -103,13 +103,23 @@ struct SharedWalkCase {
     std::set<std::string_view> oneFieldEach;
 };
 
-// The fields that read one structure (a module's instruments and samples, a movie, a file's
-// tags) walk it once between them: the whole record costs what its
+// The fields that read one structure (a file's top chunks, a module's instruments and samples, a
+// movie, a file's tags) walk it once between them: the whole record costs what its
 // structures cost, each walked for one field alone.
 TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
     const SharedWalkCase cases[] = {
         {"song.xm", {"instrument_names"}},
         {"named.xm", {"instrument_names"}},
+        {"sound.wav", {"duration_seconds"}},
+        {"cut.wav", {"duration_seconds"}},
+        {"info.wav", {"title"}},
+        {"big.wav", {"duration_seconds"}},
+        {"long.rf64", {"duration_seconds"}},
+        {"sound.w64", {"duration_seconds"}},
+        {"sound.aiff", {"title"}},
+        {"named.aiff", {"title"}},
+        {"id3.aiff", {"title"}},
+        {"sound.8svx", {"channels"}},
         {"tagged.mp3", {"title"}},
         {"tags24.mp3", {"title"}},
         {"tags.flac", {"title"}},

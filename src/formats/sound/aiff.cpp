@@ -47,17 +47,17 @@ Value svxDuration(const HeldBytes& header) {
 // The "CHAN" chunk stands before the sound's "BODY"; where the walk cannot reach the body,
 // whether one stood there is not known.
 Value svxChannels(const Examined& file) {
-    const std::optional<ChunkPlace> body = chunkPlaceInFile(file.reader(), 12, kIffChunks, "BODY");
-    if (!body) return {};
-    const std::optional<ChunkPlace> chan = chunkPlaceInFile(file.reader(), 12, kIffChunks, "CHAN");
-    if (!chan || chan->data > body->data) return std::int64_t{1};
-    const std::optional<HeldBytes> value = file.reader().bytes(chan->data, 4);
+    const TopChunk* body = iffChunks(file).first("BODY");
+    if (body == nullptr) return {};
+    const TopChunk* chan = iffChunks(file).first("CHAN");
+    if (chan == nullptr || chan->at > body->at) return std::int64_t{1};
+    const std::optional<HeldBytes> value = file.reader().bytes(chan->data(), 4);
     if (!value) return {};
     return std::int64_t{*value->be32(0) == 6 ? 2 : 1};
 }
 
 // AIFF: the "COMM" chunk.
-std::optional<HeldBytes> aiffCommon(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "COMM"); }
+std::optional<HeldBytes> aiffCommon(const Examined& file) { return chunkHeld(file, iffChunks(file), "COMM"); }
 
 Value aiffSampleRate(const HeldBytes& common) {
     const std::optional<double> rate = aiffRate(common);
@@ -75,9 +75,32 @@ Value aiffDuration(const HeldBytes& common) {
 }
 
 // 8SVX: the "VHDR" chunk.
-std::optional<HeldBytes> svxHeader(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "VHDR"); }
+std::optional<HeldBytes> svxHeader(const Examined& file) { return chunkHeld(file, iffChunks(file), "VHDR"); }
 
-Tags aiffFileTags(const Examined& file) { return aiffTags(file.reader()); }
+// The NAME and AUTH chunks, or the "ID3 " chunk's tag where that holds any value.
+Tags aiffFileTags(const Examined& file) {
+    FileReader& reader = file.reader();
+    const TopChunks& walk = iffChunks(file);
+    const auto text = [&](std::string_view id) -> std::optional<std::string> {
+        const TopChunk* chunk = walk.first(id);
+        return chunk != nullptr ? latin1Text(reader, chunk->data(), chunk->size) : std::nullopt;
+    };
+    Tags tags{text("NAME"), text("AUTH"), std::nullopt, std::nullopt};
+    // Players take an "ID3 " chunk's tag over the text chunks, so these hold only where the
+    // walk finds that there is none: it reaches the end of the chunks that the container's
+    // size gives (or counts its own header in), not a chunk cut by the end of the file.
+    const std::optional<HeldBytes> form = reader.bytes(0, 8);
+    if (!form) return {};
+    const std::uint64_t end = 8 + std::uint64_t{*form->be32(4)};
+    for (const TopChunk& chunk : walk.chunks) {
+        if (chunk.at >= end) return tags;
+        if (chunk.id != "ID3 ") continue;
+        if (chunk.size > reader.fileSize() - chunk.data()) return {};
+        return preferredTags(id3v2Tags(reader, chunk.data()), std::move(tags));
+    }
+    if (walk.end < end && !(walk.end == reader.fileSize() && walk.end + 8 >= end)) return {};
+    return tags;
+}
 
 std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes, FileReader&) {
     return matched(bytes.startsWith(0, "FORM") && (bytes.startsWith(8, "AIFF") || bytes.startsWith(8, "AIFC")));

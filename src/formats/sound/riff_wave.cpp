@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/chunks.h"
 #include "formats/readings.h"
@@ -24,9 +25,9 @@ bool waveStructure(const HeldBytes& bytes) { return bytes.startsWith(8, "WAVE");
 
 // The chunks lie wherever the file puts them: a drum kit's "data" may follow a "PAD " chunk that
 // ends past the first read.
-std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fmt "); }
+std::optional<HeldBytes> waveFormat(const Examined& file) { return chunkWherever(file, riffChunks(file), "fmt "); }
 
-std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, 12, kRiffChunks, "fact"); }
+std::optional<HeldBytes> waveFact(const Examined& file) { return chunkWherever(file, riffChunks(file), "fact"); }
 
 // WAVE_FORMAT_EXTENSIBLE (0xFFFE) keeps the real format in the first two bytes of its sub-format
 // GUID, after the valid bits and the channel mask, in 22 bytes of extension.
@@ -87,11 +88,11 @@ Value waveDuration(const Examined& file) {
             return seconds(*frames, *rate);
         }
     }
-    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kRiffChunks, "data");
+    const TopChunk* data = riffChunks(file).first("data");
     const std::optional<std::uint64_t> byteRate = waveByteRate(format);
-    if (!data || !byteRate || data->size == 0xFFFFFFFF) return {};
+    if (data == nullptr || !byteRate || data->size == 0xFFFFFFFF) return {};
     // A file cut inside its data lasts as long as the data it holds.
-    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data);
+    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data());
     return seconds(static_cast<double>(held), static_cast<double>(*byteRate));
 }
 
@@ -119,17 +120,17 @@ Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBy
 }
 
 // RIFX, RF64 and Wave64: the format chunk, the length of the recording and of the container.
-std::optional<HeldBytes> rifxFormat(const Examined& file) { return firstChunk(file.bytes(), 12, kIffChunks, "fmt "); }
+std::optional<HeldBytes> rifxFormat(const Examined& file) { return chunkHeld(file, iffChunks(file), "fmt "); }
 
 // The "data" chunk lies wherever the file puts it, and "fact" beside it for compressed audio.
 Value rifxDuration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(rifxFormat);
     const auto audioFormat = format ? format->be16(0) : std::nullopt;
     if (!audioFormat) return {};
-    const std::optional<ChunkPlace> data = chunkPlaceInFile(file.reader(), 12, kIffChunks, "data");
-    const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, 12, kIffChunks, "fact") : std::nullopt;
+    const TopChunk* data = iffChunks(file).first("data");
+    const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, iffChunks(file), "fact") : std::nullopt;
     const std::optional<std::uint64_t> frames = fact ? valueOrNone(fact->be32(0)) : std::nullopt;
-    if (!data || data->size == 0xFFFFFFFF) return {};
+    if (data == nullptr || data->size == 0xFFFFFFFF) return {};
     return waveSeconds(*audioFormat, data->size, format->be32(8), frames, format->be32(4));
 }
 
@@ -160,26 +161,37 @@ std::optional<LeastLength> rf64LeastLength(const Examined& file) {
 constexpr std::string_view kWave64Tail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
 
 struct Wave64Chunk {
+    std::string_view guid;
     std::uint64_t data;
     std::uint64_t size;  // of its data
 };
 
-// Walked through the whole file, each chunk's header read where it lies.
-std::optional<Wave64Chunk> wave64Chunk(FileReader& reader, std::string_view id) {
-    const std::string guid = std::string(id) + std::string(kWave64Tail);
+// The chunks after the container's 40-byte header, walked once through the whole file, each
+// chunk's header read where it lies; the walk ends at a header that cannot be read or is no
+// header.
+std::vector<Wave64Chunk> wave64Walk(FileReader& reader) {
+    std::vector<Wave64Chunk> chunks;
     for (std::uint64_t at = 40; reader.step();) {
         const std::optional<HeldBytes> header = reader.bytes(at, 24);
         const std::optional<std::uint64_t> size = header ? le64(*header, 16) : std::nullopt;
-        if (!size || *size < 24) return std::nullopt;
-        if (header->startsWith(0, guid)) return Wave64Chunk{at + 24, *size - 24};
-        if (*size > UINT64_MAX - 7 - at) return std::nullopt;
+        if (!size || *size < 24) break;
+        chunks.push_back({*header->raw(0, 16), at + 24, *size - 24});
+        if (*size > UINT64_MAX - 7 - at) break;
         at += (*size + 7) / 8 * 8;
     }
-    return std::nullopt;
+    return chunks;
+}
+
+const Wave64Chunk* wave64Chunk(FileReader& reader, std::string_view id) {
+    const std::string guid = std::string(id) + std::string(kWave64Tail);
+    for (const Wave64Chunk& chunk : reader.walked(wave64Walk)) {
+        if (chunk.guid == guid) return &chunk;
+    }
+    return nullptr;
 }
 
 std::optional<HeldBytes> wave64Format(const Examined& file) {
-    const std::optional<Wave64Chunk> format = wave64Chunk(file.reader(), "fmt ");
+    const Wave64Chunk* format = wave64Chunk(file.reader(), "fmt ");
     if (!format) return std::nullopt;
     if (std::optional<HeldBytes> whole = file.reader().bytes(format->data, format->size)) return whole;
     return file.bytes().part(format->data, format->size);
@@ -189,10 +201,10 @@ Value wave64Duration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(wave64Format);
     const auto audioFormat = format ? format->le16(0) : std::nullopt;
     if (!audioFormat) return {};
-    const std::optional<Wave64Chunk> data = wave64Chunk(file.reader(), "data");
-    const std::optional<Wave64Chunk> fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : std::nullopt;
-    const std::optional<HeldBytes> frames = fact ? file.reader().bytes(fact->data, 8) : std::nullopt;
-    if (!data) return {};
+    const Wave64Chunk* data = wave64Chunk(file.reader(), "data");
+    const Wave64Chunk* fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : nullptr;
+    const std::optional<HeldBytes> frames = fact != nullptr ? file.reader().bytes(fact->data, 8) : std::nullopt;
+    if (data == nullptr) return {};
     return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? le64(*frames, 0) : std::nullopt,
                        format->le32(4));
 }
@@ -208,7 +220,18 @@ bool isWave64(const HeldBytes& bytes) {
            bytes.startsWith(24, std::string("wave") + std::string(kWave64Tail));
 }
 
-Tags waveTags(const Examined& file) { return riffInfoTags(file.reader()); }
+// The first "LIST" chunk of type "INFO" among the top ones.
+Tags waveTags(const Examined& file) {
+    FileReader& reader = file.reader();
+    for (const TopChunk& chunk : riffChunks(file).chunks) {
+        if (reader.fileSize() - chunk.at < 12) break;
+        const std::optional<HeldBytes> header = reader.bytes(chunk.at, 12);
+        if (!header) break;
+        if (!header->startsWith(0, "LIST") || !header->startsWith(8, "INFO")) continue;
+        if (std::optional<Tags> tags = riffInfoTags(reader, chunk.at + 12, chunk.size)) return std::move(*tags);
+    }
+    return {};
+}
 
 constexpr Field kWaveFile[] = {
     textField("riff_type", 8, 4),

@@ -236,31 +236,21 @@ Tags flacTags(FileReader& reader, std::uint64_t start) {
     }
 }
 
-Tags riffInfoTags(FileReader& reader) {
+std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint32_t size) {
+    if (size < 4 || size > kLongestText) return std::nullopt;
     Tags tags;
-    // Each "LIST" chunk among the top ones, until one of type "INFO".
-    for (std::uint64_t at = 12; reader.fileSize() - std::min(at, reader.fileSize()) >= 12;) {
-        const std::optional<HeldBytes> header = reader.bytes(at, 12);
-        if (!header || !reader.step()) return tags;
-        const std::uint64_t size = *header->le32(4);
-        if (header->startsWith(0, "LIST") && header->startsWith(8, "INFO") && size >= 4 && size <= kLongestText) {
-            const std::optional<HeldBytes> list =
-                reader.bytes(at + 12, std::min(size - 4, reader.fileSize() - at - 12));
-            if (!list) return tags;
-            for (std::uint64_t item = 0; list->holds(item, 8) && list->step();) {
-                const std::uint64_t length = *list->le32(item + 4);
-                const std::optional<std::string_view> text = list->raw(item + 8, length);
-                if (!text) break;  // an item cut by its list or the file
-                std::optional<std::string> value = nonEmpty(fromUtf8OrLatin1(untilZero(*text)));
-                if (list->startsWith(item, "INAM")) tags.title = value;
-                if (list->startsWith(item, "IART")) tags.artist = value;
-                if (list->startsWith(item, "IPRD")) tags.album = value;
-                if (list->startsWith(item, "ICRD")) tags.date = value;
-                item += 8 + length + length % 2;
-            }
-            return tags;
-        }
-        at += 8 + size + size % 2;
+    const std::optional<HeldBytes> list = reader.bytes(itemsAt, std::min<std::uint64_t>(size - 4, reader.fileSize() - itemsAt));
+    if (!list) return tags;
+    for (std::uint64_t item = 0; list->holds(item, 8) && list->step();) {
+        const std::uint64_t length = *list->le32(item + 4);
+        const std::optional<std::string_view> text = list->raw(item + 8, length);
+        if (!text) break;  // an item cut by its list or the file
+        std::optional<std::string> value = nonEmpty(fromUtf8OrLatin1(untilZero(*text)));
+        if (list->startsWith(item, "INAM")) tags.title = value;
+        if (list->startsWith(item, "IART")) tags.artist = value;
+        if (list->startsWith(item, "IPRD")) tags.album = value;
+        if (list->startsWith(item, "ICRD")) tags.date = value;
+        item += 8 + length + length % 2;
     }
     return tags;
 }
@@ -294,34 +284,10 @@ Tags oggTags(const HeldBytes& bytes, FileReader& reader) {
     return vorbisComments(packet->part(at, packet->size() - std::min(at, packet->size())));
 }
 
-Tags aiffTags(FileReader& reader) {
-    Tags tags;
-    const auto text = [&](std::string_view id) -> std::optional<std::string> {
-        const std::optional<ChunkPlace> place = chunkPlaceInFile(reader, 12, kIffChunks, id);
-        if (!place || place->size > kLongestText) return std::nullopt;
-        const std::optional<HeldBytes> data = reader.bytes(place->data, place->size);
-        return data ? nonEmpty(fromLatin1(untilZero(*data->raw(0, data->size())))) : std::nullopt;
-    };
-    tags.title = text("NAME");
-    tags.artist = text("AUTH");
-    // Players take an "ID3 " chunk's tag over the text chunks, so these hold only where the
-    // walk finds that there is none: it reaches the end of the chunks that the container's
-    // size gives (or counts its own header in), not a chunk cut by the end of the file.
-    const std::optional<HeldBytes> form = reader.bytes(0, 8);
-    if (!form) return {};
-    const std::uint64_t end = 8 + std::uint64_t{*form->be32(4)};
-    for (std::uint64_t at = 12; at < end;) {
-        if (at == reader.fileSize() && at + 8 >= end) break;
-        const std::optional<HeldBytes> header = reader.bytes(at, 8);
-        if (!header || !reader.step()) return {};
-        const std::uint64_t size = *header->be32(4);
-        if (header->startsWith(0, "ID3 ")) {
-            if (size > reader.fileSize() - at - 8) return {};
-            return preferredTags(id3v2Tags(reader, at + 8), std::move(tags));
-        }
-        at += 8 + size + size % 2;
-    }
-    return tags;
+std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std::uint64_t size) {
+    if (size > kLongestText) return std::nullopt;
+    const std::optional<HeldBytes> data = reader.bytes(at, size);
+    return data ? nonEmpty(fromLatin1(untilZero(*data->raw(0, data->size())))) : std::nullopt;
 }
 
 Tags preferredTags(Tags first, Tags second) {

@@ -34,10 +34,12 @@ Tags vorbisComments(const HeldBytes& comments);
 Tags flacTags(FileReader& reader, std::uint64_t start);
 // The comment packet that follows an Ogg stream's first page.
 Tags oggTags(const HeldBytes& bytes, FileReader& reader);
-// A RIFF file's first LIST chunk of type INFO.
-Tags riffInfoTags(FileReader& reader);
-// An AIFF file's NAME and AUTH chunks, or its "ID3 " chunk's tag where that holds any value.
-Tags aiffTags(FileReader& reader);
+// The items of a RIFF file's LIST chunk of type INFO, of that chunk's size, from `itemsAt`; none
+// for a size that is no such list or too long a one.
+std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint32_t size);
+// A text chunk's Latin-1 text up to its first zero, such as an AIFF file's NAME and AUTH chunks;
+// none where it is empty, too long or cannot be read.
+std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std::uint64_t size);
 
 // The first tag where it holds any of the values, else the second: a file's ID3v2 tag over
 // its ID3v1 tag, as players read them.
