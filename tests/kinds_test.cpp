@@ -103,8 +103,8 @@ struct SharedWalkCase {
     std::set<std::string_view> oneFieldEach;
 };
 
-// The fields that read one structure (a file's top chunks, a module's instruments and samples, a
-// movie, a file's tags) walk it once between them: the whole record costs what its
+// The fields that read one structure (a file's top chunks, a voice file's blocks, a module's
+// instruments and samples, a movie, a file's tags) walk it once between them: the whole record costs what its
 // structures cost, each walked for one field alone.
 TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
     const SharedWalkCase cases[] = {
@@ -120,6 +120,9 @@ TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
         {"named.aiff", {"title"}},
         {"id3.aiff", {"title"}},
         {"sound.8svx", {"channels"}},
+        {"sound.voc", {"duration_seconds"}},
+        {"blocks.voc", {"duration_seconds"}},
+        {"stereo.voc", {"duration_seconds"}},
         {"tagged.mp3", {"title"}},
         {"tags24.mp3", {"title"}},
         {"tags.flac", {"title"}},

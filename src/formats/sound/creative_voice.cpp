@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/chunks.h"
 #include "formats/readings.h"
@@ -26,17 +27,48 @@ Value extendedRate(std::uint32_t constant, std::uint32_t mode) {
     return roundedQuotient(256'000'000, (65'536 - std::uint64_t{constant}) * (mode != 0 ? 2 : 1));
 }
 
-// Creative Voice: the first block of sound that gives a rate, in a walk of blocks (a type byte
-// and a three-byte length) from the header's size to the terminator, type 0.
-Value creativeVoiceRate(const HeldBytes& bytes) {
-    const auto headerSize = bytes.le16(20);
-    if (!headerSize) return {};
-    for (std::uint64_t at = *headerSize;;) {
-        const auto type = bytes.byte(at);
-        const auto length = bytes.le24(at + 1);
-        if (!type || *type == 0 || !length || !bytes.step()) return {};
-        const HeldBytes data = bytes.part(at + 4, *length);
-        switch (*type) {
+// The blocks from the header's size on, each a type byte and a three-byte length, walked once
+// through the file to the terminator, type 0, which is one byte, the last of the file. The walk
+// ends there, where a header cannot be read, or where a block starts past the file's end.
+struct VoiceBlock {
+    std::uint64_t at;
+    std::uint32_t type;
+    std::uint64_t length;  // of its data; none for a header that the file cuts
+};
+
+struct VoiceBlocks {
+    std::vector<VoiceBlock> blocks;
+    bool terminated = false;
+};
+
+std::optional<VoiceBlocks> voiceBlocks(const Examined& file) {
+    const auto headerSize = file.bytes().le16(20);
+    if (!headerSize) return std::nullopt;
+    FileReader& reader = file.reader();
+    VoiceBlocks walk;
+    for (std::uint64_t at = *headerSize; at < reader.fileSize() && reader.step();) {
+        const std::optional<HeldBytes> header = reader.bytes(at, std::min<std::uint64_t>(4, reader.fileSize() - at));
+        if (!header) break;
+        if (*header->byte(0) == 0) {
+            walk.terminated = true;
+            break;
+        }
+        if (header->size() < 4) break;
+        walk.blocks.push_back({at, *header->byte(0), *header->le24(1)});
+        at += 4 + walk.blocks.back().length;
+    }
+    return walk;
+}
+
+// The first block of sound that gives a rate, among the blocks that the file's first read holds.
+Value creativeVoiceRate(const Examined& file) {
+    const std::optional<VoiceBlocks>& walk = file.parsed(voiceBlocks);
+    if (!walk) return {};
+    const HeldBytes& bytes = file.bytes();
+    for (const VoiceBlock& block : walk->blocks) {
+        if (!bytes.holds(block.at, 4)) return {};
+        const HeldBytes data = bytes.part(block.at + 4, block.length);
+        switch (block.type) {
             case 1: {  // sound data: a time constant of one byte
                 const auto divisor = data.byte(0);
                 if (!divisor) return {};
@@ -52,8 +84,8 @@ Value creativeVoiceRate(const HeldBytes& bytes) {
                 return valueOf(data.le32(0));
             default: break;
         }
-        at += 4 + std::uint64_t{*length};
     }
+    return {};
 }
 
 // The whole recording of a Creative Voice file, block after block through the file: its
@@ -116,30 +148,21 @@ std::optional<double> blockSeconds(std::uint32_t type, std::uint64_t length, con
 }
 
 std::optional<VoiceRecording> voiceRecording(const Examined& file) {
-    const auto headerSize = file.bytes().le16(20);
-    if (!headerSize) return std::nullopt;
+    const std::optional<VoiceBlocks>& walk = file.parsed(voiceBlocks);
+    if (!walk) return std::nullopt;
     FileReader& reader = file.reader();
     VoiceRecording recording;
-    // A file that ends with no terminator may have been cut at a block's end.
-    for (std::uint64_t at = *headerSize; at < reader.fileSize() && reader.step();) {
-        // The terminator is one byte, the last of the file.
-        const std::optional<HeldBytes> header = reader.bytes(at, std::min<std::uint64_t>(4, reader.fileSize() - at));
-        if (!header) break;
-        if (*header->byte(0) == 0) {
-            recording.whole = true;
-            break;
-        }
-        if (header->size() < 4) break;
-        const std::uint64_t length = *header->le24(1);
+    for (const VoiceBlock& block : walk->blocks) {
         // A block cut by the file still states its rate and channels in its first bytes.
-        const std::uint64_t held = std::min({length, std::uint64_t{12}, reader.fileSize() - at - 4});
-        const std::optional<HeldBytes> data = reader.bytes(at + 4, held);
+        const std::uint64_t held = std::min({block.length, std::uint64_t{12}, reader.fileSize() - block.at - 4});
+        const std::optional<HeldBytes> data = reader.bytes(block.at + 4, held);
         const std::optional<double> seconds =
-            data ? blockSeconds(*header->byte(0), length, *data, recording) : std::nullopt;
-        if (!seconds || length > reader.fileSize() - at - 4) break;
+            data ? blockSeconds(block.type, block.length, *data, recording) : std::nullopt;
+        if (!seconds || block.length > reader.fileSize() - block.at - 4) return recording;
         recording.seconds += *seconds;
-        at += 4 + length;
     }
+    // A file that ends with no terminator may have been cut at a block's end.
+    recording.whole = walk->terminated;
     return recording;
 }
 
@@ -157,7 +180,7 @@ Value creativeVoiceDuration(const Examined& file) {
 
 constexpr Field kCreativeVoiceFile[] = {
     le16Field("format_version", 22),
-    computedField("sample_rate", creativeVoiceRate),
+    combinedField("sample_rate", creativeVoiceRate),
     combinedField("channels", creativeVoiceChannels),
     combinedField("duration_seconds", creativeVoiceDuration),
 };
