@@ -30,6 +30,35 @@ std::optional<std::uint32_t> HeldBytes::unsignedAt(std::uint64_t offset, int wid
     return value;
 }
 
+std::optional<std::uint64_t> HeldBytes::wideAt(std::uint64_t offset, int width, bool bigEndian) const {
+    if (!holds(offset, static_cast<std::uint64_t>(width))) return std::nullopt;
+    const auto at = static_cast<std::size_t>(offset);
+    std::uint64_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        const std::uint64_t b = bytes_[at + static_cast<std::size_t>(bigEndian ? i : width - 1 - i)];
+        value = value << 8 | b;
+    }
+    return value;
+}
+
+std::optional<HeldBytes::SevenBitNumber> HeldBytes::sevenBitNumber(std::uint64_t& at, int most) const {
+    std::uint64_t value = 0;
+    for (int i = 0; i < most; ++i) {
+        const auto b = byte(at++);
+        if (!b) return std::nullopt;
+        value = value << 7 | (*b & 0x7F);
+        if ((*b & 0x80) == 0) return SevenBitNumber{value, true};
+    }
+    return SevenBitNumber{value, false};
+}
+
+std::optional<std::uint32_t> HeldBytes::synchsafe(std::uint64_t offset) const {
+    if (!holds(offset, 4)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::uint64_t i = 0; i < 4; ++i) value = value << 7 | (*byte(offset + i) & 0x7F);
+    return value;
+}
+
 bool HeldBytes::startsWith(std::uint64_t offset, std::string_view text) const {
     const std::optional<std::string_view> bytes = raw(offset, text.size());
     return bytes && *bytes == text;

@@ -39,6 +39,21 @@ public:
     std::optional<std::uint32_t> be24(std::uint64_t offset) const { return unsignedAt(offset, 3, true); }
     std::optional<std::uint32_t> le32(std::uint64_t offset) const { return unsignedAt(offset, 4, false); }
     std::optional<std::uint32_t> be32(std::uint64_t offset) const { return unsignedAt(offset, 4, true); }
+    std::optional<std::uint64_t> le64(std::uint64_t offset) const { return wideAt(offset, 8, false); }
+    std::optional<std::uint64_t> be64(std::uint64_t offset) const { return wideAt(offset, 8, true); }
+    // FLAC's sample count: the low 36 bits of five big-endian bytes.
+    std::optional<std::uint64_t> be40(std::uint64_t offset) const { return wideAt(offset, 5, true); }
+
+    // A number of seven bits a byte, the top bit of each saying another follows (MIDI's delta
+    // times, MPEG-4's descriptor sizes), of at most `most` bytes from `at`, which moves past them:
+    // its value, and whether its last byte said it ended. None where the bytes end first.
+    struct SevenBitNumber {
+        std::uint64_t value;
+        bool ended;
+    };
+    std::optional<SevenBitNumber> sevenBitNumber(std::uint64_t& at, int most) const;
+    // ID3's synchsafe 28-bit number: four bytes of seven bits each, their top bits not counted.
+    std::optional<std::uint32_t> synchsafe(std::uint64_t offset) const;
 
     // Whether the bytes at `offset` are exactly `text`, letter case included.
     bool startsWith(std::uint64_t offset, std::string_view text) const;
@@ -59,6 +74,7 @@ public:
 
 private:
     std::optional<std::uint32_t> unsignedAt(std::uint64_t offset, int width, bool bigEndian) const;
+    std::optional<std::uint64_t> wideAt(std::uint64_t offset, int width, bool bigEndian) const;
 
     std::span<const std::uint8_t> bytes_;
     std::uint64_t fileSize_ = 0;

@@ -92,6 +92,12 @@ Value bytePlusOne(const HeldBytes& bytes) {
     return static_cast<std::int64_t>(*value) + 1;
 }
 
+// A 32-bit field's value where a 64-bit one may stand instead.
+inline std::optional<std::uint64_t> valueOrNone(std::optional<std::uint32_t> value) {
+    if (!value) return std::nullopt;
+    return *value;
+}
+
 // A quotient rounded half up; none for a divisor of zero.
 inline Value roundedQuotient(std::uint64_t dividend, std::uint64_t divisor) {
     if (divisor == 0) return {};

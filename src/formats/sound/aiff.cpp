@@ -22,10 +22,9 @@ using namespace readings;
 // holds its leading one. None that is negative, infinite, not a number or beyond a double.
 std::optional<double> aiffRate(const HeldBytes& common) {
     const auto signAndExponent = common.be16(8);
-    const auto high = common.be32(10);
-    const auto low = common.be32(14);
-    if (!signAndExponent || !high || !low) return std::nullopt;
-    const std::uint64_t mantissa = std::uint64_t{*high} << 32 | *low;
+    const auto mantissa64 = common.be64(10);
+    if (!signAndExponent || !mantissa64) return std::nullopt;
+    const std::uint64_t mantissa = *mantissa64;
     const bool negative = (*signAndExponent & 0x8000) != 0;
     const int exponent = static_cast<int>(*signAndExponent & 0x7FFF);
     if (exponent == 0x7FFF || (negative && mantissa != 0)) return std::nullopt;

@@ -55,10 +55,9 @@ std::optional<HeldBytes> flacStreamInfo(const Examined& file) {
 
 Value streamInfoDuration(const HeldBytes& info) {
     const auto rateBits = info.be24(10);
-    const auto high = info.byte(13);
-    const auto low = info.be32(14);
-    if (!rateBits || !high || !low) return {};
-    const std::uint64_t total = std::uint64_t{*high & 0x0F} << 32 | *low;
+    const auto samples = info.be40(13);
+    if (!rateBits || !samples) return {};
+    const std::uint64_t total = *samples & 0xFFFFFFFFF;
     if (total == 0) return {};
     return seconds(static_cast<double>(total), *rateBits >> 4);
 }

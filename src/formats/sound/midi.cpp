@@ -58,14 +58,9 @@ struct TrackTiming {
 // A variable-length quantity: seven bits a byte, the top bit saying another follows; four bytes
 // at most.
 std::optional<std::uint64_t> quantity(const HeldBytes& track, std::uint64_t& at) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto byte = track.byte(at++);
-        if (!byte) return std::nullopt;
-        value = value << 7 | (*byte & 0x7F);
-        if ((*byte & 0x80) == 0) return value;
-    }
-    return std::nullopt;
+    const auto value = track.sevenBitNumber(at, 4);
+    if (!value || !value->ended) return std::nullopt;
+    return value->value;
 }
 
 // One track's events: each moves on by at least its delta's byte, so the walk ends. Running

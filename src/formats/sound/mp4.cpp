@@ -49,7 +49,7 @@ std::optional<Box> boxAt(FileReader& reader, std::uint64_t at, std::uint64_t end
     if (size == 1) {
         const std::optional<HeldBytes> large = end - at >= 16 ? reader.bytes(at + 8, 8) : std::nullopt;
         if (!large) return std::nullopt;
-        size = std::uint64_t{*large->be32(0)} << 32 | *large->be32(4);
+        size = *large->be64(0);
         headerWidth = 16;
     } else if (size == 0) {
         size = end - at;
@@ -87,16 +87,12 @@ struct AudioDescription {
     std::optional<std::uint32_t> channels;
 };
 
-// A descriptor's size: up to four bytes of seven bits each, the top bit saying another follows.
+// A descriptor's size: up to four bytes of seven bits each; the fourth ends it whatever its top
+// bit says.
 std::optional<std::uint64_t> descriptorBody(const HeldBytes& bytes, std::uint64_t& at) {
-    std::uint64_t size = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto byte = bytes.byte(at++);
-        if (!byte) return std::nullopt;
-        size = size << 7 | (*byte & 0x7F);
-        if ((*byte & 0x80) == 0) return size;
-    }
-    return size;
+    const auto size = bytes.sevenBitNumber(at, 4);
+    if (!size) return std::nullopt;
+    return size->value;
 }
 
 // The AudioSpecificConfig of AAC: a 5-bit object type (31: six more bits follow), a 4-bit rate
@@ -165,10 +161,9 @@ std::optional<double> editedSeconds(FileReader& reader, const Box& track, std::o
     if (!list) return std::nullopt;
     const bool wide = list->byte(0) == 1u;
     const auto count = list->be32(4);
-    const auto high = wide ? list->be32(8) : std::optional<std::uint32_t>(0);
-    const auto low = list->be32(wide ? 12 : 8);
-    if (count != 1u || !high || !low) return std::nullopt;
-    return static_cast<double>(std::uint64_t{*high} << 32 | *low) / *movieScale;
+    const std::optional<std::uint64_t> duration = wide ? list->be64(8) : valueOrNone(list->be32(8));
+    if (count != 1u || !duration) return std::nullopt;
+    return static_cast<double>(*duration) / *movieScale;
 }
 
 void readSoundTrack(FileReader& reader, const Box& track, const Box& media, std::optional<std::uint32_t> movieScale,
@@ -179,11 +174,8 @@ void readSoundTrack(FileReader& reader, const Box& track, const Box& media, std:
         header ? reader.bytes(header->data, std::min<std::uint64_t>(header->end - header->data, 32)) : std::nullopt;
     const bool wide = bytes && bytes->byte(0) == 1u;
     const auto scale = bytes ? bytes->be32(wide ? 20 : 12) : std::nullopt;
-    const auto high = wide ? bytes->be32(24) : std::optional<std::uint32_t>(0);
-    const auto low = bytes ? bytes->be32(wide ? 28 : 16) : std::nullopt;
-    if (scale && high && low && *scale > 0) {
-        movie.seconds = static_cast<double>(std::uint64_t{*high} << 32 | *low) / *scale;
-    }
+    const std::optional<std::uint64_t> duration = !bytes ? std::nullopt : wide ? bytes->be64(24) : valueOrNone(bytes->be32(16));
+    if (scale && duration && *scale > 0) movie.seconds = static_cast<double>(*duration) / *scale;
     const std::optional<double> edited = editedSeconds(reader, track, movieScale);
     if (edited && *edited > 0) movie.seconds = edited;
     const std::optional<Box> descriptions = path(reader, media, {"minf", "stbl", "stsd"});

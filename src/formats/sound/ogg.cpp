@@ -107,7 +107,7 @@ std::optional<std::uint64_t> granuleIn(const HeldBytes& tail, std::uint32_t seri
         std::uint64_t body = 0;
         for (std::uint64_t i = 0; i < segments; ++i) body += *tail.byte(at + 27 + i);
         if (!tail.holds(at + 27 + segments, body)) continue;
-        const std::uint64_t granule = std::uint64_t{*tail.le32(at + 10)} << 32 | *tail.le32(at + 6);
+        const std::uint64_t granule = *tail.le64(at + 6);
         if (granule != UINT64_MAX) return granule;
     }
     return std::nullopt;

@@ -96,18 +96,6 @@ Value waveDuration(const Examined& file) {
     return seconds(static_cast<double>(held), static_cast<double>(*byteRate));
 }
 
-std::optional<std::uint64_t> valueOrNone(std::optional<std::uint32_t> value) {
-    if (!value) return std::nullopt;
-    return *value;
-}
-
-std::optional<std::uint64_t> le64(const HeldBytes& bytes, std::uint64_t at) {
-    const auto low = bytes.le32(at);
-    const auto high = bytes.le32(at + 4);
-    if (!low || !high) return std::nullopt;
-    return std::uint64_t{*high} << 32 | *low;
-}
-
 // Compressed audio lasts the frames that its "fact" chunk (or RF64's "ds64") counts, over the
 // rate; uncompressed audio, PCM of integers or floats in any of its format tags, and compressed
 // audio with no count, its data's bytes over the byte rate.
@@ -145,13 +133,13 @@ Value rf64Duration(const Examined& file) {
     const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
     const auto audioFormat = format ? format->le16(0) : std::nullopt;
     if (!audioFormat || !sizes) return {};
-    return waveSeconds(*audioFormat, le64(*sizes, 8), format->le32(8), le64(*sizes, 16), format->le32(4));
+    return waveSeconds(*audioFormat, sizes->le64(8), format->le32(8), sizes->le64(16), format->le32(4));
 }
 
 std::optional<LeastLength> rf64LeastLength(const Examined& file) {
     if (const std::optional<LeastLength> cut = cutInsideHeader(file, 28)) return cut;  // through the RIFF size
     const std::optional<HeldBytes> sizes = file.part(rf64Sizes);
-    const std::optional<std::uint64_t> riffSize = sizes ? le64(*sizes, 0) : std::nullopt;
+    const std::optional<std::uint64_t> riffSize = sizes ? sizes->le64(0) : std::nullopt;
     if (!riffSize || *riffSize > UINT64_MAX - 8) return std::nullopt;
     return LeastLength{8 + *riffSize, true};
 }
@@ -173,7 +161,7 @@ std::vector<Wave64Chunk> wave64Walk(FileReader& reader) {
     std::vector<Wave64Chunk> chunks;
     for (std::uint64_t at = 40; reader.step();) {
         const std::optional<HeldBytes> header = reader.bytes(at, 24);
-        const std::optional<std::uint64_t> size = header ? le64(*header, 16) : std::nullopt;
+        const std::optional<std::uint64_t> size = header ? header->le64(16) : std::nullopt;
         if (!size || *size < 24) break;
         chunks.push_back({*header->raw(0, 16), at + 24, *size - 24});
         if (*size > UINT64_MAX - 7 - at) break;
@@ -205,12 +193,12 @@ Value wave64Duration(const Examined& file) {
     const Wave64Chunk* fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : nullptr;
     const std::optional<HeldBytes> frames = fact != nullptr ? file.reader().bytes(fact->data, 8) : std::nullopt;
     if (data == nullptr) return {};
-    return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? le64(*frames, 0) : std::nullopt,
+    return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? frames->le64(0) : std::nullopt,
                        format->le32(4));
 }
 
 std::optional<LeastLength> wave64LeastLength(const Examined& file) {
-    const std::optional<std::uint64_t> size = le64(file.bytes(), 16);
+    const std::optional<std::uint64_t> size = file.bytes().le64(16);
     if (!size) return std::nullopt;
     return LeastLength{*size, true};
 }

@@ -84,12 +84,6 @@ std::string resynchronised(std::string_view stored) {
     return out;
 }
 
-std::uint64_t syncsafe(const HeldBytes& bytes, std::uint64_t at) {
-    std::uint64_t value = 0;
-    for (std::uint64_t i = 0; i < 4; ++i) value = value << 7 | (*bytes.byte(at + i) & 0x7F);
-    return value;
-}
-
 struct FrameIds {
     std::string_view title, artist, album, date, year;
 };
@@ -118,7 +112,7 @@ void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major,
         const std::string_view id = *header->raw(0, idWidth);
         const std::uint64_t size = major == 2   ? *header->be24(3)
                                    : major == 3 ? *header->be32(4)
-                                                : syncsafe(*header, 4);
+                                                : *header->synchsafe(4);
         const std::uint32_t flags = major == 2 ? 0 : *header->be16(8);
         if (size > end - at - headerWidth) return;
         // Compressed or encrypted frames are passed over; version 4 may give the data's length first.
@@ -150,7 +144,7 @@ Tags id3v2Tags(FileReader& reader, std::uint64_t tagAt) {
     if ((flags & 0x40) != 0 && tag->majorVersion >= 3) {  // an extended header
         const std::optional<HeldBytes> extended = reader.bytes(at, 4);
         if (!extended) return tags;
-        at += tag->majorVersion == 3 ? 4 + std::uint64_t{*extended->be32(0)} : syncsafe(*extended, 0);
+        at += tag->majorVersion == 3 ? 4 + std::uint64_t{*extended->be32(0)} : *extended->synchsafe(0);
     }
     if (at > end) return tags;
     if (unsynchronised && tag->majorVersion < 4) {
@@ -303,12 +297,10 @@ std::optional<Id3Tag> id3Tag(const HeldBytes& bytes) {
         !flags || !bytes.holds(6, 4)) {
         return std::nullopt;
     }
-    std::uint64_t size = 0;
     for (std::uint64_t i = 6; i < 10; ++i) {
-        const std::uint32_t b = *bytes.byte(i);
-        if (b >= 128) return std::nullopt;
-        size = size << 7 | b;
+        if (*bytes.byte(i) >= 128) return std::nullopt;
     }
+    const std::uint64_t size = *bytes.synchsafe(6);
     // Only version 4 has a footer, flagged by bit 4.
     const bool footer = *major == 4 && (*flags & 0x10) != 0;
     return Id3Tag{static_cast<int>(*major), 10 + size + (footer ? 10 : 0)};
