@@ -77,9 +77,10 @@ TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
 }
 
 // The work that a record's walks cost, counted in the steps of the file's budget: once the kind
-// is decided, and once the fields of `keys` are read (every field where none are given).
+// is decided, once the fields of `keys` are read (every field where none are given), and once
+// they are read again.
 struct WalkSteps {
-    std::uint64_t identified, read;
+    std::uint64_t identified, read, readAgain;
 };
 
 WalkSteps walkStepsOf(const std::string& bytes, const std::set<std::string_view>& keys = {}) {
@@ -91,10 +92,23 @@ WalkSteps walkStepsOf(const std::string& bytes, const std::set<std::string_view>
     const Identification identification = identifyHeld(header, reader.held(), reader);
     const std::uint64_t identified = reader.budget().steps();
     const Examined examined(reader.held(), header, identification.facts, reader);
-    for (const Field& field : identification.kind->layout) {
-        if (keys.empty() || keys.count(field.key) != 0) readField(field, examined);
+    const auto readFields = [&] {
+        for (const Field& field : identification.kind->layout) {
+            if (keys.empty() || keys.count(field.key) != 0) readField(field, examined);
+        }
+        return reader.budget().steps();
+    };
+    const std::uint64_t read = readFields();
+    return {identified, read, readFields()};
+}
+
+// A record walks each structure once and keeps what it found for every field that reads it: a
+// field read again walks nothing.
+TEST(KindsTest, AFieldReadAgainWalksNothing) {
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) {
+        const WalkSteps steps = walkStepsOf(fixture.bytes);
+        EXPECT_EQ(steps.readAgain, steps.read) << fixture.name;
     }
-    return {identified, reader.budget().steps()};
 }
 
 struct SharedWalkCase {
@@ -109,6 +123,10 @@ struct SharedWalkCase {
 TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
     const SharedWalkCase cases[] = {
         {"song.xm", {"instrument_names"}},
+        {"song.s3m", {"sample_names", "expected_size"}},
+        {"named.plm", {"sample_names"}},
+        {"named.mdl", {"message"}},
+        {"tempo.mid", {"duration_seconds"}},
         {"named.xm", {"instrument_names"}},
         {"sound.wav", {"duration_seconds"}},
         {"cut.wav", {"duration_seconds"}},

@@ -1,44 +1,33 @@
 #include "formats/chunks.h"
 
+#include <algorithm>
+
 namespace modpeek {
 
-namespace {
+const WalkedChunk* ChunkList::first(std::string_view id) const {
+    const auto found = std::find_if(chunks.begin(), chunks.end(), [&](const WalkedChunk& chunk) { return chunk.id == id; });
+    return found == chunks.end() ? nullptr : &*found;
+}
 
-// Every step moves on by at least a chunk's header, so a walk ends where the headers do.
-template <typename ReadHeader>
-std::optional<ChunkPlace> walkTo(ReadHeader readHeader, std::uint64_t start, const ChunkStyle& style,
-                                 std::string_view id) {
+std::optional<HeldBytes> heldChunk(const HeldBytes& held, const ChunkList& walk, std::string_view id) {
+    const WalkedChunk* chunk = walk.first(id);
+    if (chunk == nullptr || !held.holds(chunk->at, chunk->data - chunk->at)) return std::nullopt;
+    return held.part(chunk->data, chunk->size);
+}
+
+ChunkList walkChunks(FileReader& reader, std::uint64_t start, const ChunkStyle& style) {
     const std::uint64_t headerWidth = style.idWidth + 4;
-    for (std::uint64_t at = start;;) {
-        const std::optional<HeldBytes> header = readHeader(at, headerWidth);
-        if (!header || !header->step()) return std::nullopt;
+    ChunkList walk;
+    std::uint64_t at = start;
+    for (;;) {
+        const std::optional<HeldBytes> header = reader.bytes(at, headerWidth);
+        if (!header || !reader.step()) break;
         const std::uint32_t size = *(style.bigEndian ? header->be32(style.idWidth) : header->le32(style.idWidth));
-        if (header->startsWith(0, id)) return ChunkPlace{at + headerWidth, size};
-        at += headerWidth + size + (style.evenPadding ? size % 2 : 0);
+        walk.chunks.push_back({*header->raw(0, style.idWidth), at, at + headerWidth, size});
+        at += headerWidth + std::uint64_t{size} + (style.evenPadding ? size % 2 : 0);
     }
-}
-
-}  // namespace
-
-std::optional<ChunkPlace> firstChunkPlace(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
-                                          std::string_view id) {
-    const auto held = [&](std::uint64_t at, std::uint64_t width) -> std::optional<HeldBytes> {
-        if (!bytes.holds(at, width)) return std::nullopt;
-        return bytes.part(at, width);
-    };
-    return walkTo(held, start, style, id);
-}
-
-std::optional<ChunkPlace> chunkPlaceInFile(FileReader& reader, std::uint64_t start, const ChunkStyle& style,
-                                           std::string_view id) {
-    return walkTo([&](std::uint64_t at, std::uint64_t width) { return reader.bytes(at, width); }, start, style, id);
-}
-
-std::optional<HeldBytes> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
-                                    std::string_view id) {
-    const std::optional<ChunkPlace> place = firstChunkPlace(bytes, start, style, id);
-    if (!place) return std::nullopt;
-    return bytes.part(place->data, place->size);
+    walk.end = at;
+    return walk;
 }
 
 }  // namespace modpeek

@@ -1,11 +1,11 @@
-// Walks of the chunks and blocks that many formats lay their headers in, never past the bytes
-// held: each step moves on by at least its own header, so no walk can loop, and each is a step
-// of the file's work budget.
+// The walk of the chunks and blocks that many formats lay their headers in: each step moves on
+// by at least its own header, so no walk can loop, and each is a step of the file's work budget.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "formats/file_reader.h"
 #include "formats/held_bytes.h"
@@ -26,22 +26,31 @@ inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
 inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 inline constexpr ChunkStyle kDelusionChunks{4, false, false};
 
-// Where the data of the first chunk of that id in a walk from `start` begins, and its size as
-// the chunk's header gives it; none once the walk leaves the bytes held.
-struct ChunkPlace {
+// One chunk of a walk through the file: its id, held as long as the reader lives, where its
+// header and its data begin, and its data's size as the header gives it.
+struct WalkedChunk {
+    std::string_view id;
+    std::uint64_t at;
     std::uint64_t data;
     std::uint32_t size;
 };
-std::optional<ChunkPlace> firstChunkPlace(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
-                                          std::string_view id);
 
-// That chunk's data, cut where the read ended, its length the chunk's size.
-std::optional<HeldBytes> firstChunk(const HeldBytes& bytes, std::uint64_t start, const ChunkStyle& style,
-                                    std::string_view id);
+// The chunks in file order, as far as the walk read them.
+struct ChunkList {
+    std::vector<WalkedChunk> chunks;
+    std::uint64_t end = 0;  // where the walk met no header
 
-// The same walk through the whole file, each chunk's header read where it lies, for as long as
-// the reader's budget lasts; none where the walk ends, or its reads do, before that chunk.
-std::optional<ChunkPlace> chunkPlaceInFile(FileReader& reader, std::uint64_t start, const ChunkStyle& style,
-                                           std::string_view id);
+    // The first chunk of that id; none where the walk ended before one.
+    const WalkedChunk* first(std::string_view id) const;
+};
+
+// The walk from `start` through the whole file, each chunk's header read where it lies: it ends
+// where a header cannot be read (the end of the file, a failed read) or the budget runs out.
+// A family walks its file once a record and reads all it needs from the list.
+ChunkList walkChunks(FileReader& reader, std::uint64_t start, const ChunkStyle& style);
+
+// The data of the walk's first chunk of that id where its header lies in the bytes held, cut
+// where they end.
+std::optional<HeldBytes> heldChunk(const HeldBytes& held, const ChunkList& walk, std::string_view id);
 
 }  // namespace modpeek

@@ -39,14 +39,6 @@ std::string textLines(std::string_view stored, Charset charset) {
     return text;
 }
 
-std::optional<HeldBytes> chunkWherever(const Examined& file, std::uint64_t start, const ChunkStyle& style,
-                                       std::string_view id) {
-    const std::optional<ChunkPlace> place = chunkPlaceInFile(file.reader(), start, style, id);
-    if (!place) return std::nullopt;
-    if (file.bytes().fileSize() - place->data < place->size) return file.bytes().part(place->data, place->size);
-    return file.reader().bytes(place->data, place->size);
-}
-
 std::optional<HeldBytes> walkedPart(FileReader& reader, std::uint64_t offset, std::uint64_t width,
                                     std::optional<LeastLength>& least) {
     const std::uint64_t size = reader.fileSize();

@@ -149,11 +149,6 @@ Value truncatedFile(const Examined& file) {
     return file.bytes().fileSize() < least->bytes;
 }
 
-// A chunk of a walk from `start` wherever it lies in the file: its data, read where it lies, or
-// where the file ends inside it, as much as the first read holds.
-std::optional<HeldBytes> chunkWherever(const Examined& file, std::uint64_t start, const ChunkStyle& style,
-                                       std::string_view id);
-
 // The walk's next part of `width` bytes at `offset`, a step of the work budget: none where the
 // file ends before it, which `least` then records as a bound, or where the read failed or a
 // budget ran out, which leaves `least` unknown.

@@ -20,11 +20,13 @@ using namespace readings;
 // X-Tracker's file versions run from 1 to 10.
 bool delusionStructure(const HeldBytes& bytes) { return byteIn(bytes, 4, 1, 10); }
 
+// The chunks after the 66-byte header, walked once a record through the file.
+ChunkList delusionChunks(const Examined& file) { return walkChunks(file.reader(), 66, kDelusionChunks); }
+
 // The "CMSG" chunk: a byte before the text, then lines of 40 characters with nothing between.
 Value delusionMessage(const Examined& file) {
-    constexpr std::uint64_t kHeader = 66;
-    const std::optional<ChunkPlace> place = chunkPlaceInFile(file.reader(), kHeader, kDelusionChunks, "CMSG");
-    if (!place || place->size <= 1) return {};
+    const WalkedChunk* place = file.parsed(delusionChunks).first("CMSG");
+    if (place == nullptr || place->size <= 1) return {};
     const std::optional<HeldBytes> text = file.reader().bytes(place->data + 1, place->size - 1);
     if (!text) return {};
     return fixedWidthLines(*text->raw(0, text->size()), 40);

@@ -17,10 +17,6 @@ namespace {
 
 using namespace readings;
 
-// Digitrakker keeps the song's values in its "IN" block.
-std::optional<HeldBytes> digitrakkerInfo(const Examined& file) {
-    return firstChunk(file.bytes(), 5, kDigitrakkerBlocks, "IN");
-}
 
 // The channels are those up to the last one whose setting has bit 7 (switched off) clear.
 Value digitrakkerChannels(const HeldBytes& info) {
@@ -37,11 +33,19 @@ bool digitrakkerStructure(const HeldBytes& bytes) {
     return byteIn(bytes, 4, 0x00, 0x1F) && upperLetter(bytes, 5) && upperLetter(bytes, 6);
 }
 
+// The blocks from 5 on, walked once a record through the file.
+ChunkList digitrakkerBlocks(const Examined& file) { return walkChunks(file.reader(), 5, kDigitrakkerBlocks); }
+
+// Digitrakker keeps the song's values in its "IN" block, which the first read holds.
+std::optional<HeldBytes> digitrakkerInfo(const Examined& file) {
+    return heldChunk(file.bytes(), file.parsed(digitrakkerBlocks), "IN");
+}
+
 // A Digitrakker block wherever it lies; none past the reader's budget.
 std::optional<HeldBytes> digitrakkerBlock(const Examined& file, std::string_view id) {
-    const std::optional<ChunkPlace> place = chunkPlaceInFile(file.reader(), 5, kDigitrakkerBlocks, id);
-    if (!place) return std::nullopt;
-    return file.reader().bytes(place->data, place->size);
+    const WalkedChunk* block = file.parsed(digitrakkerBlocks).first(id);
+    if (block == nullptr) return std::nullopt;
+    return file.reader().bytes(block->data, block->size);
 }
 
 // Its song message in the "ME" block, and its samples' names in the "IS" block.

@@ -20,21 +20,22 @@ using namespace readings;
 // After the header, whose size is its byte 4, the orders of four bytes each, then the patterns'
 // offsets and the samples', four bytes each; a sample's header begins "PLS", 0x1A, and holds its
 // name of 32 bytes at 6 and its DOS file name of 12 at 38.
-Value disorderNames(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+std::vector<Value> disorderNames(const Examined& file) {
+    constexpr NameField kNames[] = {{"PLS\x1A", 6, 32}, {"PLS\x1A", 38, 12}};
     const HeldBytes& bytes = file.bytes();
     const auto headerSize = bytes.byte(4);
     const auto samples = bytes.byte(92);
     const auto patterns = bytes.byte(93);
     const auto orders = bytes.le16(94);
-    if (!headerSize || !samples || !patterns || !orders) return {};
+    if (!headerSize || !samples || !patterns || !orders) return std::vector<Value>(std::size(kNames));
     const std::uint64_t tableAt = *headerSize + 4 * std::uint64_t{*orders} + 4 * std::uint64_t{*patterns};
-    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, {"PLS\x1A", nameAt, width});
+    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, kNames);
 }
 
 // Disorder Tracker: each sample's header, where the table after the orders and patterns points.
-Value disorderSampleNames(const Examined& file) { return disorderNames(file, 6, 32); }
+Value disorderSampleNames(const Examined& file) { return file.parsed(disorderNames)[0]; }
 
-Value disorderSampleFileNames(const Examined& file) { return disorderNames(file, 38, 12); }
+Value disorderSampleFileNames(const Examined& file) { return file.parsed(disorderNames)[1]; }
 
 // "PLM" and 0x1A, a header of at least its 96 bytes, and version 1.0.
 bool disorderTrackerStructure(const HeldBytes& bytes) {

@@ -168,21 +168,24 @@ Charset impulseCharset(const Examined& file) {
     return windows ? Charset::Windows1252 : Charset::Cp437;
 }
 
-// Impulse Tracker: the names in the instrument and sample headers that the offset tables after
-// the order list point to, and the song message.
-Value impulseInstrumentNames(const Examined& file) {
+// The names in the instrument and sample headers that the offset tables after the order list
+// point to, each table walked once a record.
+std::vector<Value> instrumentNamesOf(const Examined& file) {
     const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
-    if (!counts) return {};
-    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1,
-                        {"IMPI", 0x20, 26, decodedName, impulseCharset(file)});
+    if (!counts) return {Value()};
+    const NameField names[] = {{"IMPI", 0x20, 26, decodedName, impulseCharset(file)}};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1, names);
 }
 
-Value impulseSampleNames(const Examined& file) {
+std::vector<Value> sampleNamesOf(const Examined& file) {
     const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
-    if (!counts) return {};
-    return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1,
-                        {"IMPS", 0x14, 26, decodedName, impulseCharset(file)});
+    if (!counts) return {Value()};
+    const NameField names[] = {{"IMPS", 0x14, 26, decodedName, impulseCharset(file)}};
+    return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1, names);
 }
+
+Value impulseInstrumentNames(const Examined& file) { return file.parsed(instrumentNamesOf)[0]; }
+Value impulseSampleNames(const Examined& file) { return file.parsed(sampleNamesOf)[0]; }
 
 // An Impulse Tracker module's title, in its code page.
 Value impulseTitle(const Examined& file) {

@@ -7,28 +7,31 @@ namespace {
 
 char hexDigit(std::uint32_t value) { return "0123456789ABCDEF"[value & 0xF]; }
 
-}  // namespace
-
 Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& name) {
-    if (offset == 0) return std::string();  // a slot with no header stored: the file's own start
-    if (!reader.step()) return {};
     const std::optional<HeldBytes> header = reader.bytes(offset, name.at + name.width);
     if (!header || !header->startsWith(0, name.signature)) return {};
     return name.decode(*header->raw(name.at, name.width), name.charset);
 }
 
-Value namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count, std::uint64_t entryWidth,
-                   std::uint64_t scale, const NameField& name) {
+}  // namespace
+
+std::vector<Value> namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count,
+                                std::uint64_t entryWidth, std::uint64_t scale, std::span<const NameField> names) {
     const std::optional<HeldBytes> table = reader.bytes(tableAt, count * entryWidth);
-    if (!table) return {};
-    ValueList names;
-    names.reserve(static_cast<std::size_t>(count));
+    if (!table) return std::vector<Value>(names.size());
+    std::vector<ValueList> lists(names.size());
+    for (ValueList& list : lists) list.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t slot = 0; slot < count; ++slot) {
         const std::uint64_t at = slot * entryWidth;
-        const std::uint64_t offset = entryWidth == 4 ? *table->le32(at) : *table->le16(at);
-        names.push_back(nameInHeader(reader, offset * scale, name));
+        const std::uint64_t offset = (entryWidth == 4 ? *table->le32(at) : *table->le16(at)) * scale;
+        // A slot with no header stored points to the file's own start.
+        const bool none = offset == 0;
+        const bool walked = none || reader.step();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            lists[i].push_back(none ? Value(std::string()) : walked ? nameInHeader(reader, offset, names[i]) : Value());
+        }
     }
-    return names;
+    return {lists.begin(), lists.end()};
 }
 
 std::optional<HeldBytes> FurthestEnd::reach(std::uint64_t offset, std::uint64_t width) {

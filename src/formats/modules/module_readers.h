@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/file_reader.h"
 #include "formats/layout.h"
@@ -25,15 +27,13 @@ struct NameField {
     Charset charset = Charset::Cp437;
 };
 
-// The name in the header that a slot's offset points to; none where it cannot be read or is no
-// such header, and an empty name for an offset of 0, which trackers write for a slot they keep
-// no header for.
-Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& name);
-
 // The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
-// `tableAt` points to, each offset multiplied by `scale`; none where the table cannot be read.
-Value namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count, std::uint64_t entryWidth,
-                   std::uint64_t scale, const NameField& name);
+// `tableAt` points to, each offset multiplied by `scale`, in one walk of the table: for each of
+// the `names` a header keeps, the list of its slots' names, or none where the table cannot be
+// read. A slot's name is none where its header cannot be read or is no such header, and empty for
+// an offset of 0, which trackers write for a slot they keep no header for.
+std::vector<Value> namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count,
+                                std::uint64_t entryWidth, std::uint64_t scale, std::span<const NameField> names);
 
 // The end of everything a module's offsets point to, the furthest one counting: each
 // instrument and sample header, each sample's data, each pattern, and the message. Found past

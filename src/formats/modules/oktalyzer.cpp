@@ -17,6 +17,9 @@ namespace {
 
 using namespace readings;
 
+// The chunks from 8 on, walked once a record through the file.
+ChunkList oktalyzerChunks(const Examined& file) { return walkChunks(file.reader(), 8, kOktalyzerChunks); }
+
 // Each entry of the list is 32 bytes, its name the first 20.
 Value oktalyzerSampleNames(const HeldBytes& sampleList) {
     if (sampleList.size() / 32 != sampleList.fileSize() / 32) return {};
@@ -25,39 +28,44 @@ Value oktalyzerSampleNames(const HeldBytes& sampleList) {
 
 // The whole list where it can be read past the first read; else what the first read holds.
 std::optional<HeldBytes> oktalyzerSampleList(const Examined& file) {
-    const std::optional<ChunkPlace> place = firstChunkPlace(file.bytes(), 8, kOktalyzerChunks, "SAMP");
-    if (!place) return std::nullopt;
+    const WalkedChunk* place = file.parsed(oktalyzerChunks).first("SAMP");
+    if (place == nullptr || !file.bytes().holds(place->at, 8)) return std::nullopt;
     if (std::optional<HeldBytes> whole = file.reader().bytes(place->data, place->size)) return whole;
     return file.bytes().part(place->data, place->size);
 }
 
-// The chunks from 8 on, until the walk has passed a pattern body ("PBOD") for each pattern that
-// "SLEN" counts and a sample body ("SBOD") for each sample of the list whose length, at 20 of
-// its entry, is not zero.
+// The chunks until the walk has passed a pattern body ("PBOD") for each pattern that "SLEN"
+// counts and a sample body ("SBOD") for each sample of the list whose length, at 20 of its
+// entry, is not zero. Where the walk ends first, past the end of the file, that end is a bound.
 std::optional<LeastLength> oktalyzerLeastLength(const Examined& file) {
     // "OKTASONG", then the channel modes' chunk, which comes first.
     if (const std::optional<LeastLength> cut = cutInsideHeader(file, 8 + 16)) return cut;
     const std::optional<HeldBytes> list = file.part(oktalyzerSampleList);
-    const std::optional<ChunkPlace> slen = chunkPlaceInFile(file.reader(), 8, kOktalyzerChunks, "SLEN");
-    if (!list || list->size() != list->fileSize() || !slen) return std::nullopt;
+    const ChunkList& chunks = file.parsed(oktalyzerChunks);
+    const WalkedChunk* slen = chunks.first("SLEN");
+    if (!list || list->size() != list->fileSize() || slen == nullptr) return std::nullopt;
     const std::optional<HeldBytes> patterns = file.reader().bytes(slen->data, 2);
     if (!patterns) return std::nullopt;
     std::uint64_t bodies = *patterns->be16(0);
     for (std::uint64_t at = 0; list->holds(at, 32); at += 32) bodies += *list->be32(at + 20) != 0;
-    std::optional<LeastLength> least;
-    std::uint64_t at = 8;
-    for (std::uint64_t found = 0; found < bodies;) {
-        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, least);
-        if (!chunk) return least;
-        found += chunk->startsWith(0, "PBOD") || chunk->startsWith(0, "SBOD") ? 1 : 0;
-        at += 8 + std::uint64_t{*chunk->be32(4)};
+    std::uint64_t found = 0;
+    std::uint64_t end = 8;
+    for (const WalkedChunk& chunk : chunks.chunks) {
+        if (found == bodies) break;
+        found += chunk.id == "PBOD" || chunk.id == "SBOD" ? 1 : 0;
+        end = chunk.data + chunk.size;
     }
-    return LeastLength{std::max<std::uint64_t>(at, slen->data + 2), true};
+    if (found < bodies) {
+        const std::uint64_t size = file.reader().fileSize();
+        if (chunks.end <= size && size - chunks.end >= 8) return std::nullopt;  // a read or the budget ran out
+        return LeastLength{chunks.end > UINT64_MAX - 8 ? UINT64_MAX : chunks.end + 8, false};
+    }
+    return LeastLength{std::max<std::uint64_t>(end, slen->data + 2), true};
 }
 
 // Oktalyzer: the channel modes of its "CMOD" chunk and the sample list of its "SAMP" chunk.
 std::optional<HeldBytes> oktalyzerModes(const Examined& file) {
-    return firstChunk(file.bytes(), 8, kOktalyzerChunks, "CMOD");
+    return heldChunk(file.bytes(), file.parsed(oktalyzerChunks), "CMOD");
 }
 
 // Four channels, and one more for each pair of the four that is split.

@@ -52,11 +52,12 @@ std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
 
 // The instruments' parapointers follow the order list at 0x60, two bytes each, counting
 // 16-byte paragraphs; each instrument keeps its DOS file name at 1 and its name at 0x30.
-Value screamTracker3Names(const Examined& file, std::uint64_t nameAt, std::uint64_t width) {
+std::vector<Value> screamTracker3Names(const Examined& file) {
+    constexpr NameField kNames[] = {{"", 0x30, 28}, {"", 1, 12}};
     const auto orders = file.bytes().le16(32);
     const auto instruments = file.bytes().le16(34);
-    if (!orders || !instruments) return {};
-    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, {"", nameAt, width});
+    if (!orders || !instruments) return std::vector<Value>(std::size(kNames));
+    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, kNames);
 }
 
 // The furthest end of the instruments' headers and samples' data, and of the patterns, whose
@@ -89,9 +90,9 @@ std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) {
     return end.least();
 }
 
-Value screamTracker3SampleNames(const Examined& file) { return screamTracker3Names(file, 0x30, 28); }
+Value screamTracker3SampleNames(const Examined& file) { return file.parsed(screamTracker3Names)[0]; }
 
-Value screamTracker3SampleFileNames(const Examined& file) { return screamTracker3Names(file, 1, 12); }
+Value screamTracker3SampleFileNames(const Examined& file) { return file.parsed(screamTracker3Names)[1]; }
 
 // Scream Tracker 3 keeps end markers and padding in its order count: the song is the entries
 // before the first 255, read only when all counted entries are held.

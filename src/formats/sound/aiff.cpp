@@ -46,11 +46,11 @@ Value svxDuration(const HeldBytes& header) {
 // The "CHAN" chunk stands before the sound's "BODY"; where the walk cannot reach the body,
 // whether one stood there is not known.
 Value svxChannels(const Examined& file) {
-    const TopChunk* body = iffChunks(file).first("BODY");
+    const WalkedChunk* body = iffChunks(file).first("BODY");
     if (body == nullptr) return {};
-    const TopChunk* chan = iffChunks(file).first("CHAN");
+    const WalkedChunk* chan = iffChunks(file).first("CHAN");
     if (chan == nullptr || chan->at > body->at) return std::int64_t{1};
-    const std::optional<HeldBytes> value = file.reader().bytes(chan->data(), 4);
+    const std::optional<HeldBytes> value = file.reader().bytes(chan->data, 4);
     if (!value) return {};
     return std::int64_t{*value->be32(0) == 6 ? 2 : 1};
 }
@@ -79,10 +79,10 @@ std::optional<HeldBytes> svxHeader(const Examined& file) { return chunkHeld(file
 // The NAME and AUTH chunks, or the "ID3 " chunk's tag where that holds any value.
 Tags aiffFileTags(const Examined& file) {
     FileReader& reader = file.reader();
-    const TopChunks& walk = iffChunks(file);
+    const ChunkList& walk = iffChunks(file);
     const auto text = [&](std::string_view id) -> std::optional<std::string> {
-        const TopChunk* chunk = walk.first(id);
-        return chunk != nullptr ? latin1Text(reader, chunk->data(), chunk->size) : std::nullopt;
+        const WalkedChunk* chunk = walk.first(id);
+        return chunk != nullptr ? latin1Text(reader, chunk->data, chunk->size) : std::nullopt;
     };
     Tags tags{text("NAME"), text("AUTH"), std::nullopt, std::nullopt};
     // Players take an "ID3 " chunk's tag over the text chunks, so these hold only where the
@@ -91,11 +91,11 @@ Tags aiffFileTags(const Examined& file) {
     const std::optional<HeldBytes> form = reader.bytes(0, 8);
     if (!form) return {};
     const std::uint64_t end = 8 + std::uint64_t{*form->be32(4)};
-    for (const TopChunk& chunk : walk.chunks) {
+    for (const WalkedChunk& chunk : walk.chunks) {
         if (chunk.at >= end) return tags;
         if (chunk.id != "ID3 ") continue;
-        if (chunk.size > reader.fileSize() - chunk.data()) return {};
-        return preferredTags(id3v2Tags(reader, chunk.data()), std::move(tags));
+        if (chunk.size > reader.fileSize() - chunk.data) return {};
+        return preferredTags(id3v2Tags(reader, chunk.data), std::move(tags));
     }
     if (walk.end < end && !(walk.end == reader.fileSize() && walk.end + 8 >= end)) return {};
     return tags;

@@ -11,24 +11,9 @@ std::optional<LeastLength> containerLength(std::optional<std::uint32_t> size) {
     return LeastLength{8 + std::uint64_t{*size}, true};
 }
 
-// Every step moves on by at least a chunk's header, so the walk ends where the file does, or
-// where the budget runs out.
-TopChunks walkTopChunks(FileReader& reader, const ChunkStyle& style) {
-    TopChunks walk;
-    std::uint64_t at = 12;
-    for (;;) {
-        const std::optional<HeldBytes> header = reader.bytes(at, 8);
-        if (!header || !reader.step()) break;
-        const std::uint32_t size = *(style.bigEndian ? header->be32(4) : header->le32(4));
-        walk.chunks.push_back({*header->raw(0, 4), at, size});
-        at += 8 + std::uint64_t{size} + (style.evenPadding ? size % 2 : 0);
-    }
-    walk.end = at;
-    return walk;
-}
-
-TopChunks riffWalk(const Examined& file) { return walkTopChunks(file.reader(), kRiffChunks); }
-TopChunks iffWalk(const Examined& file) { return walkTopChunks(file.reader(), kIffChunks); }
+// The top chunks, from 12 on.
+ChunkList riffWalk(const Examined& file) { return walkChunks(file.reader(), 12, kRiffChunks); }
+ChunkList iffWalk(const Examined& file) { return walkChunks(file.reader(), 12, kIffChunks); }
 
 // A file of chunks is cut where a chunk it holds is: the walk of its top chunks, up to the end
 // of the container or of the file, meets one whose data runs past the end of the file. A
@@ -36,14 +21,14 @@ TopChunks iffWalk(const Examined& file) { return walkTopChunks(file.reader(), kI
 // odd size lacks, or by more) is no cut, nor are a few bytes after the last chunk, too few for
 // a chunk's header. Unknown where the walk's reads or work run out first, or where a size is
 // 0xFFFFFFFF, a recording that was never finished.
-Value chunkCut(const Examined& file, const TopChunks& walk, const ChunkStyle& style) {
+Value chunkCut(const Examined& file, const ChunkList& walk, const ChunkStyle& style) {
     const std::uint64_t size = file.reader().fileSize();
     const auto declared = style.bigEndian ? file.bytes().be32(4) : file.bytes().le32(4);
     if (!declared) return true;  // cut inside the container's own header
     if (*declared == 0xFFFFFFFF) return {};
     const std::uint64_t end = std::min(size, 8 + std::uint64_t{*declared});
     const auto inside = [&](std::uint64_t at) { return at < end && end - at >= 8; };
-    for (const TopChunk& chunk : walk.chunks) {
+    for (const WalkedChunk& chunk : walk.chunks) {
         if (!inside(chunk.at)) return false;
         if (chunk.size == 0xFFFFFFFF) return {};
         if (chunk.size > size - chunk.at - 8) return true;
@@ -54,25 +39,18 @@ Value chunkCut(const Examined& file, const TopChunks& walk, const ChunkStyle& st
 
 }  // namespace
 
-const TopChunk* TopChunks::first(std::string_view id) const {
-    const auto found = std::find_if(chunks.begin(), chunks.end(), [&](const TopChunk& chunk) { return chunk.id == id; });
-    return found == chunks.end() ? nullptr : &*found;
-}
+const ChunkList& riffChunks(const Examined& file) { return file.parsed(riffWalk); }
+const ChunkList& iffChunks(const Examined& file) { return file.parsed(iffWalk); }
 
-const TopChunks& riffChunks(const Examined& file) { return file.parsed(riffWalk); }
-const TopChunks& iffChunks(const Examined& file) { return file.parsed(iffWalk); }
-
-std::optional<HeldBytes> chunkWherever(const Examined& file, const TopChunks& walk, std::string_view id) {
-    const TopChunk* chunk = walk.first(id);
+std::optional<HeldBytes> chunkWherever(const Examined& file, const ChunkList& walk, std::string_view id) {
+    const WalkedChunk* chunk = walk.first(id);
     if (chunk == nullptr) return std::nullopt;
-    if (file.bytes().fileSize() - chunk->data() < chunk->size) return file.bytes().part(chunk->data(), chunk->size);
-    return file.reader().bytes(chunk->data(), chunk->size);
+    if (file.bytes().fileSize() - chunk->data < chunk->size) return file.bytes().part(chunk->data, chunk->size);
+    return file.reader().bytes(chunk->data, chunk->size);
 }
 
-std::optional<HeldBytes> chunkHeld(const Examined& file, const TopChunks& walk, std::string_view id) {
-    const TopChunk* chunk = walk.first(id);
-    if (chunk == nullptr || !file.bytes().holds(chunk->at, 8)) return std::nullopt;
-    return file.bytes().part(chunk->data(), chunk->size);
+std::optional<HeldBytes> chunkHeld(const Examined& file, const ChunkList& walk, std::string_view id) {
+    return heldChunk(file.bytes(), walk, id);
 }
 
 std::optional<LeastLength> riffLeastLength(const Examined& file) { return containerLength(file.bytes().le32(4)); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/chunks.h"
 #include "formats/readings.h"
@@ -26,21 +27,40 @@ bool midiStructure(const HeldBytes& bytes) {
 }
 
 // The header chunk, then chunks until as many "MTrk" chunks as the header counts have passed;
-// a chunk of another id is passed over, as readers do.
-std::optional<LeastLength> midiLeastLength(const Examined& file) {
-    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 14)) return cut;  // the "MThd" chunk
+// a chunk of another id is passed over, as readers do. Walked once, for the length of the file
+// and of the music.
+struct MidiChunks {
+    struct Track {
+        std::uint64_t at;
+        std::uint32_t length;
+    };
+    std::vector<Track> tracks;
+    // Where the chunks end: exact once every counted track is passed, a bound where the file
+    // ends first, none where a read or the budget ran out.
+    std::optional<LeastLength> least;
+};
+
+std::optional<MidiChunks> midiChunks(const Examined& file) {
     const auto headerLength = file.bytes().be32(4);
     const auto tracks = file.bytes().be16(10);
     if (!headerLength || !tracks) return std::nullopt;
-    std::optional<LeastLength> least;
+    MidiChunks walk;
     std::uint64_t at = 8 + std::uint64_t{*headerLength};
-    for (std::uint32_t found = 0; found < *tracks;) {
-        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, least);
-        if (!chunk) return least;
-        found += chunk->startsWith(0, "MTrk") ? 1 : 0;
-        at += 8 + std::uint64_t{*chunk->be32(4)};
+    while (walk.tracks.size() < *tracks) {
+        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, walk.least);
+        if (!chunk) return walk;
+        const std::uint32_t length = *chunk->be32(4);
+        if (chunk->startsWith(0, "MTrk")) walk.tracks.push_back({at, length});
+        at += 8 + std::uint64_t{length};
     }
-    return LeastLength{at, true};
+    walk.least = LeastLength{at, true};
+    return walk;
+}
+
+std::optional<LeastLength> midiLeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 14)) return cut;  // the "MThd" chunk
+    const std::optional<MidiChunks>& walk = file.parsed(midiChunks);
+    return walk ? walk->least : std::nullopt;
 }
 
 // A division with its top bit set counts SMPTE frames, not ticks a quarter note.
@@ -96,27 +116,21 @@ bool walkTrack(const HeldBytes& track, TrackTiming& timing) {
 
 // Format 0 and 1 only: format 2's tracks are songs of their own. A division of SMPTE frames
 // counts time itself, in frames a second and ticks a frame, whatever the tempo.
-Value midiDuration(const Examined& file) {
+Value midiSeconds(const Examined& file) {
     const auto format = file.bytes().be16(8);
     const auto division = file.bytes().be16(12);
     const auto headerLength = file.bytes().be32(4);
     const auto tracks = file.bytes().be16(10);
     if (!format || !division || !headerLength || !tracks || *format > 1 || *division == 0) return {};
+    const std::optional<MidiChunks>& walk = file.parsed(midiChunks);
+    if (!walk || walk->tracks.size() < *tracks) return {};
     TrackTiming all;
-    std::uint64_t at = 8 + std::uint64_t{*headerLength};
-    for (std::uint32_t found = 0; found < *tracks;) {
-        const std::optional<HeldBytes> header = file.reader().bytes(at, 8);
-        if (!header || !header->step()) return {};
-        const std::uint64_t length = *header->be32(4);
-        if (header->startsWith(0, "MTrk")) {
-            const std::optional<HeldBytes> track = file.reader().bytes(at + 8, length);
-            TrackTiming timing;
-            if (!track || !walkTrack(*track, timing)) return {};
-            all.endTick = std::max(all.endTick, timing.endTick);
-            all.tempos.insert(timing.tempos.begin(), timing.tempos.end());
-            ++found;
-        }
-        at += 8 + length;
+    for (const MidiChunks::Track& chunk : walk->tracks) {
+        const std::optional<HeldBytes> track = file.reader().bytes(chunk.at + 8, chunk.length);
+        TrackTiming timing;
+        if (!track || !walkTrack(*track, timing)) return {};
+        all.endTick = std::max(all.endTick, timing.endTick);
+        all.tempos.insert(timing.tempos.begin(), timing.tempos.end());
     }
     if ((*division & 0x8000) != 0) {
         const int frames = -static_cast<std::int8_t>(*division >> 8);
@@ -136,6 +150,9 @@ Value midiDuration(const Examined& file) {
     microseconds += static_cast<double>(all.endTick - tick) * tempo / *division;
     return microseconds / 1e6;
 }
+
+// The tracks' events are walked once a record.
+Value midiDuration(const Examined& file) { return file.parsed(midiSeconds); }
 
 constexpr Field kMidiFile[] = {
     be16Field("midi_format", 8),

@@ -88,11 +88,11 @@ Value waveDuration(const Examined& file) {
             return seconds(*frames, *rate);
         }
     }
-    const TopChunk* data = riffChunks(file).first("data");
+    const WalkedChunk* data = riffChunks(file).first("data");
     const std::optional<std::uint64_t> byteRate = waveByteRate(format);
     if (data == nullptr || !byteRate || data->size == 0xFFFFFFFF) return {};
     // A file cut inside its data lasts as long as the data it holds.
-    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data());
+    const std::uint64_t held = std::min<std::uint64_t>(data->size, file.bytes().fileSize() - data->data);
     return seconds(static_cast<double>(held), static_cast<double>(*byteRate));
 }
 
@@ -115,7 +115,7 @@ Value rifxDuration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(rifxFormat);
     const auto audioFormat = format ? format->be16(0) : std::nullopt;
     if (!audioFormat) return {};
-    const TopChunk* data = iffChunks(file).first("data");
+    const WalkedChunk* data = iffChunks(file).first("data");
     const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, iffChunks(file), "fact") : std::nullopt;
     const std::optional<std::uint64_t> frames = fact ? valueOrNone(fact->be32(0)) : std::nullopt;
     if (data == nullptr || data->size == 0xFFFFFFFF) return {};
@@ -125,7 +125,7 @@ Value rifxDuration(const Examined& file) {
 // The "ds64" chunk comes first: the RIFF size, the data size and the sample count, 64 bits each.
 std::optional<HeldBytes> rf64Sizes(const Examined& file) {
     if (!file.bytes().startsWith(12, "ds64")) return std::nullopt;
-    return firstChunk(file.bytes(), 12, kRiffChunks, "ds64");
+    return heldChunk(file.bytes(), riffChunks(file), "ds64");
 }
 
 Value rf64Duration(const Examined& file) {
@@ -211,7 +211,7 @@ bool isWave64(const HeldBytes& bytes) {
 // The first "LIST" chunk of type "INFO" among the top ones.
 Tags waveTags(const Examined& file) {
     FileReader& reader = file.reader();
-    for (const TopChunk& chunk : riffChunks(file).chunks) {
+    for (const WalkedChunk& chunk : riffChunks(file).chunks) {
         if (reader.fileSize() - chunk.at < 12) break;
         const std::optional<HeldBytes> header = reader.bytes(chunk.at, 12);
         if (!header) break;
