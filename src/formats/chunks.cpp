@@ -9,6 +9,11 @@ const WalkedChunk* ChunkList::first(std::string_view id) const {
     return found == chunks.end() ? nullptr : &*found;
 }
 
+std::optional<std::uint64_t> ChunkList::endPastFile(std::uint64_t fileSize, std::uint64_t headerWidth) const {
+    if (end <= fileSize && fileSize - end >= headerWidth) return std::nullopt;
+    return end > UINT64_MAX - headerWidth ? UINT64_MAX : end + headerWidth;
+}
+
 std::optional<HeldBytes> heldChunk(const HeldBytes& held, const ChunkList& walk, std::string_view id) {
     const WalkedChunk* chunk = walk.first(id);
     if (chunk == nullptr || !held.holds(chunk->at, chunk->data - chunk->at)) return std::nullopt;

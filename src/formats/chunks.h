@@ -23,6 +23,7 @@ struct ChunkStyle {
 inline constexpr ChunkStyle kRiffChunks{4, false, true};
 inline constexpr ChunkStyle kIffChunks{4, true, true};
 inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
+inline constexpr ChunkStyle kMidiChunks{4, true, false};
 inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 inline constexpr ChunkStyle kDelusionChunks{4, false, false};
 
@@ -42,6 +43,10 @@ struct ChunkList {
 
     // The first chunk of that id; none where the walk ended before one.
     const WalkedChunk* first(std::string_view id) const;
+    // Where the walk ended unread, as the least length of a file that must hold one more chunk:
+    // a bound where that header lies past the file's end; none where a read or the budget ran
+    // out inside the file.
+    std::optional<std::uint64_t> endPastFile(std::uint64_t fileSize, std::uint64_t headerWidth) const;
 };
 
 // The walk from `start` through the whole file, each chunk's header read where it lies: it ends

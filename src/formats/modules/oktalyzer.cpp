@@ -56,9 +56,9 @@ std::optional<LeastLength> oktalyzerLeastLength(const Examined& file) {
         end = chunk.data + chunk.size;
     }
     if (found < bodies) {
-        const std::uint64_t size = file.reader().fileSize();
-        if (chunks.end <= size && size - chunks.end >= 8) return std::nullopt;  // a read or the budget ran out
-        return LeastLength{chunks.end > UINT64_MAX - 8 ? UINT64_MAX : chunks.end + 8, false};
+        const std::optional<std::uint64_t> past = chunks.endPastFile(file.reader().fileSize(), 8);
+        if (!past) return std::nullopt;
+        return LeastLength{*past, false};
     }
     return LeastLength{std::max<std::uint64_t>(end, slen->data + 2), true};
 }

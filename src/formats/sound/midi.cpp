@@ -30,11 +30,7 @@ bool midiStructure(const HeldBytes& bytes) {
 // a chunk of another id is passed over, as readers do. Walked once, for the length of the file
 // and of the music.
 struct MidiChunks {
-    struct Track {
-        std::uint64_t at;
-        std::uint32_t length;
-    };
-    std::vector<Track> tracks;
+    std::vector<WalkedChunk> tracks;
     // Where the chunks end: exact once every counted track is passed, a bound where the file
     // ends first, none where a read or the budget ran out.
     std::optional<LeastLength> least;
@@ -44,16 +40,19 @@ std::optional<MidiChunks> midiChunks(const Examined& file) {
     const auto headerLength = file.bytes().be32(4);
     const auto tracks = file.bytes().be16(10);
     if (!headerLength || !tracks) return std::nullopt;
+    const ChunkList chunks = walkChunks(file.reader(), 8 + std::uint64_t{*headerLength}, kMidiChunks);
     MidiChunks walk;
-    std::uint64_t at = 8 + std::uint64_t{*headerLength};
-    while (walk.tracks.size() < *tracks) {
-        const std::optional<HeldBytes> chunk = walkedPart(file.reader(), at, 8, walk.least);
-        if (!chunk) return walk;
-        const std::uint32_t length = *chunk->be32(4);
-        if (chunk->startsWith(0, "MTrk")) walk.tracks.push_back({at, length});
-        at += 8 + std::uint64_t{length};
+    std::uint64_t end = 8 + std::uint64_t{*headerLength};
+    for (const WalkedChunk& chunk : chunks.chunks) {
+        if (walk.tracks.size() == *tracks) break;
+        if (chunk.id == "MTrk") walk.tracks.push_back(chunk);
+        end = chunk.data + chunk.size;
     }
-    walk.least = LeastLength{at, true};
+    if (walk.tracks.size() == *tracks) {
+        walk.least = LeastLength{end, true};
+    } else if (const std::optional<std::uint64_t> past = chunks.endPastFile(file.reader().fileSize(), 8)) {
+        walk.least = LeastLength{*past, false};
+    }
     return walk;
 }
 
@@ -125,8 +124,8 @@ Value midiSeconds(const Examined& file) {
     const std::optional<MidiChunks>& walk = file.parsed(midiChunks);
     if (!walk || walk->tracks.size() < *tracks) return {};
     TrackTiming all;
-    for (const MidiChunks::Track& chunk : walk->tracks) {
-        const std::optional<HeldBytes> track = file.reader().bytes(chunk.at + 8, chunk.length);
+    for (const WalkedChunk& chunk : walk->tracks) {
+        const std::optional<HeldBytes> track = file.reader().bytes(chunk.data, chunk.size);
         TrackTiming timing;
         if (!track || !walkTrack(*track, timing)) return {};
         all.endTick = std::max(all.endTick, timing.endTick);
