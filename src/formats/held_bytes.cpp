@@ -20,14 +20,9 @@ std::optional<std::uint32_t> HeldBytes::byte(std::uint64_t offset) const {
 }
 
 std::optional<std::uint32_t> HeldBytes::unsignedAt(std::uint64_t offset, int width, bool bigEndian) const {
-    if (!holds(offset, static_cast<std::uint64_t>(width))) return std::nullopt;
-    const auto at = static_cast<std::size_t>(offset);
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        const std::uint32_t b = bytes_[at + static_cast<std::size_t>(bigEndian ? i : width - 1 - i)];
-        value = value << 8 | b;
-    }
-    return value;
+    const std::optional<std::uint64_t> value = wideAt(offset, width, bigEndian);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::uint64_t> HeldBytes::wideAt(std::uint64_t offset, int width, bool bigEndian) const {

@@ -1,4 +1,4 @@
-// FSM modules: "FSM" and their one sample.
+// FSM modules: "FSM", 0xFE, a name, and the one sample's length, loop and type.
 #include "formats/kinds.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Scream Tracker 3 ("SCRM" at 44) and Scream Tracker 2 ("!Scream!" at 20), and the programs that
-// saved a Scream Tracker 3 module.
+// Scream Tracker 3 ("SCRM" at 44) and Scream Tracker 2 (a tracker's name at 20, such as
+// "!Scream!"), and the programs that saved a Scream Tracker 3 module.
 #include "formats/kinds.h"
 
 #include <algorithm>
