@@ -20,16 +20,30 @@ std::optional<HeldBytes> heldChunk(const HeldBytes& held, const ChunkList& walk,
     return held.part(chunk->data, chunk->size);
 }
 
+namespace {
+
+std::uint64_t statedSize(const HeldBytes& header, const ChunkStyle& style) {
+    const std::uint64_t at = style.idWidth;
+    if (style.sizeWidth == 8) return *(style.bigEndian ? header.be64(at) : header.le64(at));
+    return *(style.bigEndian ? header.be32(at) : header.le32(at));
+}
+
+}  // namespace
+
 ChunkList walkChunks(FileReader& reader, std::uint64_t start, const ChunkStyle& style) {
-    const std::uint64_t headerWidth = style.idWidth + 4;
+    const std::uint64_t headerWidth = style.idWidth + style.sizeWidth;
     ChunkList walk;
     std::uint64_t at = start;
     for (;;) {
         const std::optional<HeldBytes> header = reader.bytes(at, headerWidth);
         if (!header || !reader.step()) break;
-        const std::uint32_t size = *(style.bigEndian ? header->be32(style.idWidth) : header->le32(style.idWidth));
+        const std::uint64_t stated = statedSize(*header, style);
+        if (style.sizeCountsHeader && stated < headerWidth) break;
+        const std::uint64_t size = style.sizeCountsHeader ? stated - headerWidth : stated;
         walk.chunks.push_back({*header->raw(0, style.idWidth), at, at + headerWidth, size});
-        at += headerWidth + std::uint64_t{size} + (style.evenPadding ? size % 2 : 0);
+        const std::uint64_t whole = headerWidth + size + (style.evenPadding ? size % 2 : 0);
+        if (whole > UINT64_MAX - (style.alignment - 1) - at) break;
+        at += (whole + style.alignment - 1) / style.alignment * style.alignment;
     }
     walk.end = at;
     return walk;

@@ -12,12 +12,16 @@
 
 namespace modpeek {
 
-// How a family of formats lays its chunks: an id, a size of four bytes in the given order, the
-// data, and for RIFF and IFF a pad byte after data of an odd size.
+// How a family of formats lays its chunks: an id, a size in the given order, the data, and for
+// RIFF and IFF a pad byte after data of an odd size. Wave64's size counts the chunk's own header,
+// and its next chunk starts at a multiple of 8 bytes from the one before.
 struct ChunkStyle {
     std::uint32_t idWidth;
     bool bigEndian;
     bool evenPadding;
+    std::uint32_t sizeWidth = 4;
+    bool sizeCountsHeader = false;
+    std::uint64_t alignment = 1;
 };
 
 inline constexpr ChunkStyle kRiffChunks{4, false, true};
@@ -26,6 +30,8 @@ inline constexpr ChunkStyle kOktalyzerChunks{4, true, false};
 inline constexpr ChunkStyle kMidiChunks{4, true, false};
 inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 inline constexpr ChunkStyle kDelusionChunks{4, false, false};
+// Wave64's ids are GUIDs.
+inline constexpr ChunkStyle kWave64Chunks{16, false, false, 8, true, 8};
 
 // One chunk of a walk through the file: its id, held as long as the reader lives, where its
 // header and its data begin, and its data's size as the header gives it.
@@ -33,7 +39,7 @@ struct WalkedChunk {
     std::string_view id;
     std::uint64_t at;
     std::uint64_t data;
-    std::uint32_t size;
+    std::uint64_t size;
 };
 
 // The chunks in file order, as far as the walk read them.
@@ -50,7 +56,8 @@ struct ChunkList {
 };
 
 // The walk from `start` through the whole file, each chunk's header read where it lies: it ends
-// where a header cannot be read (the end of the file, a failed read) or the budget runs out.
+// where a header cannot be read (the end of the file, a failed read) or is no header, or the
+// budget runs out.
 // A family walks its file once a record and reads all it needs from the list.
 ChunkList walkChunks(FileReader& reader, std::uint64_t start, const ChunkStyle& style);
 

@@ -148,38 +148,15 @@ std::optional<LeastLength> rf64LeastLength(const Examined& file) {
 // each chunk's 64-bit size counts its own 24-byte header, and the next starts at a multiple of 8.
 constexpr std::string_view kWave64Tail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
 
-struct Wave64Chunk {
-    std::string_view guid;
-    std::uint64_t data;
-    std::uint64_t size;  // of its data
-};
+// The chunks after the container's 40-byte header, walked once a record.
+ChunkList wave64Walk(FileReader& reader) { return walkChunks(reader, 40, kWave64Chunks); }
 
-// The chunks after the container's 40-byte header, walked once through the whole file, each
-// chunk's header read where it lies; the walk ends at a header that cannot be read or is no
-// header.
-std::vector<Wave64Chunk> wave64Walk(FileReader& reader) {
-    std::vector<Wave64Chunk> chunks;
-    for (std::uint64_t at = 40; reader.step();) {
-        const std::optional<HeldBytes> header = reader.bytes(at, 24);
-        const std::optional<std::uint64_t> size = header ? header->le64(16) : std::nullopt;
-        if (!size || *size < 24) break;
-        chunks.push_back({*header->raw(0, 16), at + 24, *size - 24});
-        if (*size > UINT64_MAX - 7 - at) break;
-        at += (*size + 7) / 8 * 8;
-    }
-    return chunks;
-}
-
-const Wave64Chunk* wave64Chunk(FileReader& reader, std::string_view id) {
-    const std::string guid = std::string(id) + std::string(kWave64Tail);
-    for (const Wave64Chunk& chunk : reader.walked(wave64Walk)) {
-        if (chunk.guid == guid) return &chunk;
-    }
-    return nullptr;
+const WalkedChunk* wave64Chunk(FileReader& reader, std::string_view id) {
+    return reader.walked(wave64Walk).first(std::string(id) + std::string(kWave64Tail));
 }
 
 std::optional<HeldBytes> wave64Format(const Examined& file) {
-    const Wave64Chunk* format = wave64Chunk(file.reader(), "fmt ");
+    const WalkedChunk* format = wave64Chunk(file.reader(), "fmt ");
     if (!format) return std::nullopt;
     if (std::optional<HeldBytes> whole = file.reader().bytes(format->data, format->size)) return whole;
     return file.bytes().part(format->data, format->size);
@@ -189,8 +166,8 @@ Value wave64Duration(const Examined& file) {
     const std::optional<HeldBytes> format = file.part(wave64Format);
     const auto audioFormat = format ? format->le16(0) : std::nullopt;
     if (!audioFormat) return {};
-    const Wave64Chunk* data = wave64Chunk(file.reader(), "data");
-    const Wave64Chunk* fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : nullptr;
+    const WalkedChunk* data = wave64Chunk(file.reader(), "data");
+    const WalkedChunk* fact = *audioFormat != 1 ? wave64Chunk(file.reader(), "fact") : nullptr;
     const std::optional<HeldBytes> frames = fact != nullptr ? file.reader().bytes(fact->data, 8) : std::nullopt;
     if (data == nullptr) return {};
     return waveSeconds(*audioFormat, data->size, format->le32(8), frames ? frames->le64(0) : std::nullopt,

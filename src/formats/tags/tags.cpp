@@ -230,7 +230,7 @@ Tags flacTags(FileReader& reader, std::uint64_t start) {
     }
 }
 
-std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint32_t size) {
+std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint64_t size) {
     if (size < 4 || size > kLongestText) return std::nullopt;
     Tags tags;
     const std::optional<HeldBytes> list = reader.bytes(itemsAt, std::min<std::uint64_t>(size - 4, reader.fileSize() - itemsAt));

@@ -36,7 +36,7 @@ Tags flacTags(FileReader& reader, std::uint64_t start);
 Tags oggTags(const HeldBytes& bytes, FileReader& reader);
 // The items of a RIFF file's LIST chunk of type INFO, of that chunk's size, from `itemsAt`; none
 // for a size that is no such list or too long a one.
-std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint32_t size);
+std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint64_t size);
 // A text chunk's Latin-1 text up to its first zero, such as an AIFF file's NAME and AUTH chunks;
 // none where it is empty, too long or cannot be read.
 std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std::uint64_t size);
