@@ -123,7 +123,8 @@ struct SharedWalkCase {
 TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
     const SharedWalkCase cases[] = {
         {"song.xm", {"instrument_names"}},
-        {"song.s3m", {"sample_names", "expected_size"}},
+        {"song.s3m", {"sample_names"}},
+        {"message.it", {"instrument_names"}},
         {"named.plm", {"sample_names"}},
         {"named.mdl", {"message"}},
         {"tempo.mid", {"duration_seconds"}},

@@ -168,24 +168,6 @@ Charset impulseCharset(const Examined& file) {
     return windows ? Charset::Windows1252 : Charset::Cp437;
 }
 
-// The names in the instrument and sample headers that the offset tables after the order list
-// point to, each table walked once a record.
-std::vector<Value> instrumentNamesOf(const Examined& file) {
-    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
-    if (!counts) return {Value()};
-    const NameField names[] = {{"IMPI", 0x20, 26, decodedName, impulseCharset(file)}};
-    return namesOfTable(file.reader(), 0xC0 + counts->orders, counts->instruments, 4, 1, names);
-}
-
-std::vector<Value> sampleNamesOf(const Examined& file) {
-    const std::optional<ImpulseCounts> counts = impulseCounts(ModuleHeader(file.header()));
-    if (!counts) return {Value()};
-    const NameField names[] = {{"IMPS", 0x14, 26, decodedName, impulseCharset(file)}};
-    return namesOfTable(file.reader(), 0xC0 + counts->orders + 4 * counts->instruments, counts->samples, 4, 1, names);
-}
-
-Value impulseInstrumentNames(const Examined& file) { return file.parsed(instrumentNamesOf)[0]; }
-Value impulseSampleNames(const Examined& file) { return file.parsed(sampleNamesOf)[0]; }
 
 // An Impulse Tracker module's title, in its code page.
 Value impulseTitle(const Examined& file) {
@@ -230,32 +212,79 @@ void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
     if (end.settled()) end.compressedEnds.emplace(std::pair(pointer, blocks), at);
 }
 
-std::optional<LeastLength> impulseLeastLength(const Examined& file) {
+// The instrument and sample headers and the patterns that the offset tables after the order list
+// point to, walked once a record: the instruments' and samples' names, and where the header holds
+// the message's place too, the furthest end of everything the offsets point to.
+struct ImpulseWalk {
+    Value instrumentNames;
+    Value sampleNames;
+    std::optional<LeastLength> least;
+};
+
+// The offset of a slot, from the whole run of tables where it was read, else from the slot's own
+// table.
+std::optional<std::uint64_t> slotOffset(const std::optional<HeldBytes>& tables, const std::optional<HeldBytes>& own,
+                                        std::uint64_t slot, std::uint64_t first) {
+    if (tables) return *tables->le32(4 * slot);
+    if (own && own->holds(4 * (slot - first), 4)) return *own->le32(4 * (slot - first));
+    return std::nullopt;
+}
+
+ImpulseWalk impulseWalk(const Examined& file) {
     const ModuleHeader header(file.header());
     const std::optional<ImpulseCounts> counts = impulseCounts(header);
-    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 0xC0)) return cut;
-    if (!counts || !header.holdsThrough(ModuleHeader::kMessageOffset)) return std::nullopt;
-    FurthestEnd end(file.reader());
-    const std::uint64_t slots =
-        counts->instruments + counts->samples + static_cast<std::uint64_t>(header.patternCount());
-    const std::optional<HeldBytes> tables = end.reach(0xC0 + counts->orders, 4 * slots);
-    if (!tables) return end.least();
-    if (header.hasMessage() && header.messageLength() > 0) {
+    ImpulseWalk walk;
+    if (!counts) return walk;
+    FileReader& reader = file.reader();
+    const Charset charset = impulseCharset(file);
+    const NameField instrumentName{"IMPI", 0x20, 26, decodedName, charset};
+    const NameField sampleName{"IMPS", 0x14, 26, decodedName, charset};
+    const std::uint64_t tableAt = 0xC0 + counts->orders;
+    const std::uint64_t named = counts->instruments + counts->samples;
+    const std::optional<HeldBytes> instrumentTable = reader.bytes(tableAt, 4 * counts->instruments);
+    const std::optional<HeldBytes> sampleTable = reader.bytes(tableAt + 4 * counts->instruments, 4 * counts->samples);
+    const bool measured = header.holdsThrough(ModuleHeader::kMessageOffset);
+    FurthestEnd end(reader);
+    const std::uint64_t slots = named + static_cast<std::uint64_t>(header.patternCount());
+    const std::optional<HeldBytes> tables = measured ? end.reach(tableAt, 4 * slots) : std::nullopt;
+    if (tables && header.hasMessage() && header.messageLength() > 0) {
         end.extend(std::uint64_t{header.messageOffset()} + static_cast<std::uint64_t>(header.messageLength()));
     }
-    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
-        const std::uint64_t offset = *tables->le32(4 * slot);
-        if (offset == 0) continue;  // an empty slot or pattern
-        if (slot < counts->instruments) {
-            end.reach(offset, kImpulseInstrument);
-        } else if (slot < counts->instruments + counts->samples) {
-            if (const std::optional<HeldBytes> header = end.reach(offset, kImpulseSample)) reachSampleData(end, *header);
-        } else if (const std::optional<HeldBytes> header = end.reach(offset, kImpulsePatternHeader)) {
-            end.extend(offset + kImpulsePatternHeader + *header->le16(0));
+    ValueList instrumentNames, sampleNames;
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        const bool instrument = slot < counts->instruments;
+        const bool sample = !instrument && slot < named;
+        const std::optional<std::uint64_t> offset =
+            slotOffset(tables, instrument ? instrumentTable : sampleTable, slot, instrument ? 0 : counts->instruments);
+        if (!offset) continue;
+        // An offset of 0 is an empty slot or pattern.
+        const bool reaching = tables && end.settled() && *offset != 0;
+        if (instrument) {
+            const std::optional<HeldBytes> part = reaching ? end.reach(*offset, kImpulseInstrument) : std::nullopt;
+            if (instrumentTable) instrumentNames.push_back(slotName(reader, *offset, part, instrumentName));
+        } else if (sample) {
+            const std::optional<HeldBytes> part = reaching ? end.reach(*offset, kImpulseSample) : std::nullopt;
+            if (part) reachSampleData(end, *part);
+            if (sampleTable) sampleNames.push_back(slotName(reader, *offset, part, sampleName));
+        } else if (reaching) {
+            if (const std::optional<HeldBytes> part = end.reach(*offset, kImpulsePatternHeader)) {
+                end.extend(*offset + kImpulsePatternHeader + *part->le16(0));
+            }
         }
     }
-    return end.least();
+    if (instrumentTable) walk.instrumentNames = std::move(instrumentNames);
+    if (sampleTable) walk.sampleNames = std::move(sampleNames);
+    if (measured) walk.least = end.least();
+    return walk;
 }
+
+std::optional<LeastLength> impulseLeastLength(const Examined& file) {
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 0xC0)) return cut;
+    return file.parsed(impulseWalk).least;
+}
+
+Value impulseInstrumentNames(const Examined& file) { return file.parsed(impulseWalk).instrumentNames; }
+Value impulseSampleNames(const Examined& file) { return file.parsed(impulseWalk).sampleNames; }
 
 // Bit 0 of the special flags says a message is stored: its length and offset are in the
 // header, and a carriage return ends each of its lines.

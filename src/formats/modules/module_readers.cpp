@@ -15,6 +15,14 @@ Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& na
 
 }  // namespace
 
+Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header, const NameField& name) {
+    if (offset == 0) return std::string();
+    if (!reader.step()) return {};
+    if (!header) return nameInHeader(reader, offset, name);
+    if (!header->startsWith(0, name.signature)) return {};
+    return name.decode(*header->raw(name.at, name.width), name.charset);
+}
+
 std::vector<Value> namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count,
                                 std::uint64_t entryWidth, std::uint64_t scale, std::span<const NameField> names) {
     const std::optional<HeldBytes> table = reader.bytes(tableAt, count * entryWidth);

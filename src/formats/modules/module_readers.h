@@ -27,6 +27,11 @@ struct NameField {
     Charset charset = Charset::Cp437;
 };
 
+// The name in a slot's header at `offset`, from `header` where the walk read it already, else
+// read for it: empty for an offset of 0, which trackers write for a slot they keep no header
+// for; none where the header cannot be read or is no such header.
+Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header, const NameField& name);
+
 // The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
 // `tableAt` points to, each offset multiplied by `scale`, in one walk of the table: for each of
 // the `names` a header keeps, the list of its slots' names, or none where the table cannot be

@@ -51,48 +51,77 @@ std::optional<LeastLength> screamTracker2LeastLength(const Examined& file) {
 }
 
 // The instruments' parapointers follow the order list at 0x60, two bytes each, counting
-// 16-byte paragraphs; each instrument keeps its DOS file name at 1 and its name at 0x30.
-std::vector<Value> screamTracker3Names(const Examined& file) {
-    constexpr NameField kNames[] = {{"", 0x30, 28}, {"", 1, 12}};
-    const auto orders = file.bytes().le16(32);
-    const auto instruments = file.bytes().le16(34);
-    if (!orders || !instruments) return std::vector<Value>(std::size(kNames));
-    return namesOfTable(file.reader(), 0x60 + std::uint64_t{*orders}, *instruments, 2, 16, kNames);
+// 16-byte paragraphs, and the patterns' follow them. Walked once a record: each instrument's
+// name, at 0x30 of its header, and DOS file name, at 1, and the furthest end of the instruments'
+// headers and samples' data and of the patterns, whose first two bytes give their whole length.
+// A sample's data lies where its three-byte paragraph pointer says, of its length in samples by
+// width and channels; a packed sample says no length here.
+struct ScreamTracker3Walk {
+    Value names;
+    Value fileNames;
+    std::optional<LeastLength> least;
+};
+
+constexpr std::uint64_t kInstrumentHeader = 80;
+
+// Where a sample's data ends, from its instrument's header; none for a packed sample.
+std::optional<std::uint64_t> sampleDataEnd(const HeldBytes& header) {
+    if (*header.byte(0x1E) != 0) return std::nullopt;
+    const std::uint64_t data = 16 * (std::uint64_t{*header.byte(0x0D)} << 16 | *header.le16(0x0E));
+    const std::uint32_t flags = *header.byte(0x1F);
+    return data + std::uint64_t{*header.le32(0x10)} * ((flags & 4) != 0 ? 2 : 1) * ((flags & 2) != 0 ? 2 : 1);
 }
 
-// The furthest end of the instruments' headers and samples' data, and of the patterns, whose
-// first two bytes give their whole length. A sample's data lies where its three-byte
-// paragraph pointer says, of its length in samples by width and channels; a packed sample says
-// no length here.
-std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) {
+ScreamTracker3Walk screamTracker3Walk(const Examined& file) {
+    constexpr NameField kName{"", 0x30, 28};
+    constexpr NameField kFileName{"", 1, 12};
     const auto orders = file.bytes().le16(32);
     const auto instruments = file.bytes().le16(34);
     const auto patterns = file.bytes().le16(36);
-    if (!orders || !instruments || !patterns) return std::nullopt;
-    FurthestEnd end(file.reader());
-    const std::uint64_t slots = std::uint64_t{*instruments} + *patterns;
-    const std::optional<HeldBytes> pointers = end.reach(0x60 + std::uint64_t{*orders}, 2 * slots);
-    if (!pointers) return end.least();
-    for (std::uint64_t slot = 0; slot < slots && end.settled(); ++slot) {
-        const std::uint64_t offset = 16 * std::uint64_t{*pointers->le16(2 * slot)};
-        if (offset == 0) continue;
+    ScreamTracker3Walk walk;
+    if (!orders || !instruments) return walk;
+    FileReader& reader = file.reader();
+    const std::uint64_t tableAt = 0x60 + std::uint64_t{*orders};
+    const std::optional<HeldBytes> table = reader.bytes(tableAt, 2 * std::uint64_t{*instruments});
+    FurthestEnd end(reader);
+    const std::uint64_t slots = std::uint64_t{*instruments} + patterns.value_or(0);
+    const std::optional<HeldBytes> pointers = patterns ? end.reach(tableAt, 2 * slots) : std::nullopt;
+    bool packed = false;
+    ValueList names, fileNames;
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        const std::optional<HeldBytes>& entries = pointers ? pointers : table;
+        if (!entries || !entries->holds(2 * slot, 2)) break;
+        const std::uint64_t offset = 16 * std::uint64_t{*entries->le16(2 * slot)};
+        const bool reaching = pointers && end.settled() && !packed && offset != 0;
         if (slot >= *instruments) {
+            if (!reaching) continue;
             if (const std::optional<HeldBytes> pattern = end.reach(offset, 2)) end.extend(offset + *pattern->le16(0));
             continue;
         }
-        const std::optional<HeldBytes> header = end.reach(offset, 80);
-        if (!header || *header->byte(0) != 1) continue;
-        if (*header->byte(0x1E) != 0) return std::nullopt;
-        const std::uint64_t data = 16 * (std::uint64_t{*header->byte(0x0D)} << 16 | *header->le16(0x0E));
-        const std::uint32_t flags = *header->byte(0x1F);
-        end.extend(data + std::uint64_t{*header->le32(0x10)} * ((flags & 4) != 0 ? 2 : 1) * ((flags & 2) != 0 ? 2 : 1));
+        const std::optional<HeldBytes> header = reaching ? end.reach(offset, kInstrumentHeader) : std::nullopt;
+        if (header && *header->byte(0) == 1) {
+            const std::optional<std::uint64_t> dataEnd = sampleDataEnd(*header);
+            packed = !dataEnd;
+            if (dataEnd) end.extend(*dataEnd);
+        }
+        if (table) {
+            names.push_back(slotName(reader, offset, header, kName));
+            fileNames.push_back(slotName(reader, offset, header, kFileName));
+        }
     }
-    return end.least();
+    if (table) {
+        walk.names = std::move(names);
+        walk.fileNames = std::move(fileNames);
+    }
+    if (patterns && !packed) walk.least = end.least();
+    return walk;
 }
 
-Value screamTracker3SampleNames(const Examined& file) { return file.parsed(screamTracker3Names)[0]; }
+std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) { return file.parsed(screamTracker3Walk).least; }
 
-Value screamTracker3SampleFileNames(const Examined& file) { return file.parsed(screamTracker3Names)[1]; }
+Value screamTracker3SampleNames(const Examined& file) { return file.parsed(screamTracker3Walk).names; }
+
+Value screamTracker3SampleFileNames(const Examined& file) { return file.parsed(screamTracker3Walk).fileNames; }
 
 // Scream Tracker 3 keeps end markers and padding in its order count: the song is the entries
 // before the first 255, read only when all counted entries are held.
