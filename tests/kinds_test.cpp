@@ -73,7 +73,9 @@ TEST(KindsTest, EachKindHasAFileThatBothProgramsTakeForIt) {
 TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
     std::set<std::string> typed = {"impulse-tracker-sample", "impulse-tracker-instrument"};
     for (const testing::KindFixture& fixture : testing::kindFixtures()) typed.insert(fixture.kind);
-    for (const KindDescriptor* const kind : kindTable()) EXPECT_EQ(typed.count(std::string(kind->kind)), 1u) << kind->kind;
+    for (const KindDescriptor* const kind : kindTable()) {
+        EXPECT_EQ(typed.count(std::string(kind->kind)), 1u) << kind->kind;
+    }
 }
 
 // The work that a record's walks cost, counted in the steps of the file's budget: once the kind

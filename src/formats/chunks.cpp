@@ -5,7 +5,8 @@
 namespace modpeek {
 
 const WalkedChunk* ChunkList::first(std::string_view id) const {
-    const auto found = std::find_if(chunks.begin(), chunks.end(), [&](const WalkedChunk& chunk) { return chunk.id == id; });
+    const auto found =
+        std::find_if(chunks.begin(), chunks.end(), [&](const WalkedChunk& chunk) { return chunk.id == id; });
     return found == chunks.end() ? nullptr : &*found;
 }
 

@@ -9,6 +9,7 @@
 
 namespace modpeek {
 
-void showInstrumentReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture, std::string_view format);
+void showInstrumentReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture,
+                          std::string_view format);
 
 }  // namespace modpeek

@@ -43,7 +43,8 @@ void paintBox(TextScreen& screen, const ModuleHeader& header, std::string_view f
 
 }  // namespace
 
-void showModuleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture, std::string_view format) {
+void showModuleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture,
+                      std::string_view format) {
     const ModuleHeader header(capture(file.path));
     showTitle(screen);
     paintBox(screen, header, format);

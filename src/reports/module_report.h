@@ -11,6 +11,7 @@ namespace modpeek {
 
 // Captures the header again and paints the box of counts, volumes and speeds, the panning of
 // the first sixteen channels in a frame below it, and the web-page line.
-void showModuleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture, std::string_view format);
+void showModuleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture,
+                      std::string_view format);
 
 }  // namespace modpeek

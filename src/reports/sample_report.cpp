@@ -16,7 +16,8 @@ constexpr int kBoxWidth = 67;
 
 // The box is made of the statements alone; its right side is painted row by row, so a name
 // long enough to be moved by the fit rule is covered where the later rows lie over it.
-void showSampleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture, std::string_view format) {
+void showSampleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture,
+                      std::string_view format) {
     using box::kSide;
     const SampleHeader header(capture(file.path));
     const std::string waveform = codeText(header.vibratoWaveform(), kWaveforms);

@@ -9,6 +9,7 @@
 
 namespace modpeek {
 
-void showSampleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture, std::string_view format);
+void showSampleReport(TextScreen& screen, const ExaminedFile& file, const HeaderCapture& capture,
+                      std::string_view format);
 
 }  // namespace modpeek

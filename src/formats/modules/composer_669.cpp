@@ -73,8 +73,11 @@ constexpr Field kComposer669Module[] = {
 
 namespace kinds {
 
-extern const KindDescriptor composer669Module = {"composer-669-module", "669 Module", {'C', "if"}, {}, nullptr, kComposer669Module, composer669Structure};
-extern const KindDescriptor composer669ExtendedModule = {"composer-669-extended-module", "669 Extended Module", {'C', "JN"}, {}, nullptr, kComposer669Module, composer669Structure};
+extern const KindDescriptor composer669Module = {
+    "composer-669-module", "669 Module", {'C', "if"}, {}, nullptr, kComposer669Module, composer669Structure};
+extern const KindDescriptor composer669ExtendedModule = {
+    "composer-669-extended-module", "669 Extended Module", {'C', "JN"}, {}, nullptr, kComposer669Module,
+    composer669Structure};
 
 }  // namespace kinds
 }  // namespace modpeek

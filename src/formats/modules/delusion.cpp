@@ -44,7 +44,9 @@ constexpr Field kDelusionDigitalMusicFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor delusionDigitalMusicFile = {"delusion-digital-music-file", "Delusion Digital Music File", {'A', "DDMF"}, {}, nullptr, kDelusionDigitalMusicFile, delusionStructure};
+extern const KindDescriptor delusionDigitalMusicFile = {
+    "delusion-digital-music-file", "Delusion Digital Music File", {'A', "DDMF"}, {}, nullptr,
+    kDelusionDigitalMusicFile, delusionStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

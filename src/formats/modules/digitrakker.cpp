@@ -94,7 +94,9 @@ constexpr Field kDigitrakkerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor digitrakkerModule = {"digitrakker-module", "Digitrakker II Module", {'A', "DMDL"}, {}, nullptr, kDigitrakkerModule, digitrakkerStructure};
+extern const KindDescriptor digitrakkerModule = {
+    "digitrakker-module", "Digitrakker II Module", {'A', "DMDL"}, {}, nullptr, kDigitrakkerModule,
+    digitrakkerStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -59,7 +59,9 @@ constexpr Field kDisorderTrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor disorderTrackerModule = {"disorder-tracker-module", "Disorder Tracker II Module", {'B', "PLM"}, {}, nullptr, kDisorderTrackerModule, disorderTrackerStructure};
+extern const KindDescriptor disorderTrackerModule = {
+    "disorder-tracker-module", "Disorder Tracker II Module", {'B', "PLM"}, {}, nullptr, kDisorderTrackerModule,
+    disorderTrackerStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

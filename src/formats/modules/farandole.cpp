@@ -87,7 +87,9 @@ constexpr Field kFarandoleModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor farandoleModule = {"farandole-module", "Farandole Composer Module", {'A', "FAR\xFE"}, {}, nullptr, kFarandoleModule, farandoleStructure};
+extern const KindDescriptor farandoleModule = {
+    "farandole-module", "Farandole Composer Module", {'A', "FAR\xFE"}, {}, nullptr, kFarandoleModule,
+    farandoleStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -146,8 +146,12 @@ constexpr Field kFastTrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor fastTrackerInstrument = {"fast-tracker-instrument", "Fast Tracker Instrument", {'D', "Extended"}, {'E', "Extended Instrume"}, nullptr, kFastTrackerInstrument, fastTrackerInstrumentStructure};
-extern const KindDescriptor fastTrackerModule = {"fast-tracker-module", "Fast Tracker module", {'D', "Extended"}, {}, nullptr, kFastTrackerModule, fastTrackerModuleStructure};
+extern const KindDescriptor fastTrackerInstrument = {
+    "fast-tracker-instrument", "Fast Tracker Instrument", {'D', "Extended"}, {'E', "Extended Instrume"},
+    nullptr, kFastTrackerInstrument, fastTrackerInstrumentStructure};
+extern const KindDescriptor fastTrackerModule = {
+    "fast-tracker-module", "Fast Tracker module", {'D', "Extended"}, {}, nullptr, kFastTrackerModule,
+    fastTrackerModuleStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -40,7 +40,8 @@ constexpr Field kFsmModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor fsmModule = {"fsm-module", "FSM Module", {'B', "FSM"}, {}, nullptr, kFsmModule, fsmStructure};
+extern const KindDescriptor fsmModule = {
+    "fsm-module", "FSM Module", {'B', "FSM"}, {}, nullptr, kFsmModule, fsmStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -74,7 +74,9 @@ constexpr Field kFunkTrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor funkTrackerModule = {"funk-tracker-module", "Funk Tracker Module", {'A', "Funk"}, {}, nullptr, kFunkTrackerModule, funkTrackerStructure};
+extern const KindDescriptor funkTrackerModule = {
+    "funk-tracker-module", "Funk Tracker Module", {'A', "Funk"}, {}, nullptr, kFunkTrackerModule,
+    funkTrackerStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -381,9 +381,13 @@ constexpr Field kImpulseTrackerInstrument[] = {
 
 namespace kinds {
 
-extern const KindDescriptor impulseTrackerModule = {"impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule};
-extern const KindDescriptor impulseTrackerSample = {"impulse-tracker-sample", "Impulse Tracker Sample", {'A', "IMPS"}, {}, nullptr, kImpulseTrackerSample};
-extern const KindDescriptor impulseTrackerInstrument = {"impulse-tracker-instrument", "Impulse Tracker Instrument", {'A', "IMPI"}, {}, nullptr, kImpulseTrackerInstrument};
+extern const KindDescriptor impulseTrackerModule = {
+    "impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule};
+extern const KindDescriptor impulseTrackerSample = {
+    "impulse-tracker-sample", "Impulse Tracker Sample", {'A', "IMPS"}, {}, nullptr, kImpulseTrackerSample};
+extern const KindDescriptor impulseTrackerInstrument = {
+    "impulse-tracker-instrument", "Impulse Tracker Instrument", {'A', "IMPI"}, {}, nullptr,
+    kImpulseTrackerInstrument};
 
 }  // namespace kinds
 }  // namespace modpeek

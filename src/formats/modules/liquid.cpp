@@ -43,7 +43,8 @@ constexpr Field kLiquidModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor liquidModule = {"liquid-module", "Liquid Module", {'D', "Liquid M"}, {}, nullptr, kLiquidModule, liquidStructure};
+extern const KindDescriptor liquidModule = {
+    "liquid-module", "Liquid Module", {'D', "Liquid M"}, {}, nullptr, kLiquidModule, liquidStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

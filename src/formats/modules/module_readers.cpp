@@ -15,7 +15,8 @@ Value nameInHeader(FileReader& reader, std::uint64_t offset, const NameField& na
 
 }  // namespace
 
-Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header, const NameField& name) {
+Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header,
+               const NameField& name) {
     if (offset == 0) return std::string();
     if (!reader.step()) return {};
     if (!header) return nameInHeader(reader, offset, name);

@@ -30,7 +30,8 @@ struct NameField {
 // The name in a slot's header at `offset`, from `header` where the walk read it already, else
 // read for it: empty for an offset of 0, which trackers write for a slot they keep no header
 // for; none where the header cannot be read or is no such header.
-Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header, const NameField& name);
+Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header,
+               const NameField& name);
 
 // The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
 // `tableAt` points to, each offset multiplied by `scale`, in one walk of the table: for each of
@@ -85,7 +86,8 @@ std::string trackerText(const TrackerId& id, std::uint32_t field);
 
 // The first of the IDs that the field, and the second field where an ID asks, match.
 template <std::size_t N>
-Value trackerOf(const TrackerId (&ids)[N], std::optional<std::uint32_t> field, std::optional<std::uint32_t> compatible) {
+Value trackerOf(const TrackerId (&ids)[N], std::optional<std::uint32_t> field,
+                std::optional<std::uint32_t> compatible) {
     if (!field) return {};
     for (const TrackerId& id : ids) {
         if ((*field & id.mask) != id.value) continue;

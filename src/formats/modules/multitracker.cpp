@@ -105,7 +105,8 @@ constexpr Field kMultitrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor multitrackerModule = {"multitracker-module", "MultiTracker Module", {}, {}, multitrackerSignature, kMultitrackerModule};
+extern const KindDescriptor multitrackerModule = {
+    "multitracker-module", "MultiTracker Module", {}, {}, multitrackerSignature, kMultitrackerModule};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -93,7 +93,8 @@ constexpr Field kOktalyzerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor oktalyzerModule = {"oktalyzer-module", "Oktalyzer Module", {'D', "OKTASONG"}, {}, nullptr, kOktalyzerModule};
+extern const KindDescriptor oktalyzerModule = {
+    "oktalyzer-module", "Oktalyzer Module", {'D', "OKTASONG"}, {}, nullptr, kOktalyzerModule};
 
 }  // namespace kinds
 }  // namespace modpeek

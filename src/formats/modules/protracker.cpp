@@ -111,7 +111,8 @@ constexpr Field kProtrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor protrackerModule = {"protracker-module", "ProTracker Module", {}, {}, protrackerSignature, kProtrackerModule};
+extern const KindDescriptor protrackerModule = {
+    "protracker-module", "ProTracker Module", {}, {}, protrackerSignature, kProtrackerModule};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -117,7 +117,9 @@ ScreamTracker3Walk screamTracker3Walk(const Examined& file) {
     return walk;
 }
 
-std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) { return file.parsed(screamTracker3Walk).least; }
+std::optional<LeastLength> screamTracker3LeastLength(const Examined& file) {
+    return file.parsed(screamTracker3Walk).least;
+}
 
 Value screamTracker3SampleNames(const Examined& file) { return file.parsed(screamTracker3Walk).names; }
 
@@ -239,8 +241,12 @@ constexpr Field kScreamTracker2Module[] = {
 
 namespace kinds {
 
-extern const KindDescriptor screamTracker3Module = {"scream-tracker-3-module", "Scream Tracker III Module", {'F', "SCRM"}, {}, nullptr, kScreamTracker3Module, screamTracker3Structure};
-extern const KindDescriptor screamTracker2Module = {"scream-tracker-2-module", "Scream Tracker 2 Module", {}, {}, screamTracker2Signature, kScreamTracker2Module};
+extern const KindDescriptor screamTracker3Module = {
+    "scream-tracker-3-module", "Scream Tracker III Module", {'F', "SCRM"}, {}, nullptr, kScreamTracker3Module,
+    screamTracker3Structure};
+extern const KindDescriptor screamTracker2Module = {
+    "scream-tracker-2-module", "Scream Tracker 2 Module", {}, {}, screamTracker2Signature,
+    kScreamTracker2Module};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -82,7 +82,9 @@ constexpr Field kUltraTrackerModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor ultraTrackerModule = {"ultra-tracker-module", "Ultra Tracker Module", {'D', "MAS_UTra"}, {}, nullptr, kUltraTrackerModule, ultraTrackerStructure};
+extern const KindDescriptor ultraTrackerModule = {
+    "ultra-tracker-module", "Ultra Tracker Module", {'D', "MAS_UTra"}, {}, nullptr, kUltraTrackerModule,
+    ultraTrackerStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

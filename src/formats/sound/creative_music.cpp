@@ -60,7 +60,8 @@ constexpr Field kCreativeMusicFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor creativeMusicFile = {"creative-music-file", "CMF File", {'A', "CTMF"}, {}, nullptr, kCreativeMusicFile, creativeMusicStructure};
+extern const KindDescriptor creativeMusicFile = {
+    "creative-music-file", "CMF File", {'A', "CTMF"}, {}, nullptr, kCreativeMusicFile, creativeMusicStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

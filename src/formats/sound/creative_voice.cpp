@@ -189,7 +189,9 @@ constexpr Field kCreativeVoiceFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor creativeVoiceFile = {"creative-voice-file", "Creative Voice File", {'D', "Creative"}, {}, nullptr, kCreativeVoiceFile, creativeVoiceStructure};
+extern const KindDescriptor creativeVoiceFile = {
+    "creative-voice-file", "Creative Voice File", {'D', "Creative"}, {}, nullptr, kCreativeVoiceFile,
+    creativeVoiceStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

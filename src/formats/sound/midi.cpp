@@ -166,7 +166,8 @@ constexpr Field kMidiFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor midiFile = {"midi-file", "Midi File", {'A', "MThd"}, {}, nullptr, kMidiFile, midiStructure};
+extern const KindDescriptor midiFile = {
+    "midi-file", "Midi File", {'A', "MThd"}, {}, nullptr, kMidiFile, midiStructure};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -174,7 +174,8 @@ void readSoundTrack(FileReader& reader, const Box& track, const Box& media, std:
         header ? reader.bytes(header->data, std::min<std::uint64_t>(header->end - header->data, 32)) : std::nullopt;
     const bool wide = bytes && bytes->byte(0) == 1u;
     const auto scale = bytes ? bytes->be32(wide ? 20 : 12) : std::nullopt;
-    const std::optional<std::uint64_t> duration = !bytes ? std::nullopt : wide ? bytes->be64(24) : valueOrNone(bytes->be32(16));
+    const std::optional<std::uint64_t> duration =
+        !bytes ? std::nullopt : wide ? bytes->be64(24) : valueOrNone(bytes->be32(16));
     if (scale && duration && *scale > 0) movie.seconds = static_cast<double>(*duration) / *scale;
     const std::optional<double> edited = editedSeconds(reader, track, movieScale);
     if (edited && *edited > 0) movie.seconds = edited;

@@ -116,7 +116,8 @@ Value rifxDuration(const Examined& file) {
     const auto audioFormat = format ? format->be16(0) : std::nullopt;
     if (!audioFormat) return {};
     const WalkedChunk* data = iffChunks(file).first("data");
-    const std::optional<HeldBytes> fact = *audioFormat != 1 ? chunkWherever(file, iffChunks(file), "fact") : std::nullopt;
+    const std::optional<HeldBytes> fact =
+        *audioFormat != 1 ? chunkWherever(file, iffChunks(file), "fact") : std::nullopt;
     const std::optional<std::uint64_t> frames = fact ? valueOrNone(fact->be32(0)) : std::nullopt;
     if (data == nullptr || data->size == 0xFFFFFFFF) return {};
     return waveSeconds(*audioFormat, data->size, format->be32(8), frames, format->be32(4));
@@ -263,7 +264,8 @@ constexpr Field kWave64File[] = {
 
 namespace kinds {
 
-extern const KindDescriptor waveFile = {"wave-file", "Microsoft Wav File", {'A', "RIFF"}, {}, nullptr, kWaveFile, waveStructure};
+extern const KindDescriptor waveFile = {
+    "wave-file", "Microsoft Wav File", {'A', "RIFF"}, {}, nullptr, kWaveFile, waveStructure};
 extern const KindDescriptor rifxWaveFile = {"rifx-wave-file", "RIFX Wav File", {}, {}, rifxSignature, kRifxFile};
 extern const KindDescriptor rf64WaveFile = {"rf64-wave-file", "RF64 Wav File", {}, {}, rf64Signature, kRf64File};
 extern const KindDescriptor wave64File = {"wave64-file", "Sony Wave64 File", {}, {}, wave64Signature, kWave64File};

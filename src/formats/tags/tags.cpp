@@ -233,7 +233,8 @@ Tags flacTags(FileReader& reader, std::uint64_t start) {
 std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint64_t size) {
     if (size < 4 || size > kLongestText) return std::nullopt;
     Tags tags;
-    const std::optional<HeldBytes> list = reader.bytes(itemsAt, std::min<std::uint64_t>(size - 4, reader.fileSize() - itemsAt));
+    const std::optional<HeldBytes> list =
+        reader.bytes(itemsAt, std::min<std::uint64_t>(size - 4, reader.fileSize() - itemsAt));
     if (!list) return tags;
     for (std::uint64_t item = 0; list->holds(item, 8) && list->step();) {
         const std::uint64_t length = *list->le32(item + 4);
