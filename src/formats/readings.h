@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "formats/chunks.h"
 #include "formats/layout.h"
 
 namespace modpeek::readings {

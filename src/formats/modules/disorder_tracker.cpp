@@ -29,7 +29,7 @@ std::vector<Value> disorderNames(const Examined& file) {
     const auto orders = bytes.le16(94);
     if (!headerSize || !samples || !patterns || !orders) return std::vector<Value>(std::size(kNames));
     const std::uint64_t tableAt = *headerSize + 4 * std::uint64_t{*orders} + 4 * std::uint64_t{*patterns};
-    return namesOfTable(file.reader(), tableAt, *samples, 4, 1, kNames);
+    return namesOfTable(file.reader(), tableAt, *samples, kNames);
 }
 
 // Disorder Tracker: each sample's header, where the table after the orders and patterns points.

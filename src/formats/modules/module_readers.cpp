@@ -25,20 +25,14 @@ Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<Hel
 }
 
 std::vector<Value> namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count,
-                                std::uint64_t entryWidth, std::uint64_t scale, std::span<const NameField> names) {
-    const std::optional<HeldBytes> table = reader.bytes(tableAt, count * entryWidth);
+                                std::span<const NameField> names) {
+    const std::optional<HeldBytes> table = reader.bytes(tableAt, 4 * count);
     if (!table) return std::vector<Value>(names.size());
     std::vector<ValueList> lists(names.size());
     for (ValueList& list : lists) list.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t slot = 0; slot < count; ++slot) {
-        const std::uint64_t at = slot * entryWidth;
-        const std::uint64_t offset = (entryWidth == 4 ? *table->le32(at) : *table->le16(at)) * scale;
-        // A slot with no header stored points to the file's own start.
-        const bool none = offset == 0;
-        const bool walked = none || reader.step();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            lists[i].push_back(none ? Value(std::string()) : walked ? nameInHeader(reader, offset, names[i]) : Value());
-        }
+        const std::uint64_t offset = *table->le32(4 * slot);
+        for (std::size_t i = 0; i < names.size(); ++i) lists[i].push_back(slotName(reader, offset, std::nullopt, names[i]));
     }
     return {lists.begin(), lists.end()};
 }

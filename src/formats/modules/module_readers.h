@@ -33,13 +33,11 @@ struct NameField {
 Value slotName(FileReader& reader, std::uint64_t offset, const std::optional<HeldBytes>& header,
                const NameField& name);
 
-// The names of `count` slots whose headers an offset table of `entryWidth`-byte entries at
-// `tableAt` points to, each offset multiplied by `scale`, in one walk of the table: for each of
-// the `names` a header keeps, the list of its slots' names, or none where the table cannot be
-// read. A slot's name is none where its header cannot be read or is no such header, and empty for
-// an offset of 0, which trackers write for a slot they keep no header for.
+// The names of `count` slots whose headers a table of four-byte little-endian offsets at
+// `tableAt` points to, in one walk of the table: for each of the `names` a header keeps, the list
+// of its slots' names (see slotName), or none where the table cannot be read.
 std::vector<Value> namesOfTable(FileReader& reader, std::uint64_t tableAt, std::uint64_t count,
-                                std::uint64_t entryWidth, std::uint64_t scale, std::span<const NameField> names);
+                                std::span<const NameField> names);
 
 // The end of everything a module's offsets point to, the furthest one counting: each
 // instrument and sample header, each sample's data, each pattern, and the message. Found past

@@ -56,7 +56,7 @@ Value svxChannels(const Examined& file) {
 }
 
 // AIFF: the "COMM" chunk.
-std::optional<HeldBytes> aiffCommon(const Examined& file) { return chunkHeld(file, iffChunks(file), "COMM"); }
+std::optional<HeldBytes> aiffCommon(const Examined& file) { return heldChunk(file.bytes(), iffChunks(file), "COMM"); }
 
 Value aiffSampleRate(const HeldBytes& common) {
     const std::optional<double> rate = aiffRate(common);
@@ -74,7 +74,7 @@ Value aiffDuration(const HeldBytes& common) {
 }
 
 // 8SVX: the "VHDR" chunk.
-std::optional<HeldBytes> svxHeader(const Examined& file) { return chunkHeld(file, iffChunks(file), "VHDR"); }
+std::optional<HeldBytes> svxHeader(const Examined& file) { return heldChunk(file.bytes(), iffChunks(file), "VHDR"); }
 
 // The NAME and AUTH chunks, or the "ID3 " chunk's tag where that holds any value.
 Tags aiffFileTags(const Examined& file) {

@@ -49,10 +49,6 @@ std::optional<HeldBytes> chunkWherever(const Examined& file, const ChunkList& wa
     return file.reader().bytes(chunk->data, chunk->size);
 }
 
-std::optional<HeldBytes> chunkHeld(const Examined& file, const ChunkList& walk, std::string_view id) {
-    return heldChunk(file.bytes(), walk, id);
-}
-
 std::optional<LeastLength> riffLeastLength(const Examined& file) { return containerLength(file.bytes().le32(4)); }
 
 std::optional<LeastLength> iffLeastLength(const Examined& file) { return containerLength(file.bytes().be32(4)); }

@@ -19,9 +19,6 @@ const ChunkList& iffChunks(const Examined& file);
 // The data of the first chunk of that id wherever it lies, read where it lies, or where the file
 // ends inside it, as much as the first read holds.
 std::optional<HeldBytes> chunkWherever(const Examined& file, const ChunkList& walk, std::string_view id);
-// The data of the first chunk of that id where its header lies in the first read, cut where the
-// read ends.
-std::optional<HeldBytes> chunkHeld(const Examined& file, const ChunkList& walk, std::string_view id);
 
 // The container's own size and its eight bytes of header.
 std::optional<LeastLength> riffLeastLength(const Examined& file);

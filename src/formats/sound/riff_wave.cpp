@@ -108,7 +108,7 @@ Value waveSeconds(std::uint32_t audioFormat, std::optional<std::uint64_t> dataBy
 }
 
 // RIFX, RF64 and Wave64: the format chunk, the length of the recording and of the container.
-std::optional<HeldBytes> rifxFormat(const Examined& file) { return chunkHeld(file, iffChunks(file), "fmt "); }
+std::optional<HeldBytes> rifxFormat(const Examined& file) { return heldChunk(file.bytes(), iffChunks(file), "fmt "); }
 
 // The "data" chunk lies wherever the file puts it, and "fact" beside it for compressed audio.
 Value rifxDuration(const Examined& file) {
