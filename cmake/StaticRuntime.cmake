@@ -42,6 +42,13 @@ else()
   set(modpeek_static_link ${MODPEEK_STATIC_RUNTIME})
 endif()
 
+# Links one executable as a position-independent dynamic program.
+function(modpeek_link_dynamic target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
+    target_link_options(${target} PRIVATE -pie)
+  endif()
+endfunction()
+
 # Links one executable as chosen: static-pie, or a position-independent dynamic program.
 function(modpeek_link_runtime target)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -49,7 +56,7 @@ function(modpeek_link_runtime target)
   endif()
   if(modpeek_static_link)
     target_link_options(${target} PRIVATE -static-pie)
-  elseif(NOT APPLE)
-    target_link_options(${target} PRIVATE -pie)
+  else()
+    modpeek_link_dynamic(${target})
   endif()
 endfunction()

@@ -104,7 +104,8 @@ TEST(ScanProgramTest, UnreadableFilesAndFoldersAreRecordedAndTheWalkGoesOn) {
               (std::vector<std::string>{
                   R"({"path":")" + dir.path() + R"(/closed","error":"Permission denied"})",
                   R"({"path":")" + dir.path() + R"(/later.okt","format":"Oktalyzer Module","kind":"oktalyzer-module",)"
-                      R"("size":8,"channels":null,"samples":null,"sample_names":null,"expected_size":null,"truncated":true})",
+                      R"("size":8,"channels":null,"samples":null,"sample_names":null,"expected_size":null,"truncated":true,)"
+            R"("duration_seconds":null,"subsongs":null})",
                   R"({"path":")" + dir.path() + R"(/secret.it","error":"Permission denied"})"}));
 }
 

@@ -44,6 +44,10 @@ public:
     // the end of the file or the budget, or where a read failed or came back short.
     std::optional<HeldBytes> bytes(std::uint64_t offset, std::uint64_t width);
 
+    // Past this, the reads past the first come from `rest`, the same file's bytes held elsewhere:
+    // in memory, once the whole file was read for another reader.
+    void readRestFrom(ByteSource* rest) { rest_ = rest; }
+
     // The positioned reads made so far.
     int reads() const { return reads_; }
 

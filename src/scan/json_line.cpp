@@ -118,6 +118,24 @@ JsonLine& JsonLine::add(std::string_view key, const Value& value) {
     return *this;
 }
 
+JsonLine& JsonLine::addObjects(std::string_view key, std::span<const ValueFields> objects) {
+    startValue(key);
+    line_ += '[';
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i > 0) line_ += ',';
+        line_ += '{';
+        for (std::size_t field = 0; field < objects[i].size(); ++field) {
+            if (field > 0) line_ += ',';
+            appendJsonString(line_, objects[i][field].first);
+            line_ += ':';
+            appendValue(objects[i][field].second);
+        }
+        line_ += '}';
+    }
+    line_ += ']';
+    return *this;
+}
+
 JsonLine& JsonLine::addText(std::string_view key, std::string_view text) {
     startValue(key);
     appendJsonString(line_, text);

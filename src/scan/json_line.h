@@ -9,10 +9,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/layout.h"
 
 namespace modpeek {
+
+// The keys and values of an object inside a record, in their order.
+using ValueFields = std::vector<std::pair<std::string_view, Value>>;
 
 class JsonLine {
 public:
@@ -20,6 +25,8 @@ public:
 
     JsonLine& add(std::string_view key, const Value& value);
     JsonLine& addText(std::string_view key, std::string_view text);
+    // A list of objects, such as one for each song of a module.
+    JsonLine& addObjects(std::string_view key, std::span<const ValueFields> objects);
     // The object closed and the line ended.
     std::string finish() &&;
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,7 @@
 
 namespace modpeek {
 
-using Examine = ScanResult (*)(const WalkEntry& entry);
+using Examine = std::function<ScanResult(const WalkEntry& entry)>;
 
 // Each worker takes the walk's next entries itself, one at a time where files are slow, so that
 // no worker waits while another still holds files it has not begun: on slow storage every

@@ -6,8 +6,10 @@
 #include "formats/modules/impulse_tracker.h"
 #include "formats/kinds.h"
 #include "formats/layout.h"
+#include "formats/modules/played_kinds.h"
 #include "identify/identify.h"
 #include "scan/json_line.h"
+#include "scan/played_values.h"
 #include "text/utf8.h"
 
 namespace modpeek {
@@ -24,6 +26,24 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
 void addPath(JsonLine& line, std::string_view path) {
     line.addText("path", path);
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
+}
+
+// The player's reading of a module of a kind it plays, or of a file that no kind of ours names;
+// the reader reads the rest of the file from the same bytes in memory after that.
+struct Played {
+    std::optional<std::vector<std::uint8_t>> file;
+    MemoryFile memory{{}};
+    std::optional<PlayerReading> reading;
+};
+
+void play(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+          ByteSource* rest, FileReader& reader) {
+    if (&kind != &unknownKind() && !playerPlays(kind)) return;
+    played.file = fileToPlay(bytes, fileSize, rest);
+    if (!played.file) return;
+    played.memory = MemoryFile(*played.file);
+    reader.readRestFrom(&played.memory);
+    played.reading = playModule(*played.file);
 }
 
 void addStamp(JsonLine& line, const FileStamp* stamp) {
@@ -85,20 +105,33 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     FileReader reader(HeldBytes(bytes, fileSize), rest, context.stopRequested);
     const HeldBytes& held = reader.held();
     const Identification identification = identifyHeld(header, held, reader);
-    const KindDescriptor& kind = *identification.kind;
+    Played played;
+    if (context.play) play(played, *identification.kind, bytes, fileSize, rest, reader);
+    // A module that only the player reads, or one packed in what only it opens, is the kind
+    // the player names, with the player's values.
+    const KindDescriptor* playedKind = nullptr;
+    if (identification.kind == &unknownKind() && played.reading) {
+        playedKind = kindOfPlayerType(played.reading->type, played.reading->typeLong);
+    }
+    const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
     JsonLine line;
     addPath(line, path);
-    const std::string shownFormat = formatText(kind, header);
+    const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
     addStamp(line, context.stamp);
-    // Where the screen names a kind whose structure the file does not hold, what it shows.
-    if (identification.screenKind != nullptr) {
-        line.addText("screen_format", formatText(*identification.screenKind, header));
+    if (playedKind != nullptr) {
+        addPlayerReading(line, *played.reading);
+    } else {
+        // Where the screen names a kind whose structure the file does not hold, what it shows.
+        if (identification.screenKind != nullptr) {
+            line.addText("screen_format", formatText(*identification.screenKind, header));
+        }
+        const Examined examined(held, header, identification.facts, reader);
+        for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
+        if (context.play && playerPlays(kind)) addPlayTime(line, kind, played.reading);
     }
-    const Examined examined(held, header, identification.facts, reader);
-    for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
     if (context.format != nullptr) *context.format = shownFormat;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
     return std::move(line).finish();

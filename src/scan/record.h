@@ -43,6 +43,9 @@ struct RecordContext {
     // the record, which the caller then throws away, has what was found by then.
     bool (*stopRequested)() = nullptr;
     std::uint64_t* steps = nullptr;   // takes the steps of work the file cost
+    // Whether a module of a kind the player plays, and a file that none of the kinds names, is
+    // also handed whole to the player, for how long it plays and for the kinds only it reads.
+    bool play = false;
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});

@@ -39,7 +39,7 @@ FileStamp stampOfUnopened(const WalkEntry& entry) {
 
 }  // namespace
 
-ScanResult examineEntry(const WalkEntry& entry) {
+ScanResult examineEntry(const WalkEntry& entry, bool play) {
     if (!entry.failure.empty()) {
         const FileStamp unknown;
         return {errorRecordLine(entry.path, entry.failure, &unknown), {}, entry.failure};
@@ -53,7 +53,8 @@ ScanResult examineEntry(const WalkEntry& entry) {
         const FileStart& start = file.start();
         const FileStamp stamp{start.modified};
         ScanResult result;
-        const RecordContext context{&result.format, &stamp, [] { return interruption() != 0; }};
+        RecordContext context{&result.format, &stamp, [] { return interruption() != 0; }};
+        context.play = play;
         result.line =
             fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file, context);
         return result;
@@ -73,10 +74,12 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     ResultSink sink(output, errors, options.summary);
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
-            if (!sink.take(examineEntry(entry), entry.path)) break;
+            if (!sink.take(examineEntry(entry, !options.headersOnly), entry.path)) break;
         }
     } else {
-        ParallelScan scan(workers, scanWindow(workers.most, descriptors), examineEntry);
+        const bool play = !options.headersOnly;
+        ParallelScan scan(workers, scanWindow(workers.most, descriptors),
+                          [play](const WalkEntry& entry) { return examineEntry(entry, play); });
         scan.run(walk, sink);
     }
     return sink.finish();

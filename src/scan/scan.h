@@ -14,11 +14,14 @@ struct ScanOptions {
     std::vector<std::string> paths;
     int jobs = 1;          // how many threads examine files; 0: as many as the storage keeps busy
     bool summary = false;  // a table of formats instead of records
+    bool headersOnly = false;  // the headers' values alone, without the module player
     WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
 };
 
-// Examines one entry of the walk: one open, one read of at most 1,084 bytes.
-ScanResult examineEntry(const WalkEntry& entry);
+// Examines one entry of the walk: one open, one read of at most 1,084 bytes, and the reads
+// that the values past them need; with `play`, a module, or a file that no kind names, is read
+// whole for the module player too.
+ScanResult examineEntry(const WalkEntry& entry, bool play = true);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
 // to `errors` only where it is a terminal apart from the records'.

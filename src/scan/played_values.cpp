@@ -1,0 +1,81 @@
+#include "scan/played_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace modpeek {
+namespace {
+
+// Milliseconds are finer than any player shows; a longer fraction is the float's noise.
+Value seconds(double value) {
+    if (!std::isfinite(value) || value < 0) return {};
+    return std::round(value * 1000) / 1000;
+}
+
+Value textOrNone(const std::string& text) {
+    if (text.empty()) return {};
+    return text;
+}
+
+Value namesOf(const std::vector<std::string>& names) {
+    ValueList list;
+    for (const std::string& name : names) list.push_back(textOrNone(name));
+    return list;
+}
+
+std::vector<ValueFields> songsOf(const std::vector<Song>& songs) {
+    std::vector<ValueFields> list;
+    for (const Song& song : songs) list.push_back({{"duration_seconds", seconds(song.seconds)}, {"name", textOrNone(song.name)}});
+    return list;
+}
+
+bool hasKey(const KindDescriptor& kind, std::string_view key) {
+    return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize,
+                                                    ByteSource* rest) {
+    if (fileSize > kMostPlayedBytes || held.size() > fileSize || !playerMayLoad(held, fileSize)) return std::nullopt;
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(fileSize));
+    std::copy(held.begin(), held.end(), file.begin());
+    std::size_t have = held.size();
+    while (have < file.size()) {
+        if (rest == nullptr) return std::nullopt;
+        const std::optional<std::size_t> read = rest->readAt(have, file.data() + have, file.size() - have);
+        if (!read || *read == 0) return std::nullopt;
+        have += *read;
+    }
+    return file;
+}
+
+void addPlayTime(JsonLine& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played) {
+    line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
+    if (played) {
+        line.addObjects("subsongs", songsOf(played->songs));
+    } else {
+        line.add("subsongs", Value{});
+    }
+    if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
+}
+
+void addPlayerReading(JsonLine& line, const PlayerReading& played) {
+    line.add("title", textOrNone(played.title));
+    line.add("artist", textOrNone(played.artist));
+    line.add("tracker", textOrNone(played.tracker));
+    line.add("date", textOrNone(played.date));
+    line.add("message", textOrNone(played.message));
+    line.add("sample_names", namesOf(played.sampleNames));
+    line.add("instrument_names", namesOf(played.instrumentNames));
+    line.add("orders", played.orders);
+    line.add("patterns", played.patterns);
+    line.add("instruments", played.instruments);
+    line.add("samples", played.samples);
+    line.add("channels", played.channels);
+    line.add("duration_seconds", seconds(played.seconds));
+    line.addObjects("subsongs", songsOf(played.songs));
+    line.add("packing", textOrNone(played.container));
+}
+
+}  // namespace modpeek

@@ -1,0 +1,96 @@
+#include "scan/player.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <memory>
+
+namespace modpeek {
+namespace {
+
+struct ModuleDestroy {
+    void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
+};
+using Module = std::unique_ptr<openmpt_module, ModuleDestroy>;
+
+// The library's strings are its own to free; a missing one is empty.
+std::string taken(const char* text) {
+    if (text == nullptr) return {};
+    std::string copy(text);
+    openmpt_free_string(text);
+    return copy;
+}
+
+std::string metadata(openmpt_module* module, const char* key) {
+    return taken(openmpt_module_get_metadata(module, key));
+}
+
+std::vector<std::string> names(openmpt_module* module, std::int32_t count,
+                               const char* (*name)(openmpt_module*, std::int32_t)) {
+    std::vector<std::string> all;
+    for (std::int32_t i = 0; i < count; ++i) all.push_back(taken(name(module, i)));
+    return all;
+}
+
+// Sample data is not decoded (an MO3's or OXM's Ogg and MP3 samples cost more than the rest of
+// the load) and plugins are not started: neither changes what the reading holds.
+constexpr openmpt_module_initial_ctl kLoadOnly[] = {
+    {"load.skip_samples", "1"},
+    {"load.skip_plugins", "1"},
+    {nullptr, nullptr},
+};
+
+std::vector<Song> songs(openmpt_module* module) {
+    std::vector<Song> all;
+    const std::int32_t count = openmpt_module_get_num_subsongs(module);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (openmpt_module_select_subsong(module, i) == 0) break;
+        all.push_back({openmpt_module_get_duration_seconds(module), taken(openmpt_module_get_subsong_name(module, i))});
+    }
+    return all;
+}
+
+}  // namespace
+
+bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) {
+    int error = 0;
+    const char* message = nullptr;
+    const int verdict = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, start.data(), start.size(),
+                                                  fileSize, openmpt_log_func_silent, nullptr,
+                                                  openmpt_error_func_ignore, nullptr, &error, &message);
+    openmpt_free_string(message);
+    return verdict == OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS ||
+           verdict == OPENMPT_PROBE_FILE_HEADER_RESULT_WANTMOREDATA;
+}
+
+std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file) {
+    int error = 0;
+    const char* message = nullptr;
+    const Module module(openmpt_module_create_from_memory2(file.data(), file.size(), openmpt_log_func_silent, nullptr,
+                                                           openmpt_error_func_ignore, nullptr, &error, &message,
+                                                           kLoadOnly));
+    openmpt_free_string(message);
+    if (module == nullptr) return std::nullopt;
+    openmpt_module* const m = module.get();
+    PlayerReading reading;
+    reading.type = metadata(m, "type");
+    reading.typeLong = metadata(m, "type_long");
+    reading.container = metadata(m, "container");
+    reading.title = metadata(m, "title");
+    reading.artist = metadata(m, "artist");
+    reading.tracker = metadata(m, "tracker");
+    reading.date = metadata(m, "date");
+    reading.message = metadata(m, "message_raw");
+    reading.orders = openmpt_module_get_num_orders(m);
+    reading.patterns = openmpt_module_get_num_patterns(m);
+    reading.instruments = openmpt_module_get_num_instruments(m);
+    reading.samples = openmpt_module_get_num_samples(m);
+    reading.channels = openmpt_module_get_num_channels(m);
+    reading.sampleNames = names(m, openmpt_module_get_num_samples(m), openmpt_module_get_sample_name);
+    reading.instrumentNames = names(m, openmpt_module_get_num_instruments(m), openmpt_module_get_instrument_name);
+    // The first song is the one a player starts with.
+    reading.seconds = openmpt_module_get_duration_seconds(m);
+    reading.songs = songs(m);
+    return reading;
+}
+
+}  // namespace modpeek

@@ -1,0 +1,53 @@
+// What only playing a module tells: how long it plays, its songs, the channels it uses, and,
+// for the formats this program does not read, the player's reading of the whole file. The
+// player is libopenmpt; its log and its errors go nowhere.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace modpeek {
+
+// Larger files are not handed to the player: a module is seldom more than a few megabytes,
+// and the whole file is held in memory while it plays.
+constexpr std::uint64_t kMostPlayedBytes = 64 * 1024 * 1024;
+
+struct Song {
+    double seconds = 0;
+    std::string name;  // empty where the module names none
+};
+
+struct PlayerReading {
+    // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
+    // ("mmcmp"; empty for a module that is not packed).
+    std::string type;
+    std::string typeLong;
+    std::string container;
+    std::string title;
+    std::string artist;
+    std::string tracker;
+    std::string date;
+    std::string message;
+    std::vector<std::string> sampleNames;
+    std::vector<std::string> instrumentNames;
+    std::int64_t orders = 0;
+    std::int64_t patterns = 0;
+    std::int64_t instruments = 0;
+    std::int64_t samples = 0;
+    std::int64_t channels = 0;
+    // From the start of the first song to its end, as a player plays it.
+    double seconds = 0;
+    std::vector<Song> songs;
+};
+
+// Whether the player takes a file that begins with `start` for a module worth loading whole;
+// a start too short for a verdict is worth it.
+bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize);
+
+// The player's reading of a whole file; none where it does not load it as a module.
+std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file);
+
+}  // namespace modpeek
