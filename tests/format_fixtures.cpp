@@ -9,16 +9,20 @@ namespace {
 
 // The first read takes at most 1,084 bytes, as the scan's does; the rest of the bytes are the
 // file past it.
-Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64_t fileSize) {
+Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64_t fileSize, bool play = false) {
     const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     MemoryFile file(all);
-    return fileRecord(path, all.first(std::min<std::size_t>(all.size(), FileStart::kSize)), fileSize, &file);
+    RecordContext context;
+    context.play = play;
+    return Record::parse(
+        fileRecordLine(path, all.first(std::min<std::size_t>(all.size(), FileStart::kSize)), fileSize, &file, context));
 }
 
 }  // namespace
 
 Record recordOf(const std::string& bytes, std::string_view path) { return recordOfFile(bytes, path, bytes.size()); }
 Record recordOf(const std::string& bytes, std::uint64_t fileSize) { return recordOfFile(bytes, "file", fileSize); }
+Record playedRecordOf(const std::string& bytes) { return recordOfFile(bytes, "file", bytes.size(), true); }
 
 Bytes& Bytes::text(std::size_t at, std::string_view text) {
     if (bytes_.size() < at + text.size()) bytes_.resize(at + text.size(), '\0');

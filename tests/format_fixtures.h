@@ -16,6 +16,8 @@ namespace modpeek::testing {
 // the bytes).
 Record recordOf(const std::string& bytes, std::string_view path = "file");
 Record recordOf(const std::string& bytes, std::uint64_t fileSize);
+// The same record with the module player too, as the scan makes it by default.
+Record playedRecordOf(const std::string& bytes);
 
 // A file's bytes, written field by field at their offsets; the rest are zeros.
 class Bytes {

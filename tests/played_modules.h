@@ -1,0 +1,45 @@
+// Whole modules with patterns, laid out from the trackers' published formats, for what only
+// playing them tells: how long they play, their songs, the channels they use. Every pattern has
+// 64 empty rows but for the cells given; a row lasts 6 ticks at 125 beats a minute, 0.12 s,
+// unless a cell changes the speed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modpeek::testing {
+
+struct Cell {
+    int pattern = 0;
+    int row = 0;
+    int channel = 0;
+    // The effect as the format numbers it: ProTracker's 0x0 to 0xF (0xE with its sub-command in
+    // the parameter's high nibble); Scream Tracker 3's and Impulse Tracker's letters, A = 1.
+    std::uint8_t effect = 0;
+    std::uint8_t parameter = 0;
+    std::uint8_t note = 0;  // none; for Impulse Tracker, 1 to 119
+};
+
+// A four-channel ProTracker module ("M.K.") of 31 empty samples.
+std::string protrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                           const std::vector<Cell>& cells);
+
+// A 15-sample Soundtracker module: a ProTracker module's layout without the tag at 1,080.
+std::string soundtrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                             const std::vector<Cell>& cells);
+
+// A Scream Tracker 3 module of four channels and no instruments; orders 254 (skip) and 255
+// (end of song) as the format has them.
+std::string screamTracker3Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                               const std::vector<Cell>& cells);
+
+// An Impulse Tracker module with no samples or instruments.
+std::string impulseTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                               const std::vector<Cell>& cells);
+
+// The module packed as an MMCMP file of one block stored without compression.
+std::string mmcmpPacked(const std::string& module);
+
+}  // namespace modpeek::testing

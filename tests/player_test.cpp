@@ -1,0 +1,186 @@
+// What only playing a module tells, from modules laid out here from the trackers' formats: how
+// long the first song plays through the effects that change the way through the order list,
+// the songs an order list holds, the channels an Impulse Tracker song uses, the kinds that only
+// the player reads and the modules packed in what it opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "played_modules.h"
+
+namespace modpeek {
+namespace {
+
+using testing::Cell;
+using testing::playedRecordOf;
+
+std::vector<Record> recordsOf(const std::string& lines) {
+    std::vector<Record> records;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        records.push_back(Record::parse(lines.substr(at, end - at)));
+        at = end + 1;
+    }
+    return records;
+}
+
+// ProTracker's effects: B jumps to an order, D breaks to the next, E6 loops, EE delays, F sets
+// the speed below 32.
+constexpr std::uint8_t kJump = 0xB, kBreak = 0xD, kExtended = 0xE, kSpeed = 0xF;
+
+struct PlayCase {
+    const char* name;
+    std::string bytes;
+    std::vector<double> songs;  // each song's seconds, the first song's the module's
+};
+
+std::vector<PlayCase> playCases() {
+    using testing::protrackerSong;
+    using testing::screamTracker3Song;
+    return {
+        {"TwoPatterns", protrackerSong("Plain", {0, 1}, 2, {}), {15.36}},
+        {"SpeedChangedMidSong", protrackerSong("Tempo", {0}, 1, {{0, 32, 0, kSpeed, 3}}), {5.76}},
+        {"PatternBreak", protrackerSong("Break", {0, 1}, 2, {{0, 15, 0, kBreak, 0}}), {9.6}},
+        // The first order jumps back to itself for ever; the second order is a song of its own.
+        {"LoopsForEver", protrackerSong("Forever", {0, 1}, 2, {{0, 63, 0, kJump, 0}}), {7.68, 7.68}},
+        // Orders 0, 2, 1 and back to 0: one row, one row, a pattern, and the song has ended.
+        {"JumpsBackAndForth",
+         protrackerSong("Back", {0, 1, 2}, 3, {{0, 0, 0, kJump, 2}, {2, 0, 0, kJump, 1}, {1, 63, 0, kJump, 0}}),
+         {7.92}},
+        // Rows 0 to 7 three times over, then the rest.
+        {"PatternLoop", protrackerSong("Loop", {0}, 1, {{0, 0, 0, kExtended, 0x60}, {0, 7, 0, kExtended, 0x62}}), {9.6}},
+        // The first row lasts three rows.
+        {"PatternDelay", protrackerSong("Delay", {0}, 1, {{0, 0, 0, kExtended, 0xE2}}), {7.92}},
+        // The end-of-song order separates two songs; the second plays at twice the speed (A03).
+        {"SecondSongAfterTheEnd", screamTracker3Song("Songs", {0, 255, 1}, 2, {{1, 0, 0, 1, 3}}), {7.68, 3.84}},
+        // A skip order is passed over: one song of both patterns.
+        {"SkipOrder", screamTracker3Song("Skip", {0, 254, 1}, 2, {{1, 0, 0, 1, 3}}), {11.52}},
+    };
+}
+
+class PlayTimeTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlayTimeTest, TheFirstSongsLengthAndEverySong) {
+    const Record record = playedRecordOf(GetParam().bytes);
+    ASSERT_TRUE(record.contains("duration_seconds")) << record.dump();
+    ASSERT_TRUE(record["duration_seconds"].is_number()) << record.dump();
+    EXPECT_NEAR(record["duration_seconds"].get<double>(), GetParam().songs.front(), 0.0005);
+    ASSERT_TRUE(record["subsongs"].is_array()) << record.dump();
+    ASSERT_EQ(record["subsongs"].size(), GetParam().songs.size()) << record.dump();
+    for (std::size_t i = 0; i < GetParam().songs.size(); ++i) {
+        EXPECT_NEAR(record["subsongs"][i]["duration_seconds"].get<double>(), GetParam().songs[i], 0.0005) << i;
+        EXPECT_TRUE(record["subsongs"][i]["name"].is_null());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PlayTimeTest, ::testing::ValuesIn(playCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerTest, AnImpulseTrackerSongCountsTheChannelsItUsesAndKeepsItsHeadersValues) {
+    // A note on the fifth channel; the header's 64 channel settings are all in use.
+    const Record record = playedRecordOf(testing::impulseTrackerSong("Five", {0}, 1, {{0, 0, 4, 0, 0, 61}}));
+    EXPECT_EQ(record["kind"], "impulse-tracker-module");
+    EXPECT_EQ(record["format"], "Impulse Tracker 2");
+    EXPECT_EQ(record["title"], "Five");
+    EXPECT_EQ(record["initial_speed"], 6);
+    EXPECT_EQ(record["channels"], 5);
+    EXPECT_EQ(record["duration_seconds"], 7.68);
+    // Without the player the same file has none of the play-time keys.
+    const Record headersOnly = testing::recordOf(testing::impulseTrackerSong("Five", {0}, 1, {{0, 0, 4, 0, 0, 61}}));
+    EXPECT_FALSE(headersOnly.contains("channels"));
+    EXPECT_FALSE(headersOnly.contains("duration_seconds"));
+    EXPECT_FALSE(headersOnly.contains("subsongs"));
+}
+
+TEST(PlayerTest, AModuleThePlayerCannotLoadKeepsItsValuesWithNoPlayTime) {
+    // The header of a Scream Tracker 3 module, the rest cut off.
+    const Record record = playedRecordOf(testing::screamTracker3Song("Cut", {0}, 1, {}).substr(0, 96));
+    EXPECT_EQ(record["kind"], "scream-tracker-3-module");
+    EXPECT_EQ(record["title"], "Cut");
+    EXPECT_EQ(record["channels"], 4);
+    EXPECT_TRUE(record["duration_seconds"].is_null());
+    EXPECT_TRUE(record["subsongs"].is_null());
+}
+
+TEST(PlayerTest, AKindOnlyThePlayerReadsHasThePlayersValues) {
+    const Record record = playedRecordOf(testing::soundtrackerSong("Fifteen", {0, 1}, 2, {}));
+    EXPECT_EQ(record["kind"], "soundtracker-module");
+    EXPECT_EQ(record["format"], "Soundtracker Module");
+    EXPECT_EQ(record["title"], "Fifteen");
+    EXPECT_EQ(record["sample_names"][0], "Bass");
+    EXPECT_TRUE(record["sample_names"][1].is_null());
+    EXPECT_EQ(record["samples"], 15);
+    EXPECT_EQ(record["orders"], 2);
+    EXPECT_EQ(record["patterns"], 2);
+    EXPECT_EQ(record["channels"], 4);
+    EXPECT_EQ(record["duration_seconds"], 15.36);
+    EXPECT_TRUE(record["packing"].is_null());
+    // Without the player no signature of ours names it.
+    EXPECT_EQ(testing::recordOf(testing::soundtrackerSong("Fifteen", {0, 1}, 2, {}))["kind"], "unknown");
+}
+
+TEST(PlayerTest, APackedModuleIsTheKindInsideWithItsPacking) {
+    const std::string packed = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}}));
+    const Record record = playedRecordOf(packed);
+    EXPECT_EQ(record["kind"], "impulse-tracker-module");
+    EXPECT_EQ(record["format"], "Impulse Tracker");
+    EXPECT_EQ(record["title"], "Packed");
+    EXPECT_EQ(record["channels"], 3);
+    EXPECT_EQ(record["duration_seconds"], 7.68);
+    EXPECT_EQ(record["packing"], "mmcmp");
+}
+
+// Each packing's header with what follows it cut off, and the MMCMP file cut at every length:
+// the player turns them down, and the record is the unknown kind's.
+TEST(PlayerTest, APackedFileCutShortIsUnknown) {
+    const std::string packed = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {}));
+    std::vector<std::string> cut = {
+        std::string("PP20\x09\x0A\x0A\x0A\x0A\x00\x00\x00", 12),
+        std::string("XPKF\x00\x00\x01\x00SQSH\x00\x00\x01\x00", 16),
+        std::string("\xC1\x83\x2A\x9E\x45\x00\x00\x00\x01\x00\x00\x00", 12),  // an Unreal package
+    };
+    for (std::size_t length = 0; length < packed.size(); length += 7) cut.push_back(packed.substr(0, length));
+    for (const std::string& bytes : cut) {
+        const Record record = playedRecordOf(bytes);
+        EXPECT_EQ(record["kind"], "unknown") << bytes.size() << " bytes";
+        EXPECT_FALSE(record.contains("duration_seconds")) << bytes.size() << " bytes";
+    }
+}
+
+TEST(PlayerTest, TheProgramPlaysUnlessToldHeadersOnlyAndThePlayerSaysNothing) {
+    const testing::TempDir dir;
+    dir.write("fifteen.mod", testing::soundtrackerSong("Fifteen", {0}, 1, {}));
+    dir.write("five.it", testing::impulseTrackerSong("Five", {0}, 1, {{0, 0, 4, 0, 0, 61}}));
+    // A module whose order list names patterns it does not hold, and one the player cannot load,
+    // which it would complain of.
+    dir.write("missing.it", testing::impulseTrackerSong("Missing", {0, 7, 9}, 1, {}));
+    const std::string packed = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {}));
+    dir.write("z-cut.mmcmp", packed.substr(0, packed.size() - 20));
+    const auto scan = [&](std::vector<std::string> options) {
+        options.push_back(dir.path());
+        return testing::runExecutable(options, {.program = testing::scanExecutablePath()});
+    };
+    const testing::Process played = scan({});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.errors, "");
+    const std::vector<Record> records = recordsOf(played.output);
+    ASSERT_EQ(records.size(), 4u) << played.output;
+    EXPECT_EQ(records[0]["kind"], "soundtracker-module");
+    EXPECT_EQ(records[1]["channels"], 5);
+    EXPECT_TRUE(records[2]["duration_seconds"].is_number()) << records[2].dump();
+    EXPECT_EQ(records[3]["kind"], "unknown") << records[3].dump();
+
+    const testing::Process headersOnly = scan({"--headers-only", "-j", "2"});
+    EXPECT_EQ(headersOnly.status, 0);
+    const std::vector<Record> plain = recordsOf(headersOnly.output);
+    ASSERT_EQ(plain.size(), 4u) << headersOnly.output;
+    EXPECT_EQ(plain[0]["kind"], "unknown");
+    EXPECT_FALSE(plain[1].contains("duration_seconds"));
+    EXPECT_FALSE(plain[1].contains("channels"));
+}
+
+}  // namespace
+}  // namespace modpeek
