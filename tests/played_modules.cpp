@@ -144,4 +144,37 @@ std::string mmcmpPacked(const std::string& module) {
     return head.str() + module;
 }
 
+const std::vector<PlayedModule>& playedModules() {
+    // ProTracker's effects: B jumps to an order, D breaks to the next, E6 loops, EE delays, F
+    // sets the speed below 32; Scream Tracker 3's A sets the speed.
+    constexpr std::uint8_t kJump = 0xB, kBreak = 0xD, kExtended = 0xE, kSpeed = 0xF, kScreamSpeed = 1;
+    const std::string mod = "protracker-module", s3m = "scream-tracker-3-module", it = "impulse-tracker-module";
+    static const std::vector<PlayedModule> modules = {
+        {"TwoPatterns.mod", protrackerSong("Plain", {0, 1}, 2, {}), mod, {15.36}},
+        {"SpeedChangedMidSong.mod", protrackerSong("Tempo", {0}, 1, {{0, 32, 0, kSpeed, 3}}), mod, {5.76}},
+        {"PatternBreak.mod", protrackerSong("Break", {0, 1}, 2, {{0, 15, 0, kBreak, 0}}), mod, {9.6}},
+        // The first order jumps back to itself for ever; the second order is a song of its own.
+        {"LoopsForEver.mod", protrackerSong("Forever", {0, 1}, 2, {{0, 63, 0, kJump, 0}}), mod, {7.68, 7.68}},
+        // Orders 0, 2, 1 and back to 0: one row, one row, a pattern, and the song has ended.
+        {"JumpsBackAndForth.mod",
+         protrackerSong("Back", {0, 1, 2}, 3, {{0, 0, 0, kJump, 2}, {2, 0, 0, kJump, 1}, {1, 63, 0, kJump, 0}}), mod,
+         {7.92}},
+        // Rows 0 to 7 three times over, then the rest.
+        {"PatternLoop.mod", protrackerSong("Loop", {0}, 1, {{0, 0, 0, kExtended, 0x60}, {0, 7, 0, kExtended, 0x62}}),
+         mod, {9.6}},
+        // The first row lasts three rows.
+        {"PatternDelay.mod", protrackerSong("Delay", {0}, 1, {{0, 0, 0, kExtended, 0xE2}}), mod, {7.92}},
+        // The end-of-song order separates two songs; the second plays at twice the speed.
+        {"SecondSongAfterTheEnd.s3m", screamTracker3Song("Songs", {0, 255, 1}, 2, {{1, 0, 0, kScreamSpeed, 3}}), s3m,
+         {7.68, 3.84}},
+        // A skip order is passed over: one song of both patterns.
+        {"SkipOrder.s3m", screamTracker3Song("Skip", {0, 254, 1}, 2, {{1, 0, 0, kScreamSpeed, 3}}), s3m, {11.52}},
+        {"SecondSongAfterTheEnd.it", impulseTrackerSong("Songs", {0, 255, 1}, 2, {{1, 0, 0, kScreamSpeed, 3}}), it,
+         {7.68, 3.84}},
+        {"Fifteen.mod", soundtrackerSong("Fifteen", {0, 1}, 2, {}), "soundtracker-module", {15.36}},
+        {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
+    };
+    return modules;
+}
+
 }  // namespace modpeek::testing

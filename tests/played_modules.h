@@ -42,4 +42,13 @@ std::string impulseTrackerSong(std::string_view title, const std::vector<std::ui
 // The module packed as an MMCMP file of one block stored without compression.
 std::string mmcmpPacked(const std::string& module);
 
+// Modules of each way through the order list, with how long each of their songs plays.
+struct PlayedModule {
+    std::string name;  // a file name, with the kind's extension
+    std::string bytes;
+    std::string kind;
+    std::vector<double> songs;  // each song's seconds, the first song's the module's
+};
+const std::vector<PlayedModule>& playedModules();
+
 }  // namespace modpeek::testing

@@ -14,7 +14,6 @@
 namespace modpeek {
 namespace {
 
-using testing::Cell;
 using testing::playedRecordOf;
 
 std::vector<Record> recordsOf(const std::string& lines) {
@@ -27,44 +26,11 @@ std::vector<Record> recordsOf(const std::string& lines) {
     return records;
 }
 
-// ProTracker's effects: B jumps to an order, D breaks to the next, E6 loops, EE delays, F sets
-// the speed below 32.
-constexpr std::uint8_t kJump = 0xB, kBreak = 0xD, kExtended = 0xE, kSpeed = 0xF;
-
-struct PlayCase {
-    const char* name;
-    std::string bytes;
-    std::vector<double> songs;  // each song's seconds, the first song's the module's
-};
-
-std::vector<PlayCase> playCases() {
-    using testing::protrackerSong;
-    using testing::screamTracker3Song;
-    return {
-        {"TwoPatterns", protrackerSong("Plain", {0, 1}, 2, {}), {15.36}},
-        {"SpeedChangedMidSong", protrackerSong("Tempo", {0}, 1, {{0, 32, 0, kSpeed, 3}}), {5.76}},
-        {"PatternBreak", protrackerSong("Break", {0, 1}, 2, {{0, 15, 0, kBreak, 0}}), {9.6}},
-        // The first order jumps back to itself for ever; the second order is a song of its own.
-        {"LoopsForEver", protrackerSong("Forever", {0, 1}, 2, {{0, 63, 0, kJump, 0}}), {7.68, 7.68}},
-        // Orders 0, 2, 1 and back to 0: one row, one row, a pattern, and the song has ended.
-        {"JumpsBackAndForth",
-         protrackerSong("Back", {0, 1, 2}, 3, {{0, 0, 0, kJump, 2}, {2, 0, 0, kJump, 1}, {1, 63, 0, kJump, 0}}),
-         {7.92}},
-        // Rows 0 to 7 three times over, then the rest.
-        {"PatternLoop", protrackerSong("Loop", {0}, 1, {{0, 0, 0, kExtended, 0x60}, {0, 7, 0, kExtended, 0x62}}), {9.6}},
-        // The first row lasts three rows.
-        {"PatternDelay", protrackerSong("Delay", {0}, 1, {{0, 0, 0, kExtended, 0xE2}}), {7.92}},
-        // The end-of-song order separates two songs; the second plays at twice the speed (A03).
-        {"SecondSongAfterTheEnd", screamTracker3Song("Songs", {0, 255, 1}, 2, {{1, 0, 0, 1, 3}}), {7.68, 3.84}},
-        // A skip order is passed over: one song of both patterns.
-        {"SkipOrder", screamTracker3Song("Skip", {0, 254, 1}, 2, {{1, 0, 0, 1, 3}}), {11.52}},
-    };
-}
-
-class PlayTimeTest : public ::testing::TestWithParam<PlayCase> {};
+class PlayTimeTest : public ::testing::TestWithParam<testing::PlayedModule> {};
 
 TEST_P(PlayTimeTest, TheFirstSongsLengthAndEverySong) {
     const Record record = playedRecordOf(GetParam().bytes);
+    ASSERT_EQ(record["kind"], GetParam().kind) << record.dump();
     ASSERT_TRUE(record.contains("duration_seconds")) << record.dump();
     ASSERT_TRUE(record["duration_seconds"].is_number()) << record.dump();
     EXPECT_NEAR(record["duration_seconds"].get<double>(), GetParam().songs.front(), 0.0005);
@@ -76,8 +42,12 @@ TEST_P(PlayTimeTest, TheFirstSongsLengthAndEverySong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, PlayTimeTest, ::testing::ValuesIn(playCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modules, PlayTimeTest, ::testing::ValuesIn(testing::playedModules()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST(PlayerTest, AnImpulseTrackerSongCountsTheChannelsItUsesAndKeepsItsHeadersValues) {
     // A note on the fifth channel; the header's 64 channel settings are all in use.

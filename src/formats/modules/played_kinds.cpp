@@ -82,6 +82,8 @@ constexpr PlayedType kPlayedTypes[] = {
     {"mod", &kinds::protrackerModule},
     {"nst", &kinds::protrackerModule},
     {"mtm", &kinds::multitrackerModule},
+    // libopenmpt 0.6 gives both 669 kinds the plain one's long type: a packed extended module
+    // is taken for a plain one.
     {"669", &kinds::composer669ExtendedModule, "UNIS 669"},
     {"669", &kinds::composer669Module},
     {"far", &kinds::farandoleModule},

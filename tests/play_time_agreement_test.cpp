@@ -1,0 +1,112 @@
+// Two players' reading of how long each module plays and what it is: openmpt123, which plays
+// with the library the scan uses, and xmp, whose library, libxmp, shares no code with it. On the
+// modules laid out for the play-time tests, the module fixtures and the examples, the first
+// song's length agrees with each to within a second (xmp shows whole seconds), and the kind the
+// record names is the format each player names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "formats/modules/played_kinds.h"
+#include "played_modules.h"
+
+namespace modpeek {
+namespace {
+
+struct PlayerView {
+    bool loaded = false;
+    double seconds = 0;
+    std::string type;  // the player's name of the format
+};
+
+PlayerView openmptView(const std::string& path) {
+    const testing::Process run = testing::runExecutable({"--info", "--subsong", "0", path},
+                                                        {.program = "openmpt123", .native = true});
+    const std::string output = run.output + run.errors;
+    std::smatch duration, type;
+    static const std::regex kDuration(R"(Duration\.+: (?:(\d+):)?(\d+):(\d+\.\d+))");
+    static const std::regex kType(R"(Type\.+: (\S+) \((.*)\))");
+    if (run.status != 0 || !std::regex_search(output, duration, kDuration) || !std::regex_search(output, type, kType)) {
+        return {};
+    }
+    const double hours = duration[1].matched ? std::stod(duration[1]) : 0;
+    const double seconds = hours * 3600 + std::stod(duration[2]) * 60 + std::stod(duration[3]);
+    const KindDescriptor* kind = kindOfPlayerType(type[1].str(), type[2].str());
+    return {true, seconds, kind != nullptr ? std::string(kind->kind) : "unnamed type " + type[1].str()};
+}
+
+// libxmp's names of the formats, by how they begin, and the kinds they are.
+std::string kindOfXmpType(const std::string& type) {
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"Impulse Tracker", "impulse-tracker-module"}, {"Scream Tracker 3", "scream-tracker-3-module"},
+        {"Scream Tracker 2", "scream-tracker-2-module"}, {"Protracker", "protracker-module"},
+        {"MultiTracker", "multitracker-module"}, {"MED", "med-module"}, {"Oktalyzer", "oktalyzer-module"},
+        {"Fast Tracker", "fast-tracker-module"}, {"FastTracker", "fast-tracker-module"},
+        {"Soundtracker", "soundtracker-module"}, {"Ultra Tracker", "ultra-tracker-module"},
+        {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
+        {"Farandole", "farandole-module"},
+    };
+    for (const auto& [begins, kind] : kinds) {
+        if (type.rfind(begins, 0) == 0) return kind;
+    }
+    return "xmp's type " + type;
+}
+
+PlayerView xmpView(const std::string& path) {
+    const testing::Process run = testing::runExecutable({"--load-only", path}, {.program = "xmp", .native = true});
+    const std::string output = run.output + run.errors;
+    std::smatch duration, type;
+    static const std::regex kDuration(R"(Duration\s+: (\d+)min(\d+)s)");
+    static const std::regex kType(R"(Module type\s+: ([^\n]*))");
+    if (run.status != 0 || !std::regex_search(output, duration, kDuration) || !std::regex_search(output, type, kType)) {
+        return {};
+    }
+    return {true, std::stod(duration[1]) * 60 + std::stod(duration[2]), kindOfXmpType(type[1].str())};
+}
+
+// Every module the player plays that the suite and the examples have, as files.
+std::vector<std::string> moduleFiles(const testing::TempDir& dir) {
+    std::vector<std::string> paths;
+    for (const testing::PlayedModule& module : testing::playedModules()) paths.push_back(dir.write(module.name, module.bytes));
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) {
+        if (fixture.kind.find("module") != std::string::npos) paths.push_back(dir.write(fixture.name, fixture.bytes));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(MODPEEK_EXAMPLES)) paths.push_back(entry.path());
+    return paths;
+}
+
+// libopenmpt gives both 669 kinds one type, as the extended one is the plain one's layout with
+// another signature.
+bool sameFormat(const std::string& player, const std::string& ours) {
+    return player == ours || (player == "composer-669-module" && ours == "composer-669-extended-module");
+}
+
+TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
+    const testing::TempDir dir;
+    int comparedWithOpenmpt = 0;
+    int comparedWithXmp = 0;
+    for (const std::string& path : moduleFiles(dir)) {
+        const testing::Process scan = testing::runExecutable({path}, {.program = testing::scanExecutablePath()});
+        const Record record = Record::parse(scan.output);
+        if (!record.contains("duration_seconds") || !record["duration_seconds"].is_number()) continue;
+        const double ours = record["duration_seconds"].get<double>();
+        for (const auto& [view, compared] : {std::pair{openmptView(path), &comparedWithOpenmpt},
+                                             std::pair{xmpView(path), &comparedWithXmp}}) {
+            if (!view.loaded) continue;
+            ++*compared;
+            EXPECT_LE(std::abs(ours - view.seconds), 1.0) << path << ": ours " << ours << ", the player's " << view.seconds;
+            EXPECT_TRUE(sameFormat(view.type, record["kind"])) << path << ": the player's " << view.type;
+        }
+    }
+    // The laid-out modules, at the least, play in both.
+    EXPECT_GE(comparedWithOpenmpt, static_cast<int>(testing::playedModules().size()));
+    EXPECT_GE(comparedWithXmp, static_cast<int>(testing::playedModules().size()) - 1) << "xmp is needed for this test";
+}
+
+}  // namespace
+}  // namespace modpeek
