@@ -37,6 +37,8 @@ for path in usr/bin/modpeek usr/bin/modpeek-scan usr/share/man/man1/modpeek.1.gz
   grep -q "\./$path\$" <<<"$contents" || fail "the package holds no /$path"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = modpeek ] || fail "the package is not called modpeek"
+# The scan's module player is a shared library: the package depends on the library's package.
+grep -q 'libopenmpt0' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the package does not depend on libopenmpt0"
 command -v lintian >/dev/null || fail "lintian is needed for this test (.ci/run installs it)"
 # lintian says nothing of its own use as root but that it is not recommended.
 complaints=$(lintian --pedantic "$deb" 2>&1 | grep -E '^(E|W):' || true)
