@@ -11,6 +11,8 @@
 #include <set>
 
 #include "fixtures.h"
+#include "formats/kinds.h"
+#include "formats/modules/played_kinds.h"
 
 namespace modpeek {
 namespace {
@@ -84,6 +86,30 @@ TEST(ManualTest, TheScansPageListsEveryOption) {
     for (const std::string& line : rendered(MODPEEK_SCAN_MANUAL)) page += line + '\n';
     for (const std::string& option : options) {
         EXPECT_NE(page.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+}
+
+std::string escaped(std::string_view text) {
+    return std::regex_replace(std::string(text), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// Every kind with its format text on its row of the kinds' table, those that only the module
+// player reads too, and every key of every kind's record, the player's among them.
+TEST(ManualTest, TheScansPageListsEveryKindAndKey) {
+    ASSERT_TRUE(haveTools()) << "man and jq are needed for this test";
+    std::string page;
+    for (const std::string& line : rendered(MODPEEK_SCAN_MANUAL)) page += trimmed(line) + '\n';
+    std::vector<const KindDescriptor*> kinds(kindTable().begin(), kindTable().end());
+    kinds.insert(kinds.end(), playerOnlyKinds().begin(), playerOnlyKinds().end());
+    for (const KindDescriptor* kind : kinds) {
+        const std::regex row("\n" + std::string(kind->kind) + " +" + escaped(kind->format));
+        EXPECT_TRUE(std::regex_search(page, row)) << kind->kind << " is not in the kinds' table";
+        for (const Field& field : kind->layout) {
+            EXPECT_NE(page.find(std::string(field.key)), std::string::npos) << field.key << " of " << kind->kind;
+        }
+    }
+    for (const char* key : {"duration_seconds", "subsongs", "channels", "packing", "artist", "instrument_names"}) {
+        EXPECT_NE(page.find(key), std::string::npos) << key;
     }
 }
 

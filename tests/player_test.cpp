@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <libopenmpt/libopenmpt.h>
+
+#include <set>
+
 #include "fixtures.h"
+#include "formats/modules/played_kinds.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
 
@@ -48,6 +53,25 @@ INSTANTIATE_TEST_SUITE_P(Modules, PlayTimeTest, ::testing::ValuesIn(testing::pla
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// The library names each format it plays by its extension: each one is a kind, but for the
+// containers that a module of another kind is packed in.
+TEST(PlayerTest, EveryFormatThePlayerPlaysIsAKind) {
+    const std::set<std::string> containers = {"umx", "xpk", "ppm", "mmcmp"};
+    const char* list = openmpt_get_supported_extensions();
+    const std::string extensions = list;
+    openmpt_free_string(list);
+    std::size_t kinds = 0;
+    for (std::size_t at = 0; at < extensions.size();) {
+        const std::size_t end = std::min(extensions.find(';', at), extensions.size());
+        const std::string extension = extensions.substr(at, end - at);
+        at = end + 1;
+        if (containers.count(extension) != 0) continue;
+        EXPECT_NE(kindOfPlayerType(extension, ""), nullptr) << extension << " is no kind";
+        ++kinds;
+    }
+    EXPECT_GE(kinds, 40u) << extensions;
+}
 
 TEST(PlayerTest, AnImpulseTrackerSongCountsTheChannelsItUsesAndKeepsItsHeadersValues) {
     // A note on the fifth channel; the header's 64 channel settings are all in use.

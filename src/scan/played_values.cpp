@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace modpeek {
 namespace {
@@ -33,18 +35,36 @@ bool hasKey(const KindDescriptor& kind, std::string_view key) {
     return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
 }
 
+std::mutex heldLock;
+std::condition_variable heldLess;
+std::uint64_t bytesHeld = 0;
+
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize,
-                                                    ByteSource* rest) {
-    if (fileSize > kMostPlayedBytes || held.size() > fileSize || !playerMayLoad(held, fileSize)) return std::nullopt;
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(fileSize));
-    std::copy(held.begin(), held.end(), file.begin());
-    std::size_t have = held.size();
-    while (have < file.size()) {
-        if (rest == nullptr) return std::nullopt;
-        const std::optional<std::size_t> read = rest->readAt(have, file.data() + have, file.size() - have);
-        if (!read || *read == 0) return std::nullopt;
+FileToPlay::FileToPlay(std::uint64_t size) {
+    std::unique_lock lock(heldLock);
+    heldLess.wait(lock, [size] { return bytesHeld + size <= kMostBytesHeld; });
+    bytesHeld += size;
+    lock.unlock();
+    bytes.resize(static_cast<std::size_t>(size));
+}
+
+FileToPlay::~FileToPlay() {
+    {
+        const std::lock_guard lock(heldLock);
+        bytesHeld -= bytes.size();
+    }
+    heldLess.notify_all();
+}
+
+std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest) {
+    if (fileSize > kMostPlayedBytes || held.size() > fileSize || !playerMayLoad(held, fileSize)) return nullptr;
+    if (held.size() < fileSize && rest == nullptr) return nullptr;
+    auto file = std::make_unique<FileToPlay>(fileSize);
+    std::copy(held.begin(), held.end(), file->bytes.begin());
+    for (std::size_t have = held.size(); have < file->bytes.size();) {
+        const std::optional<std::size_t> read = rest->readAt(have, file->bytes.data() + have, file->bytes.size() - have);
+        if (!read || *read == 0) return nullptr;
         have += *read;
     }
     return file;

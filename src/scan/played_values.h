@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,11 +15,21 @@
 
 namespace modpeek {
 
-// The whole file in memory for the player, from the bytes held and the rest of the file; none
-// where it is larger than the player takes, the player's probe turns it down, or it cannot be
-// read whole.
-std::optional<std::vector<std::uint8_t>> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize,
-                                                    ByteSource* rest);
+// A whole file in memory for the player. All the scan's threads together hold at most
+// kMostBytesHeld: a thread whose file does not fit waits until the others have played theirs.
+class FileToPlay {
+public:
+    static constexpr std::uint64_t kMostBytesHeld = 8 * kMostPlayedBytes;
+    explicit FileToPlay(std::uint64_t size);
+    ~FileToPlay();
+    FileToPlay(const FileToPlay&) = delete;
+    FileToPlay& operator=(const FileToPlay&) = delete;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The file for the player, from the bytes held and the rest of the file; none where it is
+// larger than the player takes, the player's probe turns it down, or it cannot be read whole.
+std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest);
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
 // where the player did not load the module.

@@ -31,7 +31,7 @@ void addPath(JsonLine& line, std::string_view path) {
 // The player's reading of a module of a kind it plays, or of a file that no kind of ours names;
 // the reader reads the rest of the file from the same bytes in memory after that.
 struct Played {
-    std::optional<std::vector<std::uint8_t>> file;
+    std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
     std::optional<PlayerReading> reading;
 };
@@ -41,9 +41,9 @@ void play(Played& played, const KindDescriptor& kind, std::span<const std::uint8
     if (&kind != &unknownKind() && !playerPlays(kind)) return;
     played.file = fileToPlay(bytes, fileSize, rest);
     if (!played.file) return;
-    played.memory = MemoryFile(*played.file);
+    played.memory = MemoryFile(played.file->bytes);
     reader.readRestFrom(&played.memory);
-    played.reading = playModule(*played.file);
+    played.reading = playModule(played.file->bytes);
 }
 
 void addStamp(JsonLine& line, const FileStamp* stamp) {

@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 8 && i < first.size(); ++i) seconds = (seconds << 8) | first[i];
     for (std::size_t i = 8; i < 12 && i < first.size(); ++i) nanoseconds = (nanoseconds << 8) | first[i];
     const modpeek::FileStamp stamp{modpeek::FileTime{static_cast<std::int64_t>(seconds), nanoseconds}};
-    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, {nullptr, &stamp}));
+    // The module player reads every file it may take for a module, as the scan has it by default.
+    modpeek::RecordContext context{nullptr, &stamp};
+    context.play = true;
+    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, context));
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     checkShown(path);
     // The line writer's texts are the library's, whatever the bytes.
