@@ -13,3 +13,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${MODPEEK_QEMU} -L /usr/${MODPEEK_CROSS_TRIPLE})
+
+# The module player's libraries for the target, Debian's packages that `install-deps ci` unpacks
+# into the build folder. The programs and tests built here find them by the path written into
+# them, which, unlike a newer run path, serves the libraries' own libraries too.
+get_filename_component(modpeek_target_libraries
+  ${CMAKE_CURRENT_LIST_DIR}/../../build/target-libraries/${MODPEEK_CROSS_TRIPLE} ABSOLUTE)
+list(APPEND CMAKE_FIND_ROOT_PATH ${modpeek_target_libraries})
+set(CMAKE_LIBRARY_ARCHITECTURE ${MODPEEK_CROSS_TRIPLE})
+set(modpeek_target_library_folders
+  ${modpeek_target_libraries}/usr/lib/${MODPEEK_CROSS_TRIPLE} ${modpeek_target_libraries}/lib/${MODPEEK_CROSS_TRIPLE})
+set(CMAKE_BUILD_RPATH ${modpeek_target_library_folders})
+set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--disable-new-dtags)

@@ -36,6 +36,8 @@ public:
     }
 
     std::uint64_t steps() const { return steps_; }
+    // Whether the budget ran out, or a stop was seen.
+    bool spent() const { return spent_; }
 
 private:
     static constexpr std::uint64_t kStopCheck = 4096;

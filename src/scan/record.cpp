@@ -28,22 +28,29 @@ void addPath(JsonLine& line, std::string_view path) {
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
 }
 
-// The player's reading of a module of a kind it plays, or of a file that no kind of ours names;
-// the reader reads the rest of the file from the same bytes in memory after that.
+// The player's reading of a module of a kind it plays, or of a file that no kind of ours names:
+// the whole file in memory, from which the reader reads the rest of the file too.
 struct Played {
     std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
     std::optional<PlayerReading> reading;
 };
 
-void play(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-          ByteSource* rest, FileReader& reader) {
+void readToPlay(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                ByteSource* rest, FileReader& reader) {
     if (&kind != &unknownKind() && !playerPlays(kind)) return;
     played.file = fileToPlay(bytes, fileSize, rest);
     if (!played.file) return;
     played.memory = MemoryFile(played.file->bytes);
     reader.readRestFrom(&played.memory);
-    played.reading = playModule(played.file->bytes);
+}
+
+// The player's work on a file cannot be cut short: a file that cost our own walks the whole work
+// budget, or one met once a stop was asked for, is not handed to it.
+void play(Played& played, FileReader& reader) {
+    if (played.file && !reader.budget().spent() && !reader.budget().stopRequested()) {
+        played.reading = playModule(played.file->bytes);
+    }
 }
 
 void addStamp(JsonLine& line, const FileStamp* stamp) {
@@ -106,7 +113,8 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     const HeldBytes& held = reader.held();
     const Identification identification = identifyHeld(header, held, reader);
     Played played;
-    if (context.play) play(played, *identification.kind, bytes, fileSize, rest, reader);
+    if (context.play) readToPlay(played, *identification.kind, bytes, fileSize, rest, reader);
+    if (identification.kind == &unknownKind()) play(played, reader);
     // A module that only the player reads, or one packed in what only it opens, is the kind
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
@@ -130,7 +138,10 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
         }
         const Examined examined(held, header, identification.facts, reader);
         for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
-        if (context.play && playerPlays(kind)) addPlayTime(line, kind, played.reading);
+        if (context.play && playerPlays(kind)) {
+            play(played, reader);
+            addPlayTime(line, kind, played.reading);
+        }
     }
     if (context.format != nullptr) *context.format = shownFormat;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
