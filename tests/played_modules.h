@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,7 @@ struct PlayedModule {
     std::vector<double> songs;  // each song's seconds, the first song's the module's
 };
 const std::vector<PlayedModule>& playedModules();
+// GoogleTest shows a module by its name.
+inline void PrintTo(const PlayedModule& module, std::ostream* out) { *out << module.name; }
 
 }  // namespace modpeek::testing
