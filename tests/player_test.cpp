@@ -144,6 +144,42 @@ TEST(PlayerTest, APackedFileCutShortIsUnknown) {
     }
 }
 
+// A file's bytes that count what is read of them.
+class CountedFile final : public ByteSource {
+public:
+    explicit CountedFile(const std::string& bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
+        const std::size_t count = offset < bytes_.size() ? std::min<std::size_t>(size, bytes_.size() - offset) : 0;
+        std::copy_n(bytes_.data() + offset, count, into);
+        read += count;
+        return count;
+    }
+    std::uint64_t read = 0;
+
+private:
+    const std::string& bytes_;
+};
+
+// The player's probe looks at the first 2 KiB of a file that no kind names; one it turns down,
+// as it does most such files, is not read whole.
+TEST(PlayerTest, OnlyWhatTheProbeTakesForAModuleIsReadWhole) {
+    const std::string text(1 << 20, 'x');
+    const std::string module = testing::soundtrackerSong("Fifteen", {0, 1, 0, 1}, 2, {}) + std::string(1 << 20, '\0');
+    for (const auto& [bytes, readWhole] : {std::pair{&text, false}, std::pair{&module, true}}) {
+        CountedFile file(*bytes);
+        const std::span all(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+        RecordContext context;
+        context.play = true;
+        const Record record = Record::parse(fileRecordLine("file", all.first(FileStart::kSize), all.size(), &file, context));
+        EXPECT_EQ(record["kind"], readWhole ? "soundtracker-module" : "unknown");
+        if (readWhole) {
+            EXPECT_EQ(file.read, bytes->size() - FileStart::kSize + FileReader::kBlockSize);
+        } else {
+            EXPECT_LE(file.read, FileReader::kBlockSize);
+        }
+    }
+}
+
 TEST(PlayerTest, TheProgramPlaysUnlessToldHeadersOnlyAndThePlayerSaysNothing) {
     const testing::TempDir dir;
     dir.write("fifteen.mod", testing::soundtrackerSong("Fifteen", {0}, 1, {}));

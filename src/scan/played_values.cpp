@@ -35,6 +35,17 @@ bool hasKey(const KindDescriptor& kind, std::string_view key) {
     return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
 }
 
+// The probe's verdict on most files needs more than the first read: the rest of its bytes come
+// from the reader's first block, which the header's values then share.
+bool playerMayLoadFile(std::span<const std::uint8_t> held, std::uint64_t fileSize, FileReader& reader) {
+    const std::uint64_t probed = std::min(fileSize, playerProbeSize());
+    if (held.size() >= probed) return playerMayLoad(held, fileSize);
+    const std::optional<HeldBytes> start = reader.bytes(0, probed);
+    const std::optional<std::string_view> bytes = start ? start->raw(0, probed) : std::nullopt;
+    if (!bytes) return false;
+    return playerMayLoad({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, fileSize);
+}
+
 std::mutex heldLock;
 std::condition_variable heldLess;
 std::uint64_t bytesHeld = 0;
@@ -57,9 +68,11 @@ FileToPlay::~FileToPlay() {
     heldLess.notify_all();
 }
 
-std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest) {
-    if (fileSize > kMostPlayedBytes || held.size() > fileSize || !playerMayLoad(held, fileSize)) return nullptr;
+std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest,
+                                       FileReader& reader) {
+    if (fileSize > kMostPlayedBytes || held.size() > fileSize) return nullptr;
     if (held.size() < fileSize && rest == nullptr) return nullptr;
+    if (!playerMayLoadFile(held, fileSize, reader)) return nullptr;
     auto file = std::make_unique<FileToPlay>(fileSize);
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {

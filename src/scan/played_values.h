@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/byte_source.h"
+#include "formats/file_reader.h"
 #include "formats/kinds.h"
 #include "scan/json_line.h"
 #include "scan/player.h"
@@ -28,8 +29,10 @@ public:
 };
 
 // The file for the player, from the bytes held and the rest of the file; none where it is
-// larger than the player takes, the player's probe turns it down, or it cannot be read whole.
-std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest);
+// larger than the player takes, the player's probe of its start (read through `reader`) turns
+// it down, or it cannot be read whole.
+std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest,
+                                       FileReader& reader);
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
 // where the player did not load the module.

@@ -51,6 +51,8 @@ std::vector<Song> songs(openmpt_module* module) {
 
 }  // namespace
 
+std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }
+
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) {
     int error = 0;
     const char* message = nullptr;

@@ -43,6 +43,9 @@ struct PlayerReading {
     std::vector<Song> songs;
 };
 
+// How much of a file's start the player's probe wants for a verdict on it (2 KiB).
+std::uint64_t playerProbeSize();
+
 // Whether the player takes a file that begins with `start` for a module worth loading whole;
 // a start too short for a verdict is worth it.
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize);

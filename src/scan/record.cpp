@@ -39,7 +39,7 @@ struct Played {
 void readToPlay(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                 ByteSource* rest, FileReader& reader) {
     if (&kind != &unknownKind() && !playerPlays(kind)) return;
-    played.file = fileToPlay(bytes, fileSize, rest);
+    played.file = fileToPlay(bytes, fileSize, rest, reader);
     if (!played.file) return;
     played.memory = MemoryFile(played.file->bytes);
     reader.readRestFrom(&played.memory);
