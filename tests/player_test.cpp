@@ -149,8 +149,10 @@ class CountedFile final : public ByteSource {
 public:
     explicit CountedFile(const std::string& bytes) : bytes_(bytes) {}
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
-        const std::size_t count = offset < bytes_.size() ? std::min<std::size_t>(size, bytes_.size() - offset) : 0;
-        std::copy_n(bytes_.data() + offset, count, into);
+        if (offset >= bytes_.size()) return 0;
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t count = std::min(size, bytes_.size() - at);
+        std::copy_n(bytes_.data() + at, count, into);
         read += count;
         return count;
     }
