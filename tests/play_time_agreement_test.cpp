@@ -49,7 +49,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Fast Tracker", "fast-tracker-module"}, {"FastTracker", "fast-tracker-module"},
         {"Soundtracker", "soundtracker-module"}, {"Ultra Tracker", "ultra-tracker-module"},
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
-        {"Farandole", "farandole-module"},
+        {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
     };
     for (const auto& [begins, kind] : kinds) {
         if (type.rfind(begins, 0) == 0) return kind;

@@ -130,6 +130,27 @@ std::string impulseTrackerSong(std::string_view title, const std::vector<std::ui
     return file;
 }
 
+std::string polytrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                            const std::vector<Cell>& cells) {
+    // The header of 608 bytes (title, end of text, version 2.03, counts, "PTMF", channel pans,
+    // 256 orders, 128 pattern offsets in paragraphs), then a sample header of 80 ("PTMS").
+    Bytes header(608 + 80);
+    header.text(0, title).u8(28, 0x1A).u8(29, 0x03).u8(30, 0x02);
+    header.le16(32, static_cast<std::uint32_t>(orders.size())).le16(34, 1).le16(36, static_cast<std::uint32_t>(patterns));
+    header.le16(38, 4).text(44, "PTMF");
+    for (std::uint32_t channel = 0; channel < 4; ++channel) header.u8(64 + channel, channel % 2 == 0 ? 3 : 12);
+    header.fill(96, 256, 255);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(96 + i, orders[i]);
+    header.text(608 + 48, "Empty").text(608 + 76, "PTMS");
+    std::string file = withPadding(header.str(), 16);
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        const auto paragraph = static_cast<std::uint32_t>(file.size() / 16);
+        file.replace(352 + 2 * static_cast<std::size_t>(pattern), 2, Bytes(2).le16(0, paragraph).str());
+        file += withPadding(packedRows(pattern, cells, false), 16);
+    }
+    return file;
+}
+
 std::string mmcmpPacked(const std::string& module) {
     // The file header ("ziRCONia", its size 14, version, block count, unpacked size, the
     // block table's offset), the table of one offset, then the block: its unpacked and packed
@@ -172,6 +193,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"SecondSongAfterTheEnd.it", impulseTrackerSong("Songs", {0, 255, 1}, 2, {{1, 0, 0, kScreamSpeed, 3}}), it,
          {7.68, 3.84}},
         {"Fifteen.mod", soundtrackerSong("Fifteen", {0, 1}, 2, {}), "soundtracker-module", {15.36}},
+        {"Poly.ptm", polytrackerSong("Poly", {0, 1}, 2, {}), "polytracker-module", {15.36}},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
     };
     return modules;

@@ -40,6 +40,10 @@ std::string screamTracker3Song(std::string_view title, const std::vector<std::ui
 std::string impulseTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
                                const std::vector<Cell>& cells);
 
+// A PolyTracker module of four channels and one empty sample.
+std::string polytrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                            const std::vector<Cell>& cells);
+
 // The module packed as an MMCMP file of one block stored without compression.
 std::string mmcmpPacked(const std::string& module);
 
