@@ -72,7 +72,9 @@ PlayerView xmpView(const std::string& path) {
 // Every module the player plays that the suite and the examples have, as files.
 std::vector<std::string> moduleFiles(const testing::TempDir& dir) {
     std::vector<std::string> paths;
-    for (const testing::PlayedModule& module : testing::playedModules()) paths.push_back(dir.write(module.name, module.bytes));
+    for (const testing::PlayedModule& module : testing::playedModules()) {
+        paths.push_back(dir.write(module.name, module.bytes));
+    }
     for (const testing::KindFixture& fixture : testing::kindFixtures()) {
         if (fixture.kind.find("module") != std::string::npos) paths.push_back(dir.write(fixture.name, fixture.bytes));
     }
@@ -99,7 +101,8 @@ TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
                                              std::pair{xmpView(path), &comparedWithXmp}}) {
             if (!view.loaded) continue;
             ++*compared;
-            EXPECT_LE(std::abs(ours - view.seconds), 1.0) << path << ": ours " << ours << ", the player's " << view.seconds;
+            EXPECT_LE(std::abs(ours - view.seconds), 1.0)
+                << path << ": ours " << ours << ", the player's " << view.seconds;
             EXPECT_TRUE(sameFormat(view.type, record["kind"])) << path << ": the player's " << view.type;
         }
     }

@@ -93,7 +93,9 @@ std::string screamTracker3Song(std::string_view title, const std::vector<std::ui
     header.le16(36, static_cast<std::uint32_t>(patterns)).le16(40, 0x1320).le16(42, 2).text(44, "SCRM");
     header.u8(48, 64).u8(49, 6).u8(50, 125).u8(51, 0xB0);
     header.fill(64, 32, 255);
-    for (std::uint32_t channel = 0; channel < 4; ++channel) header.u8(64 + channel, channel % 2 == 0 ? channel : channel + 8);
+    for (std::uint32_t channel = 0; channel < 4; ++channel) {
+        header.u8(64 + channel, channel % 2 == 0 ? channel : channel + 8);
+    }
     for (std::size_t i = 0; i < list.size(); ++i) header.u8(96 + i, list[i]);
     std::string file = withPadding(header.str(), 16);
     std::string withPointers = header.str();
@@ -136,7 +138,8 @@ std::string polytrackerSong(std::string_view title, const std::vector<std::uint8
     // 256 orders, 128 pattern offsets in paragraphs), then a sample header of 80 ("PTMS").
     Bytes header(608 + 80);
     header.text(0, title).u8(28, 0x1A).u8(29, 0x03).u8(30, 0x02);
-    header.le16(32, static_cast<std::uint32_t>(orders.size())).le16(34, 1).le16(36, static_cast<std::uint32_t>(patterns));
+    header.le16(32, static_cast<std::uint32_t>(orders.size())).le16(34, 1);
+    header.le16(36, static_cast<std::uint32_t>(patterns));
     header.le16(38, 4).text(44, "PTMF");
     for (std::uint32_t channel = 0; channel < 4; ++channel) header.u8(64 + channel, channel % 2 == 0 ? 3 : 12);
     header.fill(96, 256, 255);

@@ -117,7 +117,8 @@ TEST(PlayerTest, AKindOnlyThePlayerReadsHasThePlayersValues) {
 }
 
 TEST(PlayerTest, APackedModuleIsTheKindInsideWithItsPacking) {
-    const std::string packed = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}}));
+    const std::string packed =
+        testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}}));
     const Record record = playedRecordOf(packed);
     EXPECT_EQ(record["kind"], "impulse-tracker-module");
     EXPECT_EQ(record["format"], "Impulse Tracker");
@@ -172,7 +173,8 @@ TEST(PlayerTest, OnlyWhatTheProbeTakesForAModuleIsReadWhole) {
         const std::span all(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
         RecordContext context;
         context.play = true;
-        const Record record = Record::parse(fileRecordLine("file", all.first(FileStart::kSize), all.size(), &file, context));
+        const Record record =
+            Record::parse(fileRecordLine("file", all.first(FileStart::kSize), all.size(), &file, context));
         EXPECT_EQ(record["kind"], readWhole ? "soundtracker-module" : "unknown");
         if (readWhole) {
             EXPECT_EQ(file.read, bytes->size() - FileStart::kSize + FileReader::kBlockSize);

@@ -27,7 +27,9 @@ Value namesOf(const std::vector<std::string>& names) {
 
 std::vector<ValueFields> songsOf(const std::vector<Song>& songs) {
     std::vector<ValueFields> list;
-    for (const Song& song : songs) list.push_back({{"duration_seconds", seconds(song.seconds)}, {"name", textOrNone(song.name)}});
+    for (const Song& song : songs) {
+        list.push_back({{"duration_seconds", seconds(song.seconds)}, {"name", textOrNone(song.name)}});
+    }
     return list;
 }
 
@@ -57,7 +59,13 @@ FileToPlay::FileToPlay(std::uint64_t size) {
     heldLess.wait(lock, [size] { return bytesHeld + size <= kMostBytesHeld; });
     bytesHeld += size;
     lock.unlock();
-    bytes.resize(static_cast<std::size_t>(size));
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (...) {
+        const std::lock_guard relock(heldLock);
+        bytesHeld -= size;
+        throw;
+    }
 }
 
 FileToPlay::~FileToPlay() {
@@ -76,7 +84,8 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
     auto file = std::make_unique<FileToPlay>(fileSize);
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {
-        const std::optional<std::size_t> read = rest->readAt(have, file->bytes.data() + have, file->bytes.size() - have);
+        std::vector<std::uint8_t>& bytes = file->bytes;
+        const std::optional<std::size_t> read = rest->readAt(have, bytes.data() + have, bytes.size() - have);
         if (!read || *read == 0) return nullptr;
         have += *read;
     }
