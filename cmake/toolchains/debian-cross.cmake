@@ -15,10 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${MODPEEK_QEMU} -L /usr/${MODPEEK_CROSS_TRIPLE})
 
 # The module player's libraries for the target, Debian's packages that `install-deps ci` unpacks
-# into the build folder. The programs and tests built here find them by the path written into
-# them, which, unlike a newer run path, serves the libraries' own libraries too.
-get_filename_component(modpeek_target_libraries
-  ${CMAKE_CURRENT_LIST_DIR}/../../build/target-libraries/${MODPEEK_CROSS_TRIPLE} ABSOLUTE)
+# into a folder of their own. The programs and tests built here find them by the path written
+# into them, which, unlike a newer run path, serves the libraries' own libraries too.
+set(modpeek_target_libraries /usr/local/lib/modpeek-cross/${MODPEEK_CROSS_TRIPLE})
 list(APPEND CMAKE_FIND_ROOT_PATH ${modpeek_target_libraries})
 set(CMAKE_LIBRARY_ARCHITECTURE ${MODPEEK_CROSS_TRIPLE})
 set(modpeek_target_library_folders
