@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "fixtures.h"
@@ -24,20 +25,35 @@ struct PlayerView {
     std::string type;  // the player's name of the format
 };
 
-PlayerView openmptView(const std::string& path) {
-    const testing::Process run = testing::runExecutable({"--info", "--subsong", "0", path},
-                                                        {.program = "openmpt123", .native = true});
+// The groups that `duration` and `type` match in what a player printed of a file, an unmatched
+// group empty; none where the player failed or printed either not.
+struct Printed {
+    std::vector<std::string> duration;
+    std::vector<std::string> type;
+};
+
+std::optional<Printed> printed(const char* player, const std::vector<std::string>& arguments,
+                               const std::regex& duration, const std::regex& type) {
+    const testing::Process run = testing::runExecutable(arguments, {.program = player, .native = true});
     const std::string output = run.output + run.errors;
-    std::smatch duration, type;
+    std::smatch durationMatch, typeMatch;
+    if (run.status != 0 || !std::regex_search(output, durationMatch, duration) ||
+        !std::regex_search(output, typeMatch, type)) {
+        return std::nullopt;
+    }
+    const auto groups = [](const std::smatch& match) { return std::vector<std::string>(match.begin(), match.end()); };
+    return Printed{groups(durationMatch), groups(typeMatch)};
+}
+
+PlayerView openmptView(const std::string& path) {
     static const std::regex kDuration(R"(Duration\.+: (?:(\d+):)?(\d+):(\d+\.\d+))");
     static const std::regex kType(R"(Type\.+: (\S+) \((.*)\))");
-    if (run.status != 0 || !std::regex_search(output, duration, kDuration) || !std::regex_search(output, type, kType)) {
-        return {};
-    }
-    const double hours = duration[1].matched ? std::stod(duration[1]) : 0;
-    const double seconds = hours * 3600 + std::stod(duration[2]) * 60 + std::stod(duration[3]);
-    const KindDescriptor* kind = kindOfPlayerType(type[1].str(), type[2].str());
-    return {true, seconds, kind != nullptr ? std::string(kind->kind) : "unnamed type " + type[1].str()};
+    const std::optional<Printed> info = printed("openmpt123", {"--info", "--subsong", "0", path}, kDuration, kType);
+    if (!info) return {};
+    const double hours = info->duration[1].empty() ? 0 : std::stod(info->duration[1]);
+    const double seconds = hours * 3600 + std::stod(info->duration[2]) * 60 + std::stod(info->duration[3]);
+    const KindDescriptor* kind = kindOfPlayerType(info->type[1], info->type[2]);
+    return {true, seconds, kind != nullptr ? std::string(kind->kind) : "unnamed type " + info->type[1]};
 }
 
 // libxmp's names of the formats, by how they begin, and the kinds they are.
@@ -58,15 +74,11 @@ std::string kindOfXmpType(const std::string& type) {
 }
 
 PlayerView xmpView(const std::string& path) {
-    const testing::Process run = testing::runExecutable({"--load-only", path}, {.program = "xmp", .native = true});
-    const std::string output = run.output + run.errors;
-    std::smatch duration, type;
     static const std::regex kDuration(R"(Duration\s+: (\d+)min(\d+)s)");
     static const std::regex kType(R"(Module type\s+: ([^\n]*))");
-    if (run.status != 0 || !std::regex_search(output, duration, kDuration) || !std::regex_search(output, type, kType)) {
-        return {};
-    }
-    return {true, std::stod(duration[1]) * 60 + std::stod(duration[2]), kindOfXmpType(type[1].str())};
+    const std::optional<Printed> info = printed("xmp", {"--load-only", path}, kDuration, kType);
+    if (!info) return {};
+    return {true, std::stod(info->duration[1]) * 60 + std::stod(info->duration[2]), kindOfXmpType(info->type[1])};
 }
 
 // Every module the player plays that the suite and the examples have, as files.

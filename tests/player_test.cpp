@@ -23,11 +23,7 @@ using testing::playedRecordOf;
 
 std::vector<Record> recordsOf(const std::string& lines) {
     std::vector<Record> records;
-    for (std::size_t at = 0; at < lines.size();) {
-        const std::size_t end = std::min(lines.find('\n', at), lines.size());
-        records.push_back(Record::parse(lines.substr(at, end - at)));
-        at = end + 1;
-    }
+    for (const std::string& line : testing::linesOf(lines)) records.push_back(Record::parse(line));
     return records;
 }
 
