@@ -105,7 +105,10 @@ struct ProcessOptions {
     std::string program = {};  // the executable to run; empty: the viewer under test
     bool native = false;       // a tool of the machine that runs the tests, such as file(1)
     std::string directory = ".";
-    double timeoutSeconds = 5.0;
+    // Where a run must be quick the test says so: the limit only stops a hang. Under qemu on a
+    // busy machine, the scan's first module load alone, where the player builds its tables,
+    // takes seconds.
+    double timeoutSeconds = 30.0;
     std::vector<std::string> environment = {};  // NAME=value additions
     // Drop to the user nobody first (the caller must be root). The program runs from a copy in
     // a folder that nobody may enter, wherever the build lives.

@@ -106,6 +106,7 @@ TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
     int comparedWithXmp = 0;
     for (const std::string& path : moduleFiles(dir)) {
         const testing::Process scan = testing::runExecutable({path}, {.program = testing::scanExecutablePath()});
+        ASSERT_EQ(scan.status, 0) << path << ": " << scan.errors;
         const Record record = Record::parse(scan.output);
         if (!record.contains("duration_seconds") || !record["duration_seconds"].is_number()) continue;
         const double ours = record["duration_seconds"].get<double>();

@@ -28,7 +28,6 @@ using testing::TempDir;
 
 testing::Process scan(const std::vector<std::string>& arguments, testing::ProcessOptions options = {}) {
     options.program = testing::scanExecutablePath();
-    options.timeoutSeconds = 30;
     return runExecutable(arguments, options);
 }
 

@@ -90,7 +90,7 @@ TEST(TerminalSafetyTest, EveryProgramsTextForAPersonPassesTheChecker) {
         const std::string missing = dir.path() + "/gone" + bytes + ".it";
         const std::string present = dir.write("here" + bytes + ".mid", "MThd");
         const auto scan = [](std::vector<std::string> arguments) {
-            return testing::runExecutable(arguments, {.program = testing::scanExecutablePath(), .timeoutSeconds = 30});
+            return testing::runExecutable(arguments, {.program = testing::scanExecutablePath()});
         };
         const testing::Process runs[] = {
             testing::runExecutable({missing}),
