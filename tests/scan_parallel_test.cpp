@@ -120,6 +120,49 @@ TEST(ScanParallelTest, FilesThatFinishOutOfOrderAreWrittenInTheWalksOrder) {
     EXPECT_GT(SlowStorage::most, 1);
 }
 
+// The judge's looks at a scan whose workers, `busy` of them examining all along, use `cores`
+// of the processor's time, 20 milliseconds and 100 files a look: the workers it wants at each.
+std::vector<std::size_t> judged(int machineCores, std::size_t workers, double cores, int looks) {
+    using namespace std::chrono_literals;
+    GrowthJudge::Look look{GrowthJudge::Clock::time_point{}, static_cast<std::int64_t>(workers), 0, 0};
+    GrowthJudge judge(machineCores, look);
+    std::vector<std::size_t> wanted;
+    for (int i = 0; i < looks; ++i) {
+        look.now += 20ms;
+        look.examined += 100;
+        look.processorNanoseconds += static_cast<std::int64_t>(cores * 20'000'000);
+        wanted.push_back(judge.wanted(workers, look));
+        if (wanted.back() == 0) break;
+        // The workers it added are as busy, and, past the cores, bring no more files.
+        look.busy = static_cast<std::int64_t>(wanted.back());
+        workers = wanted.back();
+    }
+    return wanted;
+}
+
+TEST(ScanParallelTest, TheJudgeAddsWorkersWhereTheyWaitOnStorageNotWhereTheCoresAreBusy) {
+    struct Case {
+        const char* what;
+        int machineCores;
+        std::size_t workers;
+        double cores;  // the processor time the process uses, in cores
+        std::vector<std::size_t> wanted;
+    };
+    const Case cases[] = {
+        // Files from memory: the workers use what they examine.
+        {"two workers on two cores", 2, 2, 2.0, {2, 2, 2}},
+        // Waiting on storage: four times as many, until more bring no more files.
+        {"two workers hardly using a core", 2, 2, 0.1, {8, 8, 0}},
+        {"two workers using half a core", 2, 2, 0.5, {4, 4, 0}},
+        // Workers past the cores wait for a core: more would only wait longer.
+        {"sixteen workers on two busy cores", 2, 16, 1.9, {16, 16, 16}},
+        {"sixty on fifteen busy cores", 15, 60, 15.0, {60, 60, 60}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judged(c.machineCores, c.workers, c.cores, 3), c.wanted) << c.what;
+    }
+}
+
 TEST(ScanParallelTest, TheWindowIsAtLeastOneAndWithinAQuarterOfTheDescriptors) {
     EXPECT_EQ(scanWindow(8, 0), 1u);
     EXPECT_EQ(scanWindow(8, 400), 100u);

@@ -1,15 +1,17 @@
 #include "scan/parallel_scan.h"
 
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace modpeek {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = GrowthJudge::Clock;
 
 // How often the scan looks whether its workers wait on the storage.
 constexpr auto kGrowthInterval = std::chrono::milliseconds(5);
@@ -29,60 +31,43 @@ std::int64_t processCpuNanoseconds() {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// A worker that waits on a slow open or read is examining without using the processor. Where
-// the workers spent more than twice as long examining as the process used the processor, more
-// workers would overlap more waits: twice as many, or four times where they hardly used it at
-// all. Where the files come from memory the two are alike and no worker is added. Storage
-// overlaps only so many requests: where a growth brought less than a quarter more files a
-// second, the next look decides before any other growth, since one look may be the noise of a
-// busy machine; at two such looks in a row the workers stay as they are.
-class GrowthJudge {
-public:
-    explicit GrowthJudge(std::int64_t examined)
-        : since_(Clock::now()), looked_(since_), usedSince_(processCpuNanoseconds()), examinedSince_(examined) {}
-
-    // Looks again, with `busy` of the `workers` examining and `examined` files done in all: the
-    // workers wanted now, as many as there are where it cannot tell yet, or 0 once it is over.
-    std::size_t wanted(std::size_t workers, std::int64_t busy, std::int64_t examined) {
-        const Clock::time_point now = Clock::now();
-        examining_ += busy * std::chrono::nanoseconds(now - looked_).count();
-        looked_ = now;
-        // Too few files to tell by yet: a round of the workers at least.
-        const std::int64_t done = examined - examinedSince_;
-        const auto looking = now - since_;
-        if ((done < static_cast<std::int64_t>(workers) || looking < kShortestLook) && looking < kLongestLook) {
-            return workers;
-        }
-        const double rate = static_cast<double>(done) / std::chrono::duration<double>(looking).count();
-        const std::int64_t used = processCpuNanoseconds() - usedSince_;
-        const bool waiting = examining_ > 2 * used;
-        const bool idleGrowth = rateBefore_ > 0 && rate < kWorthwhileGain * rateBefore_;
-        std::size_t wanted = workers;
-        if (idleGrowth && doubted_) return 0;
-        doubted_ = idleGrowth;
-        // After a growth that brought too little, one more look before any other.
-        if (!idleGrowth) {
-            if (waiting) wanted *= examining_ > 8 * used ? 4 : 2;
-            rateBefore_ = wanted > workers ? rate : 0;
-        }
-        since_ = now;
-        usedSince_ += used;
-        examinedSince_ = examined;
-        examining_ = 0;
-        return wanted;
-    }
-
-private:
-    Clock::time_point since_;  // the start of this look
-    Clock::time_point looked_;
-    std::int64_t usedSince_;
-    std::int64_t examinedSince_;
-    std::int64_t examining_ = 0;  // nanoseconds the workers spent examining since `since_`
-    double rateBefore_ = 0;       // files a second before the last growth; 0 where none is judged
-    bool doubted_ = false;        // the last growth brought too little at the last look
-};
-
 }  // namespace
+
+GrowthJudge::GrowthJudge(int cores, const Look& first)
+    : cores_(cores),
+      since_(first.now),
+      looked_(first.now),
+      usedSince_(first.processorNanoseconds),
+      examinedSince_(first.examined) {}
+
+std::size_t GrowthJudge::wanted(std::size_t workers, const Look& look) {
+    examining_ += look.busy * std::chrono::nanoseconds(look.now - looked_).count();
+    looked_ = look.now;
+    // Too few files to tell by yet: a round of the workers at least.
+    const std::int64_t done = look.examined - examinedSince_;
+    const auto looking = look.now - since_;
+    if ((done < static_cast<std::int64_t>(workers) || looking < kShortestLook) && looking < kLongestLook) {
+        return workers;
+    }
+    const double rate = static_cast<double>(done) / std::chrono::duration<double>(looking).count();
+    const std::int64_t used = look.processorNanoseconds - usedSince_;
+    const std::int64_t coresTime = cores_ * std::chrono::nanoseconds(looking).count();
+    const bool waiting = examining_ > 2 * used && 4 * used < 3 * coresTime;
+    const bool idleGrowth = rateBefore_ > 0 && rate < kWorthwhileGain * rateBefore_;
+    std::size_t wanted = workers;
+    if (idleGrowth && doubted_) return 0;
+    doubted_ = idleGrowth;
+    // After a growth that brought too little, one more look before any other.
+    if (!idleGrowth) {
+        if (waiting) wanted *= examining_ > 8 * used ? 4 : 2;
+        rateBefore_ = wanted > workers ? rate : 0;
+    }
+    since_ = look.now;
+    usedSince_ += used;
+    examinedSince_ = look.examined;
+    examining_ = 0;
+    return wanted;
+}
 
 ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, Examine examine)
     : workers_{std::max(workers.first, 1), std::max({workers.first, workers.most, 1})},
@@ -123,10 +108,11 @@ bool ParallelScan::start(std::vector<std::thread>& workers, CollectionWalk& walk
 
 void ParallelScan::grow(std::vector<std::thread>& workers, CollectionWalk& walk, ResultSink& sink) {
     const auto most = static_cast<std::size_t>(workers_.most);
-    GrowthJudge judge(examined_);
+    const auto look = [this] { return GrowthJudge::Look{Clock::now(), busy_, examined_, processCpuNanoseconds()}; };
+    GrowthJudge judge(availableCores(), look());
     std::unique_lock lock(ending_);
     while (workers.size() < most && !ended_.wait_for(lock, kGrowthInterval, [this] { return walked_; })) {
-        const std::size_t wanted = std::min(judge.wanted(workers.size(), busy_, examined_), most);
+        const std::size_t wanted = std::min(judge.wanted(workers.size(), look()), most);
         if (wanted == 0) return;
         while (workers.size() < wanted) {
             if (!start(workers, walk, sink)) return;
@@ -201,6 +187,12 @@ void ParallelScan::write(ResultSink& sink) {
 std::size_t scanWindow(int jobs, std::uint64_t descriptors) {
     const auto spare = static_cast<std::size_t>(std::min<std::uint64_t>(descriptors, 1 << 20)) / 4;
     return std::clamp<std::size_t>(spare, 1, std::max<std::size_t>(4096, 16 * static_cast<std::size_t>(jobs)));
+}
+
+int availableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace modpeek

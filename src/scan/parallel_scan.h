@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,43 @@ using Examine = std::function<ScanResult(const WalkEntry& entry)>;
 struct WorkerCount {
     int first;
     int most;
+};
+
+// Whether more workers would bring more files a second. A worker that waits on a slow open or
+// read is examining without using the processor. Where the workers spent more than twice as
+// long examining as the process used the processor, more workers would overlap more waits:
+// twice as many, or four times where they hardly used it at all. Where the files come from
+// memory the two are alike and no worker is added. Nor is one where the process already keeps
+// most cores busy: workers past the cores wait for a core, not the storage. Storage overlaps
+// only so many requests: where a growth brought less than a quarter more files a second, the
+// next look decides before any other growth, since one look may be the noise of a busy
+// machine; at two such looks in a row the workers stay as they are.
+class GrowthJudge {
+public:
+    using Clock = std::chrono::steady_clock;
+    // What the scan shows at a look: the workers examining now, the files examined and the
+    // processor time the process has used, in all.
+    struct Look {
+        Clock::time_point now;
+        std::int64_t busy;
+        std::int64_t examined;
+        std::int64_t processorNanoseconds;
+    };
+
+    GrowthJudge(int cores, const Look& first);
+    // The workers wanted now, of `workers`: as many as there are where it cannot tell yet, or
+    // 0 once it is over.
+    std::size_t wanted(std::size_t workers, const Look& look);
+
+private:
+    std::int64_t cores_;
+    Clock::time_point since_;  // the start of this look
+    Clock::time_point looked_;
+    std::int64_t usedSince_;
+    std::int64_t examinedSince_;
+    std::int64_t examining_ = 0;  // nanoseconds the workers spent examining since `since_`
+    double rateBefore_ = 0;       // files a second before the last growth; 0 where none is judged
+    bool doubted_ = false;        // the last growth brought too little at the last look
 };
 
 class ParallelScan {
@@ -79,6 +117,9 @@ private:
     std::condition_variable ended_;
     bool walked_ = false;  // a worker found the walk over
 };
+
+// The machine's cores that this process may use.
+int availableCores();
 
 // The entries out at once: enough to keep every worker busy, and, as each keeps its folder open
 // until written, within a quarter of the `descriptors`.

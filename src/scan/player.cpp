@@ -51,6 +51,13 @@ std::vector<Song> songs(openmpt_module* module) {
 
 }  // namespace
 
+void preparePlayer() {
+    // Nothing is a module: the load fails, but only after the player has built what every load
+    // shares.
+    const std::uint8_t nothing[1] = {};
+    playModule(std::span(nothing, 0));
+}
+
 std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }
 
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) {

@@ -43,6 +43,11 @@ struct PlayerReading {
     std::vector<Song> songs;
 };
 
+// The player builds its tables at its first load, which takes tens of milliseconds: a scan on
+// threads has them built before its workers start, so that none waits on another's first load,
+// a wait the scan would take for slow storage and answer with more workers.
+void preparePlayer();
+
 // How much of a file's start the player's probe wants for a verdict on it (2 KiB).
 std::uint64_t playerProbeSize();
 

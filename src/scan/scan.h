@@ -27,9 +27,6 @@ ScanResult examineEntry(const WalkEntry& entry, bool play = true);
 // to `errors` only where it is a terminal apart from the records'.
 ScanStatus runScan(const ScanOptions& options, int output, int errors);
 
-// The machine's cores that this process may use.
-int availableCores();
-
 // The most threads a scan starts by itself, where the storage is slow enough to want them.
 constexpr int kMostJobs = 256;
 
