@@ -56,14 +56,18 @@ PlayerView openmptView(const std::string& path) {
     return {true, seconds, kind != nullptr ? std::string(kind->kind) : "unnamed type " + info->type[1]};
 }
 
-// libxmp's names of the formats, by how they begin, and the kinds they are.
+// libxmp's names of the formats, by how they begin, and the kinds they are: the first that
+// fits decides.
 std::string kindOfXmpType(const std::string& type) {
     static const std::pair<const char*, const char*> kinds[] = {
         {"Impulse Tracker", "impulse-tracker-module"}, {"Scream Tracker 3", "scream-tracker-3-module"},
         {"Scream Tracker 2", "scream-tracker-2-module"}, {"Protracker", "protracker-module"},
         {"MultiTracker", "multitracker-module"}, {"MED", "med-module"}, {"Oktalyzer", "oktalyzer-module"},
         {"Fast Tracker", "fast-tracker-module"}, {"FastTracker", "fast-tracker-module"},
-        {"Soundtracker", "soundtracker-module"}, {"Ultra Tracker", "ultra-tracker-module"},
+        {"Soundtracker 2.6", "soundtracker-26-module"}, {"Soundtracker", "soundtracker-module"},
+        {"Ultra Tracker", "ultra-tracker-module"}, {"Ice Tracker", "ice-tracker-module"},
+        {"Asylum Music Format", "asylum-amf-module"}, {"GDM", "general-digital-music-module"},
+        {"SoundFX", "soundfx-module"}, {"DigiBooster Pro", "digibooster-pro-module"},
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
     };

@@ -154,6 +154,119 @@ std::string polytrackerSong(std::string_view title, const std::vector<std::uint8
     return file;
 }
 
+std::string trackedSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                        TrackedTag tag) {
+    // The title, 31 sample headers, the song length and track count at 950, each order's four
+    // track numbers from 952, and the tag; then the tracks, 64 rows of one channel's cells.
+    constexpr std::size_t kTracksAt = 1468;
+    const std::string samples = protrackerHeader(title, {}, 31).substr(0, 950);
+    Bytes rest(kTracksAt - 950);
+    rest.u8(0, static_cast<std::uint32_t>(orders.size())).u8(1, 4 * static_cast<std::uint32_t>(patterns));
+    for (std::size_t order = 0; order < orders.size(); ++order) {
+        for (std::uint32_t channel = 0; channel < 4; ++channel) {
+            rest.u8(2 + 4 * order + channel, 4 * orders[order] + channel);
+        }
+    }
+    rest.text(1464 - 950, tag == TrackedTag::Soundtracker26 ? std::string_view("MTN\0", 4) : "IT10");
+    return samples + rest.str() + protrackerPatterns(4 * patterns, {}, 1);
+}
+
+std::string asylumSong(const std::vector<std::uint8_t>& orders, int patterns) {
+    // The signature padded to 32, speed, tempo, the sample, pattern and order counts, the
+    // restart order, 256 orders and 64 sample headers of 37 bytes (name, finetune, volume,
+    // transpose, length, loop start and length); then the patterns, 64 rows of eight cells.
+    constexpr std::size_t kSamplesAt = 38 + 256;
+    Bytes header(kSamplesAt + 64 * 37);
+    header.text(0, std::string_view("ASYLUM Music Format V1.0\0", 25));
+    header.u8(32, 6).u8(33, 125).u8(34, 1).u8(35, static_cast<std::uint32_t>(patterns));
+    header.u8(36, static_cast<std::uint32_t>(orders.size()));
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(38 + i, orders[i]);
+    header.text(kSamplesAt, "Empty").u8(kSamplesAt + 23, 64);
+    return header.str() + protrackerPatterns(patterns, {}, 8);
+}
+
+std::string generalDigitalMusicSong(std::string_view title, const std::vector<std::uint8_t>& orders,
+                                    int patterns) {
+    // The header of 157 bytes: signatures, title, musician, version 1.0, the pan of 32
+    // channels (255: none), volume, speed, tempo, the format converted from (1, MOD), then the
+    // places of the orders, patterns and samples with the counts less one. Each pattern is its
+    // length, then a zero for each empty row; a sample header is 62 bytes.
+    constexpr std::size_t kHeader = 157, kSampleHeader = 62;
+    const std::size_t patternsAt = kHeader + orders.size();
+    const std::size_t samplesAt = patternsAt + static_cast<std::size_t>(patterns) * (2 + kRows);
+    Bytes header(kHeader);
+    header.text(0, "GDM\xFE").text(4, title).text(36, "Modpeek").text(68, "\r\n\x1A").text(71, "GMFS");
+    header.u8(75, 1).u8(79, 1).fill(81, 32, 255);
+    for (std::uint32_t channel = 0; channel < 4; ++channel) header.u8(81 + channel, channel % 2 == 0 ? 3 : 12);
+    header.u8(113, 64).u8(114, 6).u8(115, 125).le16(116, 1);
+    header.le32(118, static_cast<std::uint32_t>(kHeader)).u8(122, static_cast<std::uint32_t>(orders.size() - 1));
+    header.le32(123, static_cast<std::uint32_t>(patternsAt)).u8(127, static_cast<std::uint32_t>(patterns - 1));
+    header.le32(128, static_cast<std::uint32_t>(samplesAt));
+    header.le32(132, static_cast<std::uint32_t>(samplesAt + kSampleHeader));
+    std::string file = header.str() + std::string(orders.begin(), orders.end());
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        file += Bytes(2).le16(0, 2 + kRows).str() + std::string(kRows, '\0');
+    }
+    return file + Bytes(kSampleHeader).text(0, "Empty").le16(57, 8363).u8(59, 64).u8(60, 255).str();
+}
+
+std::string imagoOrpheusSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // The title, order, pattern and instrument counts, flags, speed, tempo, volumes, "IM10" at
+    // 60, 32 channel headers of 16 (the pan, then 0 on, 2 off), 256 orders (255 unused); then
+    // each pattern's size, rows and a zero for each empty row.
+    Bytes header(576 + 256);
+    header.text(0, title).le16(32, static_cast<std::uint32_t>(orders.size()));
+    header.le16(34, static_cast<std::uint32_t>(patterns)).le16(38, 1);
+    header.u8(48, 6).u8(49, 125).u8(50, 64).u8(51, 48).text(60, "IM10");
+    for (std::size_t channel = 0; channel < 32; ++channel) {
+        const std::size_t at = 64 + 16 * channel;
+        header.u8(at + 14, channel % 2 == 0 ? 0x40 : 0xC0).u8(at + 15, channel < 4 ? 0 : 2);
+    }
+    header.fill(576, 256, 255);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(576 + i, orders[i]);
+    std::string file = header.str();
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        file += Bytes(4).le16(0, 4 + kRows).le16(2, kRows).str() + std::string(kRows, '\0');
+    }
+    return file;
+}
+
+std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns) {
+    // 15 sample lengths, "SONG", the tick's delay (14,222 plays at 125 beats a minute), then 15
+    // sample headers of 30 at 80 (name, length, volume, loop start and length), the song
+    // length, and 128 orders; the patterns are ProTracker's.
+    Bytes header(660);
+    header.text(60, "SONG").be16(64, 14222);
+    for (std::size_t i = 0; i < 15; ++i) header.be16(80 + 30 * i + 28, 1);
+    header.text(80, "Empty").be16(80 + 24, 64).u8(530, static_cast<std::uint32_t>(orders.size()));
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(532 + i, orders[i]);
+    return header.str() + protrackerPatterns(patterns, {}, 4);
+}
+
+std::string digiboosterProSong(std::string_view title, std::string_view songName,
+                               const std::vector<std::uint8_t>& orders, int patterns) {
+    // "DBM0" and the tracker's version, then chunks of a name and a big-endian length: the
+    // module's name; its instrument, sample, song, pattern and channel counts; the song's name
+    // and orders; an instrument of 50 bytes (name, sample, volume, rate, loop, pan, flags);
+    // each pattern's rows, packed size and a zero for each empty row; an empty sample.
+    const auto chunk = [](std::string_view id, const std::string& data) {
+        return std::string(id) + Bytes(4).be32(0, static_cast<std::uint32_t>(data.size())).str() + data;
+    };
+    Bytes counts(10);
+    counts.be16(0, 1).be16(2, 1).be16(4, 1).be16(6, static_cast<std::uint32_t>(patterns)).be16(8, 4);
+    Bytes song(44 + 2 + 2 * orders.size());
+    song.text(0, songName).be16(44, static_cast<std::uint32_t>(orders.size()));
+    for (std::size_t i = 0; i < orders.size(); ++i) song.be16(46 + 2 * i, orders[i]);
+    const std::string instrument = Bytes(50).text(0, "Empty").be16(30, 1).be16(32, 64).be32(34, 8363).str();
+    std::string patternData;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        patternData += Bytes(6).be16(0, kRows).be32(2, kRows).str() + std::string(kRows, '\0');
+    }
+    return "DBM0" + Bytes(4).u8(0, 2).u8(1, 0x15).str() + chunk("NAME", Bytes(44).text(0, title).str()) +
+           chunk("INFO", counts.str()) + chunk("SONG", song.str()) + chunk("INST", instrument) +
+           chunk("PATT", patternData) + chunk("SMPL", Bytes(8).be32(0, 1).str());
+}
+
 std::string mmcmpPacked(const std::string& module) {
     // The file header ("ziRCONia", its size 14, version, block count, unpacked size, the
     // block table's offset), the table of one offset, then the block: its unpacked and packed
@@ -197,6 +310,15 @@ const std::vector<PlayedModule>& playedModules() {
          {7.68, 3.84}},
         {"Fifteen.mod", soundtrackerSong("Fifteen", {0, 1}, 2, {}), "soundtracker-module", {15.36}},
         {"Poly.ptm", polytrackerSong("Poly", {0, 1}, 2, {}), "polytracker-module", {15.36}},
+        {"Tracks.st26", trackedSong("Tracks", {0, 1}, 2, TrackedTag::Soundtracker26), "soundtracker-26-module",
+         {15.36}},
+        {"Ice.ice", trackedSong("Ice", {0, 1}, 2, TrackedTag::IceTracker), "ice-tracker-module", {15.36}},
+        {"Asylum.amf", asylumSong({0, 1}, 2), "asylum-amf-module", {15.36}},
+        {"General.gdm", generalDigitalMusicSong("General", {0, 1}, 2), "general-digital-music-module", {15.36}},
+        {"Orpheus.imf", imagoOrpheusSong("Orpheus", {0, 1}, 2), "imago-orpheus-module", {15.36}},
+        {"Effects.sfx", soundfxSong({0, 1}, 2), "soundfx-module", {15.36}},
+        {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
+         "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
     };
     return modules;

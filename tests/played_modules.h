@@ -44,6 +44,22 @@ std::string impulseTrackerSong(std::string_view title, const std::vector<std::ui
 std::string polytrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
                             const std::vector<Cell>& cells);
 
+// Modules of the kinds that only the player reads, each of `patterns` empty four-channel
+// patterns (eight for ASYLUM) and no sample data.
+enum class TrackedTag { Soundtracker26, IceTracker };
+// Soundtracker 2.6 and Ice Tracker: a ProTracker module's samples, then an order list of
+// tracks, one a channel, told apart by the tag at 1,464.
+std::string trackedSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns,
+                        TrackedTag tag);
+std::string asylumSong(const std::vector<std::uint8_t>& orders, int patterns);
+std::string generalDigitalMusicSong(std::string_view title, const std::vector<std::uint8_t>& orders,
+                                    int patterns);
+std::string imagoOrpheusSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns);
+// DigiBooster Pro names each song.
+std::string digiboosterProSong(std::string_view title, std::string_view songName,
+                               const std::vector<std::uint8_t>& orders, int patterns);
+
 // The module packed as an MMCMP file of one block stored without compression.
 std::string mmcmpPacked(const std::string& module);
 
@@ -53,6 +69,7 @@ struct PlayedModule {
     std::string bytes;
     std::string kind;
     std::vector<double> songs;  // each song's seconds, the first song's the module's
+    std::string songName = {};  // the first song's name, where the module names its songs
 };
 const std::vector<PlayedModule>& playedModules();
 // GoogleTest shows a module by its name.

@@ -39,7 +39,11 @@ TEST_P(PlayTimeTest, TheFirstSongsLengthAndEverySong) {
     ASSERT_EQ(record["subsongs"].size(), GetParam().songs.size()) << record.dump();
     for (std::size_t i = 0; i < GetParam().songs.size(); ++i) {
         EXPECT_NEAR(record["subsongs"][i]["duration_seconds"].get<double>(), GetParam().songs[i], 0.0005) << i;
-        EXPECT_TRUE(record["subsongs"][i]["name"].is_null());
+        if (i == 0 && !GetParam().songName.empty()) {
+            EXPECT_EQ(record["subsongs"][i]["name"], GetParam().songName);
+        } else {
+            EXPECT_TRUE(record["subsongs"][i]["name"].is_null()) << i;
+        }
     }
 }
 
