@@ -49,13 +49,29 @@ std::vector<Song> songs(openmpt_module* module) {
     return all;
 }
 
+// What the player reads of a module beyond how long it plays.
+void readAll(openmpt_module* m, PlayerReading& reading) {
+    reading.container = metadata(m, "container");
+    reading.title = metadata(m, "title");
+    reading.artist = metadata(m, "artist");
+    reading.tracker = metadata(m, "tracker");
+    reading.date = metadata(m, "date");
+    reading.message = metadata(m, "message_raw");
+    reading.orders = openmpt_module_get_num_orders(m);
+    reading.patterns = openmpt_module_get_num_patterns(m);
+    reading.instruments = openmpt_module_get_num_instruments(m);
+    reading.samples = openmpt_module_get_num_samples(m);
+    reading.sampleNames = names(m, openmpt_module_get_num_samples(m), openmpt_module_get_sample_name);
+    reading.instrumentNames = names(m, openmpt_module_get_num_instruments(m), openmpt_module_get_instrument_name);
+}
+
 }  // namespace
 
 void preparePlayer() {
     // Nothing is a module: the load fails, but only after the player has built what every load
     // shares.
     const std::uint8_t nothing[1] = {};
-    playModule(std::span(nothing, 0));
+    playModule(std::span(nothing, 0), PlayerValues::PlayTime);
 }
 
 std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }
@@ -71,7 +87,7 @@ bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) 
            verdict == OPENMPT_PROBE_FILE_HEADER_RESULT_WANTMOREDATA;
 }
 
-std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file) {
+std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
     int error = 0;
     const char* message = nullptr;
     const Module module(openmpt_module_create_from_memory2(file.data(), file.size(), openmpt_log_func_silent, nullptr,
@@ -83,22 +99,11 @@ std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file) {
     PlayerReading reading;
     reading.type = metadata(m, "type");
     reading.typeLong = metadata(m, "type_long");
-    reading.container = metadata(m, "container");
-    reading.title = metadata(m, "title");
-    reading.artist = metadata(m, "artist");
-    reading.tracker = metadata(m, "tracker");
-    reading.date = metadata(m, "date");
-    reading.message = metadata(m, "message_raw");
-    reading.orders = openmpt_module_get_num_orders(m);
-    reading.patterns = openmpt_module_get_num_patterns(m);
-    reading.instruments = openmpt_module_get_num_instruments(m);
-    reading.samples = openmpt_module_get_num_samples(m);
     reading.channels = openmpt_module_get_num_channels(m);
-    reading.sampleNames = names(m, openmpt_module_get_num_samples(m), openmpt_module_get_sample_name);
-    reading.instrumentNames = names(m, openmpt_module_get_num_instruments(m), openmpt_module_get_instrument_name);
     // The first song is the one a player starts with.
     reading.seconds = openmpt_module_get_duration_seconds(m);
     reading.songs = songs(m);
+    if (wanted == PlayerValues::All) readAll(m, reading);
     return reading;
 }
 

@@ -22,7 +22,8 @@ struct Song {
 
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
-    // ("mmcmp"; empty for a module that is not packed).
+    // ("mmcmp"; empty for a module that is not packed). Where only the play time is wanted,
+    // the texts, names and counts but the channels are left empty.
     std::string type;
     std::string typeLong;
     std::string container;
@@ -55,7 +56,13 @@ std::uint64_t playerProbeSize();
 // a start too short for a verdict is worth it.
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize);
 
+// What of the player's reading is wanted: how long the module plays, for a kind whose values
+// are ours, or everything, for a kind that only the player reads. The player gives a sample's
+// or an instrument's name only by making every name afresh, which costs milliseconds for a
+// module of a hundred samples: they are not asked for where ours stand.
+enum class PlayerValues { PlayTime, All };
+
 // The player's reading of a whole file; none where it does not load it as a module.
-std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file);
+std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted);
 
 }  // namespace modpeek

@@ -47,9 +47,9 @@ void readToPlay(Played& played, const KindDescriptor& kind, std::span<const std:
 
 // The player's work on a file cannot be cut short: a file that cost our own walks the whole work
 // budget, or one met once a stop was asked for, is not handed to it.
-void play(Played& played, FileReader& reader) {
+void play(Played& played, FileReader& reader, PlayerValues wanted) {
     if (played.file && !reader.budget().spent() && !reader.budget().stopRequested()) {
-        played.reading = playModule(played.file->bytes);
+        played.reading = playModule(played.file->bytes, wanted);
     }
 }
 
@@ -114,7 +114,7 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     const Identification identification = identifyHeld(header, held, reader);
     Played played;
     if (context.play) readToPlay(played, *identification.kind, bytes, fileSize, rest, reader);
-    if (identification.kind == &unknownKind()) play(played, reader);
+    if (identification.kind == &unknownKind()) play(played, reader, PlayerValues::All);
     // A module that only the player reads, or one packed in what only it opens, is the kind
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
@@ -139,7 +139,7 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
         const Examined examined(held, header, identification.facts, reader);
         for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
         if (context.play && playerPlays(kind)) {
-            play(played, reader);
+            play(played, reader, PlayerValues::PlayTime);
             addPlayTime(line, kind, played.reading);
         }
     }
