@@ -243,15 +243,44 @@ std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns) {
     return header.str() + protrackerPatterns(patterns, {}, 4);
 }
 
+namespace {
+
+// A chunk: its name, its length big-endian, its bytes.
+std::string bigEndianChunk(std::string_view id, const std::string& data) {
+    return std::string(id) + Bytes(4).be32(0, static_cast<std::uint32_t>(data.size())).str() + data;
+}
+
+}  // namespace
+
+std::string digitalTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // "D.T." and the header's length, then the header: the type, stereo mode, sample depth,
+    // speed, tempo, no forced rate, the title ended by a zero. Then the song's length, restart
+    // and 128 orders; the channels, patterns and pattern layout; no instruments; and each
+    // pattern's number, rows and cells, four bytes each.
+    const std::string header = Bytes(14).u8(2, 0xFF).u8(3, 8).be16(6, 6).be16(8, 125).str() + std::string(title) + '\0';
+    Bytes song(8 + 128);
+    song.be16(0, static_cast<std::uint32_t>(orders.size()));
+    for (std::size_t i = 0; i < orders.size(); ++i) song.u8(8 + i, orders[i]);
+    std::string file = bigEndianChunk("D.T.", header) + bigEndianChunk("S.Q.", song.str()) +
+                       bigEndianChunk("PATT", Bytes(4).be16(0, 4).be16(2, static_cast<std::uint32_t>(patterns)).str() +
+                                                  "2.04") +
+                       bigEndianChunk("INST", std::string(2, '\0'));
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        const std::string cells(kRows * 4 * 4, '\0');
+        Bytes numbered(8);
+        numbered.be32(0, 0xFFFFFFFF).be16(4, static_cast<std::uint32_t>(pattern)).be16(6, kRows);
+        file += bigEndianChunk("DAPT", numbered.str() + cells);
+    }
+    return file;
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
-    // "DBM0" and the tracker's version, then chunks of a name and a big-endian length: the
-    // module's name; its instrument, sample, song, pattern and channel counts; the song's name
-    // and orders; an instrument of 50 bytes (name, sample, volume, rate, loop, pan, flags);
-    // each pattern's rows, packed size and a zero for each empty row; an empty sample.
-    const auto chunk = [](std::string_view id, const std::string& data) {
-        return std::string(id) + Bytes(4).be32(0, static_cast<std::uint32_t>(data.size())).str() + data;
-    };
+    // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
+    // song, pattern and channel counts; the song's name and orders; an instrument of 50 bytes
+    // (name, sample, volume, rate, loop, pan, flags); each pattern's rows, packed size and a
+    // zero for each empty row; an empty sample.
+    const auto chunk = bigEndianChunk;
     Bytes counts(10);
     counts.be16(0, 1).be16(2, 1).be16(4, 1).be16(6, static_cast<std::uint32_t>(patterns)).be16(8, 4);
     Bytes song(44 + 2 + 2 * orders.size());
@@ -317,6 +346,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"General.gdm", generalDigitalMusicSong("General", {0, 1}, 2), "general-digital-music-module", {15.36}},
         {"Orpheus.imf", imagoOrpheusSong("Orpheus", {0, 1}, 2), "imago-orpheus-module", {15.36}},
         {"Effects.sfx", soundfxSong({0, 1}, 2), "soundfx-module", {15.36}},
+        {"Digital.dtm", digitalTrackerSong("Digital", {0, 1}, 2), "digital-tracker-module", {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
