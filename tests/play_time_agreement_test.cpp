@@ -68,7 +68,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Ultra Tracker", "ultra-tracker-module"}, {"Ice Tracker", "ice-tracker-module"},
         {"Asylum Music Format", "asylum-amf-module"}, {"GDM", "general-digital-music-module"},
         {"SoundFX", "soundfx-module"}, {"DigiBooster Pro", "digibooster-pro-module"},
-        {"Digital Tracker", "digital-tracker-module"},
+        {"Digital Tracker", "digital-tracker-module"}, {"DIGI Booster", "digibooster-module"},
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
     };

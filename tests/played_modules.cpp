@@ -274,6 +274,19 @@ std::string digitalTrackerSong(std::string_view title, const std::vector<std::ui
     return file;
 }
 
+std::string digiboosterSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // The signature, the version ("V1.7", 0x17), the channels, no packing; the last pattern's
+    // and the last order's numbers, 128 orders; each of 31 samples' length, loop start and
+    // loop length (big-endian), volume and finetune in tables; the title; the sample names.
+    // The patterns follow unpacked, ProTracker's cells.
+    Bytes header(1572);
+    header.text(0, std::string_view("DIGI Booster module\0", 20)).text(20, "V1.7").u8(24, 0x17).u8(25, 4);
+    header.u8(46, static_cast<std::uint32_t>(patterns - 1)).u8(47, static_cast<std::uint32_t>(orders.size() - 1));
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(48 + i, orders[i]);
+    header.fill(548, 31, 64).text(610, title);
+    return header.str() + protrackerPatterns(patterns, {}, 4);
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -347,6 +360,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"Orpheus.imf", imagoOrpheusSong("Orpheus", {0, 1}, 2), "imago-orpheus-module", {15.36}},
         {"Effects.sfx", soundfxSong({0, 1}, 2), "soundfx-module", {15.36}},
         {"Digital.dtm", digitalTrackerSong("Digital", {0, 1}, 2), "digital-tracker-module", {15.36}},
+        {"Digi.digi", digiboosterSong("Digi", {0, 1}, 2), "digibooster-module", {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
