@@ -25,6 +25,9 @@ constexpr double kWorthwhileGain = 1.25;
 constexpr std::int64_t kShareTime = 200'000;
 constexpr std::int64_t kMostShared = 64;
 
+// The count of busy workers of the scan that the calling thread works for, if any.
+thread_local std::atomic<std::int64_t>* workersBusy = nullptr;
+
 std::int64_t processCpuNanoseconds() {
     timespec time{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
@@ -121,6 +124,7 @@ void ParallelScan::grow(std::vector<std::thread>& workers, CollectionWalk& walk,
 }
 
 void ParallelScan::work(CollectionWalk& walk, ResultSink& sink) {
+    workersBusy = &busy_;
     for (std::size_t first = 0, count = 0; take(walk, first, count);) {
         const Clock::time_point begun = Clock::now();
         ++busy_;
@@ -187,6 +191,14 @@ void ParallelScan::write(ResultSink& sink) {
 std::size_t scanWindow(int jobs, std::uint64_t descriptors) {
     const auto spare = static_cast<std::size_t>(std::min<std::uint64_t>(descriptors, 1 << 20)) / 4;
     return std::clamp<std::size_t>(spare, 1, std::max<std::size_t>(4096, 16 * static_cast<std::size_t>(jobs)));
+}
+
+WaitOnAnotherWorker::WaitOnAnotherWorker() : busy_(workersBusy) {
+    if (busy_ != nullptr) --*busy_;
+}
+
+WaitOnAnotherWorker::~WaitOnAnotherWorker() {
+    if (busy_ != nullptr) ++*busy_;
 }
 
 int availableCores() {

@@ -118,6 +118,20 @@ private:
     bool walked_ = false;  // a worker found the walk over
 };
 
+// While it lives, the worker that made it counts as waiting on another worker, not on the
+// storage: such a wait, over once the other is done, brings no more workers. Outside a worker
+// of a parallel scan it does nothing.
+class WaitOnAnotherWorker {
+public:
+    WaitOnAnotherWorker();
+    ~WaitOnAnotherWorker();
+    WaitOnAnotherWorker(const WaitOnAnotherWorker&) = delete;
+    WaitOnAnotherWorker& operator=(const WaitOnAnotherWorker&) = delete;
+
+private:
+    std::atomic<std::int64_t>* busy_;
+};
+
 // The machine's cores that this process may use.
 int availableCores();
 

@@ -70,8 +70,11 @@ void readAll(openmpt_module* m, PlayerReading& reading) {
 void preparePlayer() {
     // Nothing is a module: the load fails, but only after the player has built what every load
     // shares.
-    const std::uint8_t nothing[1] = {};
-    playModule(std::span(nothing, 0), PlayerValues::PlayTime);
+    static const bool prepared = [] {
+        const std::uint8_t nothing[1] = {};
+        return !playModule(std::span(nothing, 0), PlayerValues::PlayTime);
+    }();
+    (void)prepared;
 }
 
 std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }

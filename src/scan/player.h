@@ -44,9 +44,8 @@ struct PlayerReading {
     std::vector<Song> songs;
 };
 
-// The player builds its tables at its first load, which takes tens of milliseconds: a scan on
-// threads has them built before its workers start, so that none waits on another's first load,
-// a wait the scan would take for slow storage and answer with more workers.
+// The player builds its tables at its first load, which takes tens of milliseconds: the first
+// call builds them, and any other thread that calls meanwhile waits until they are built.
 void preparePlayer();
 
 // How much of a file's start the player's probe wants for a verdict on it (2 KiB).

@@ -9,6 +9,7 @@
 #include "formats/modules/played_kinds.h"
 #include "identify/identify.h"
 #include "scan/json_line.h"
+#include "scan/parallel_scan.h"
 #include "scan/played_values.h"
 #include "text/utf8.h"
 
@@ -49,6 +50,12 @@ void readToPlay(Played& played, const KindDescriptor& kind, std::span<const std:
 // budget, or one met once a stop was asked for, is not handed to it.
 void play(Played& played, FileReader& reader, PlayerValues wanted) {
     if (played.file && !reader.budget().spent() && !reader.budget().stopRequested()) {
+        {
+            // The first file for the player keeps the others for it waiting while it builds
+            // its tables: not a wait on the storage that more workers would overlap.
+            const WaitOnAnotherWorker wait;
+            preparePlayer();
+        }
         played.reading = playModule(played.file->bytes, wanted);
     }
 }

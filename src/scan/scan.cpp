@@ -11,7 +11,6 @@
 #include "scan/descriptor_limit.h"
 #include "scan/interruption.h"
 #include "scan/parallel_scan.h"
-#include "scan/player.h"
 #include "scan/record.h"
 #include "scan/result_sink.h"
 
@@ -35,12 +34,6 @@ FileStamp stampOfUnopened(const WalkEntry& entry) {
     const int flags = entry.folder != nullptr && !entry.follow ? AT_SYMLINK_NOFOLLOW : 0;
     if (entry.name.empty() || ::fstatat(folder, entry.name.c_str(), &status, flags) != 0) return {};
     return {FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}};
-}
-
-// A scan of one file has no other worker to keep waiting while the player builds its tables.
-bool manyFiles(const std::vector<std::string>& paths) {
-    struct stat status;
-    return paths.size() > 1 || (paths.size() == 1 && ::stat(paths[0].c_str(), &status) == 0 && S_ISDIR(status.st_mode));
 }
 
 }  // namespace
@@ -84,7 +77,6 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
         }
     } else {
         const bool play = !options.headersOnly;
-        if (play && manyFiles(options.paths)) preparePlayer();
         ParallelScan scan(workers, scanWindow(workers.most, descriptors),
                           [play](const WalkEntry& entry) { return examineEntry(entry, play); });
         scan.run(walk, sink);
