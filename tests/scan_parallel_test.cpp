@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -31,19 +32,23 @@ struct SlowStorage {
     static inline std::atomic<bool> gaveUp = false;
     static inline int wanted = 0;
     static inline Latency latency = nullptr;
+    static inline bool onAnotherWorker = false;  // each wait is one on another worker instead
 
-    static void reset(int want, Latency latencyOf = nullptr) {
+    static void reset(int want, Latency latencyOf = nullptr, bool anotherWorker = false) {
         inFlight = 0;
         most = 0;
         gaveUp = false;
         wanted = want;
         latency = latencyOf;
+        onAnotherWorker = anotherWorker;
     }
 
     static ScanResult examine(const WalkEntry& entry) {
         const int now = ++inFlight;
         for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
         }
+        std::optional<WaitOnAnotherWorker> waitOnAnother;
+        if (onAnotherWorker) waitOnAnother.emplace();
         if (latency != nullptr) {
             std::this_thread::sleep_for(latency(entry));
         } else {
@@ -101,6 +106,14 @@ TEST(ScanParallelTest, WorkersThatWaitOnTheStorageAreJoinedByMore) {
     scanSlowly({1, 16}, 4096);
     EXPECT_EQ(SlowStorage::most, 16);
     EXPECT_FALSE(SlowStorage::gaveUp);
+}
+
+// The same waits, on another worker's work rather than on the storage: more workers would
+// only wait with them.
+TEST(ScanParallelTest, WorkersThatWaitOnAnotherWorkerAreNotJoinedByMore) {
+    SlowStorage::reset(0, [](const WalkEntry&) { return std::chrono::milliseconds(5); }, true);
+    scanSlowly({1, 16}, 4096);
+    EXPECT_EQ(SlowStorage::most, 1);
 }
 
 // A window narrower than the workers: while every examine waits on the storage, no more
