@@ -287,6 +287,27 @@ std::string digiboosterSong(std::string_view title, const std::vector<std::uint8
     return header.str() + protrackerPatterns(patterns, {}, 4);
 }
 
+std::string dsikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // A RIFF form "DSMF" of little-endian chunks. "SONG": the title, version, flags, order
+    // position, restart, the order, sample, pattern and channel counts, the volumes, speed,
+    // tempo, 16 channels' pans and 128 orders (255 unused). A "PATT" for each pattern: its
+    // length, then a zero for each empty row.
+    const auto chunk = [](std::string_view id, const std::string& data) {
+        return std::string(id) + Bytes(4).le32(0, static_cast<std::uint32_t>(data.size())).str() + data;
+    };
+    Bytes song(192);
+    song.text(0, title).le16(28, 0x0100).le16(36, static_cast<std::uint32_t>(orders.size()));
+    song.le16(40, static_cast<std::uint32_t>(patterns)).le16(42, 4).u8(44, 64).u8(45, 0x80 | 64).u8(46, 6).u8(47, 125);
+    for (std::size_t channel = 0; channel < 16; ++channel) song.u8(48 + channel, channel % 2 == 0 ? 0x20 : 0x60);
+    song.fill(64, 128, 255);
+    for (std::size_t i = 0; i < orders.size(); ++i) song.u8(64 + i, orders[i]);
+    std::string form = "DSMF" + chunk("SONG", song.str());
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        form += chunk("PATT", Bytes(2).le16(0, 2 + kRows).str() + std::string(kRows, '\0'));
+    }
+    return chunk("RIFF", form);
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -361,6 +382,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"Effects.sfx", soundfxSong({0, 1}, 2), "soundfx-module", {15.36}},
         {"Digital.dtm", digitalTrackerSong("Digital", {0, 1}, 2), "digital-tracker-module", {15.36}},
         {"Digi.digi", digiboosterSong("Digi", {0, 1}, 2), "digibooster-module", {15.36}},
+        {"Dsik.dsm", dsikSong("Dsik", {0, 1}, 2), "dsm-module", {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
