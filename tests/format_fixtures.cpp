@@ -1122,9 +1122,11 @@ const KindFixture& kindFixture(std::string_view name) {
     return *fixture;
 }
 
-std::string fuzzInputOf(const KindFixture& fixture) {
-    const std::string name = fixture.name.substr(0, 127);
-    return static_cast<char>(name.size()) + name + fixture.bytes;
+std::string fuzzInputOf(const KindFixture& fixture) { return fuzzInputOf(fixture.name, fixture.bytes); }
+
+std::string fuzzInputOf(std::string_view name, std::string_view bytes) {
+    const std::string_view shown = name.substr(0, 127);
+    return static_cast<char>(shown.size()) + std::string(shown) + std::string(bytes);
 }
 
 }  // namespace modpeek::testing

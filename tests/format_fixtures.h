@@ -59,6 +59,7 @@ const std::vector<KindFixture>& kindFixtures();
 // A fixture as the fuzz targets take an input: one byte of name length, the name (at most 127
 // bytes), then the file.
 std::string fuzzInputOf(const KindFixture& fixture);
+std::string fuzzInputOf(std::string_view name, std::string_view bytes);
 // The fixture of that name; std::invalid_argument where there is none.
 const KindFixture& kindFixture(std::string_view name);
 

@@ -1,5 +1,5 @@
-// Runs a fuzz target once on each file of the folders named and on every kind fixture of the
-// suite, as the fuzzer's own -runs=0 does, in a build without the fuzzer: the seeds become a
+// Runs a fuzz target once on each file of the folders named, on every kind fixture of the
+// suite and on every module laid out for the player, as the fuzzer's own -runs=0 does, in a build without the fuzzer: the seeds become a
 // test of every build, on every machine. A target's check aborts on the first unsafe output.
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
+#include "played_modules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     for (const modpeek::testing::KindFixture& fixture : modpeek::testing::kindFixtures()) {
         run(modpeek::testing::fuzzInputOf(fixture));
+        ++runs;
+    }
+    for (const modpeek::testing::PlayedModule& module : modpeek::testing::playedModules()) {
+        run(modpeek::testing::fuzzInputOf(module.name, module.bytes));
         ++runs;
     }
     std::printf("%zu inputs, every output safe\n", runs);

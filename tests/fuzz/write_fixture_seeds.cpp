@@ -1,23 +1,36 @@
-// Writes every kind fixture of the suite into a folder as a fuzz seed (one byte of name length,
-// the name, then the file), so that the fuzzers start from a file of every kind and reading.
+// Writes every kind fixture and every module laid out for the player into a folder as a fuzz
+// seed (one byte of name length, the name, then the file), so that the fuzzers start from a
+// file of every kind and reading.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "format_fixtures.h"
+#include "played_modules.h"
+
+namespace {
+
+bool written(const std::string& path, const std::string& input) {
+    std::ofstream seed(path, std::ios::binary);
+    seed << input;
+    if (!seed) std::perror(path.c_str());
+    return static_cast<bool>(seed);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
+    const std::string folder = argv[1];
     for (const modpeek::testing::KindFixture& fixture : modpeek::testing::kindFixtures()) {
-        std::ofstream seed(std::string(argv[1]) + "/fixture-" + fixture.name, std::ios::binary);
-        seed << modpeek::testing::fuzzInputOf(fixture);
-        if (!seed) {
-            std::perror(fixture.name.c_str());
-            return 1;
-        }
+        if (!written(folder + "/fixture-" + fixture.name, modpeek::testing::fuzzInputOf(fixture))) return 1;
+    }
+    for (const modpeek::testing::PlayedModule& module : modpeek::testing::playedModules()) {
+        const std::string input = modpeek::testing::fuzzInputOf(module.name, module.bytes);
+        if (!written(folder + "/played-" + module.name, input)) return 1;
     }
     return 0;
 }
