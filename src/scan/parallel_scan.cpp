@@ -138,6 +138,7 @@ void ParallelScan::work(CollectionWalk& walk, ResultSink& sink) {
         examining_.fetch_add(std::chrono::nanoseconds(Clock::now() - begun).count(), std::memory_order_relaxed);
         examined_.fetch_add(count, std::memory_order_relaxed);
     }
+    workersBusy = nullptr;
     {
         const std::lock_guard lock(ending_);
         walked_ = true;

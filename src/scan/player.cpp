@@ -3,6 +3,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <memory>
+#include <mutex>
 
 namespace modpeek {
 namespace {
@@ -68,13 +69,13 @@ void readAll(openmpt_module* m, PlayerReading& reading) {
 }  // namespace
 
 void preparePlayer() {
-    // Nothing is a module: the load fails, but only after the player has built what every load
-    // shares.
-    static const bool prepared = [] {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        // Nothing is a module: the load fails, but only after the player has built what every
+        // load shares.
         const std::uint8_t nothing[1] = {};
-        return !playModule(std::span(nothing, 0), PlayerValues::PlayTime);
-    }();
-    (void)prepared;
+        playModule(std::span(nothing, 0), PlayerValues::PlayTime);
+    });
 }
 
 std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }

@@ -23,7 +23,7 @@ struct Song {
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
     // ("mmcmp"; empty for a module that is not packed). Where only the play time is wanted,
-    // the texts, names and counts but the channels are left empty.
+    // the rest is left empty but for the channels, the length and the songs.
     std::string type;
     std::string typeLong;
     std::string container;
