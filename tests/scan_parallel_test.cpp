@@ -133,8 +133,8 @@ TEST(ScanParallelTest, FilesThatFinishOutOfOrderAreWrittenInTheWalksOrder) {
     EXPECT_GT(SlowStorage::most, 1);
 }
 
-// The judge's looks at a scan whose workers, `busy` of them examining all along, use `cores`
-// of the processor's time, 20 milliseconds and 100 files a look: the workers it wants at each.
+// The judge's looks at a scan whose `workers` examine all along and use `cores` of the
+// processor's time, 20 milliseconds and 100 files a look: the workers it wants at each.
 std::vector<std::size_t> judged(int machineCores, std::size_t workers, double cores, int looks) {
     using namespace std::chrono_literals;
     GrowthJudge::Look look{GrowthJudge::Clock::time_point{}, static_cast<std::int64_t>(workers), 0, 0};
