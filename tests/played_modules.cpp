@@ -245,10 +245,21 @@ std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns) {
 
 namespace {
 
-// A chunk: its name, its length big-endian, its bytes.
-std::string bigEndianChunk(std::string_view id, const std::string& data) {
-    return std::string(id) + Bytes(4).be32(0, static_cast<std::uint32_t>(data.size())).str() + data;
+// A chunk: its name, its length in the format's byte order, its bytes.
+enum class LengthOrder { Little, Big };
+std::string chunk(std::string_view id, const std::string& data, LengthOrder order) {
+    const auto length = static_cast<std::uint32_t>(data.size());
+    Bytes bytes(4);
+    if (order == LengthOrder::Big) {
+        bytes.be32(0, length);
+    } else {
+        bytes.le32(0, length);
+    }
+    return std::string(id) + bytes.str() + data;
 }
+
+std::string bigEndianChunk(std::string_view id, const std::string& data) { return chunk(id, data, LengthOrder::Big); }
+std::string riffChunk(std::string_view id, const std::string& data) { return chunk(id, data, LengthOrder::Little); }
 
 }  // namespace
 
@@ -292,20 +303,17 @@ std::string dsikSong(std::string_view title, const std::vector<std::uint8_t>& or
     // position, restart, the order, sample, pattern and channel counts, the volumes, speed,
     // tempo, 16 channels' pans and 128 orders (255 unused). A "PATT" for each pattern: its
     // length, then a zero for each empty row.
-    const auto chunk = [](std::string_view id, const std::string& data) {
-        return std::string(id) + Bytes(4).le32(0, static_cast<std::uint32_t>(data.size())).str() + data;
-    };
     Bytes song(192);
     song.text(0, title).le16(28, 0x0100).le16(36, static_cast<std::uint32_t>(orders.size()));
     song.le16(40, static_cast<std::uint32_t>(patterns)).le16(42, 4).u8(44, 64).u8(45, 0x80 | 64).u8(46, 6).u8(47, 125);
     for (std::size_t channel = 0; channel < 16; ++channel) song.u8(48 + channel, channel % 2 == 0 ? 0x20 : 0x60);
     song.fill(64, 128, 255);
     for (std::size_t i = 0; i < orders.size(); ++i) song.u8(64 + i, orders[i]);
-    std::string form = "DSMF" + chunk("SONG", song.str());
+    std::string form = "DSMF" + riffChunk("SONG", song.str());
     for (int pattern = 0; pattern < patterns; ++pattern) {
-        form += chunk("PATT", Bytes(2).le16(0, 2 + kRows).str() + std::string(kRows, '\0'));
+        form += riffChunk("PATT", Bytes(2).le16(0, 2 + kRows).str() + std::string(kRows, '\0'));
     }
-    return chunk("RIFF", form);
+    return riffChunk("RIFF", form);
 }
 
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
@@ -314,7 +322,6 @@ std::string digiboosterProSong(std::string_view title, std::string_view songName
     // song, pattern and channel counts; the song's name and orders; an instrument of 50 bytes
     // (name, sample, volume, rate, loop, pan, flags); each pattern's rows, packed size and a
     // zero for each empty row; an empty sample.
-    const auto chunk = bigEndianChunk;
     Bytes counts(10);
     counts.be16(0, 1).be16(2, 1).be16(4, 1).be16(6, static_cast<std::uint32_t>(patterns)).be16(8, 4);
     Bytes song(44 + 2 + 2 * orders.size());
@@ -325,9 +332,10 @@ std::string digiboosterProSong(std::string_view title, std::string_view songName
     for (int pattern = 0; pattern < patterns; ++pattern) {
         patternData += Bytes(6).be16(0, kRows).be32(2, kRows).str() + std::string(kRows, '\0');
     }
-    return "DBM0" + Bytes(4).u8(0, 2).u8(1, 0x15).str() + chunk("NAME", Bytes(44).text(0, title).str()) +
-           chunk("INFO", counts.str()) + chunk("SONG", song.str()) + chunk("INST", instrument) +
-           chunk("PATT", patternData) + chunk("SMPL", Bytes(8).be32(0, 1).str());
+    return "DBM0" + Bytes(4).u8(0, 2).u8(1, 0x15).str() + bigEndianChunk("NAME", Bytes(44).text(0, title).str()) +
+           bigEndianChunk("INFO", counts.str()) + bigEndianChunk("SONG", song.str()) +
+           bigEndianChunk("INST", instrument) + bigEndianChunk("PATT", patternData) +
+           bigEndianChunk("SMPL", Bytes(8).be32(0, 1).str());
 }
 
 std::string mmcmpPacked(const std::string& module) {

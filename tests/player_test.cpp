@@ -145,22 +145,20 @@ TEST(PlayerTest, APackedFileCutShortIsUnknown) {
     }
 }
 
-// A file's bytes that count what is read of them.
+// A file's bytes in memory that count what is read of them.
 class CountedFile final : public ByteSource {
 public:
-    explicit CountedFile(const std::string& bytes) : bytes_(bytes) {}
+    explicit CountedFile(const std::string& bytes)
+        : file_({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) {}
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
-        if (offset >= bytes_.size()) return 0;
-        const auto at = static_cast<std::size_t>(offset);
-        const std::size_t count = std::min(size, bytes_.size() - at);
-        std::copy_n(bytes_.data() + at, count, into);
-        read += count;
+        const std::optional<std::size_t> count = file_.readAt(offset, into, size);
+        if (count) read += *count;
         return count;
     }
     std::uint64_t read = 0;
 
 private:
-    const std::string& bytes_;
+    MemoryFile file_;
 };
 
 // The player's probe looks at the first 2 KiB of a file that no kind names; one it turns down,

@@ -37,11 +37,10 @@ bool hasKey(const KindDescriptor& kind, std::string_view key) {
     return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
 }
 
-// The probe's verdict on most files needs more than the first read: the rest of its bytes come
-// from the reader's first block, which the header's values then share.
-bool playerMayLoadFile(std::span<const std::uint8_t> held, std::uint64_t fileSize, FileReader& reader) {
+// The probe's verdict on most files needs more than the first read: the reader serves its bytes
+// from what it holds, or from its first block, which the header's values then share.
+bool playerMayLoadFile(std::uint64_t fileSize, FileReader& reader) {
     const std::uint64_t probed = std::min(fileSize, playerProbeSize());
-    if (held.size() >= probed) return playerMayLoad(held, fileSize);
     const std::optional<HeldBytes> start = reader.bytes(0, probed);
     const std::optional<std::string_view> bytes = start ? start->raw(0, probed) : std::nullopt;
     if (!bytes) return false;
@@ -80,7 +79,7 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
                                        FileReader& reader) {
     if (fileSize > kMostPlayedBytes || held.size() > fileSize) return nullptr;
     if (held.size() < fileSize && rest == nullptr) return nullptr;
-    if (!playerMayLoadFile(held, fileSize, reader)) return nullptr;
+    if (!playerMayLoadFile(fileSize, reader)) return nullptr;
     auto file = std::make_unique<FileToPlay>(fileSize);
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {
