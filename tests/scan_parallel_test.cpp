@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -32,23 +31,19 @@ struct SlowStorage {
     static inline std::atomic<bool> gaveUp = false;
     static inline int wanted = 0;
     static inline Latency latency = nullptr;
-    static inline bool onAnotherWorker = false;  // each wait is one on another worker instead
 
-    static void reset(int want, Latency latencyOf = nullptr, bool anotherWorker = false) {
+    static void reset(int want, Latency latencyOf = nullptr) {
         inFlight = 0;
         most = 0;
         gaveUp = false;
         wanted = want;
         latency = latencyOf;
-        onAnotherWorker = anotherWorker;
     }
 
     static ScanResult examine(const WalkEntry& entry) {
         const int now = ++inFlight;
         for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        std::optional<WaitOnAnotherWorker> waitOnAnother;
-        if (onAnotherWorker) waitOnAnother.emplace();
         if (latency != nullptr) {
             std::this_thread::sleep_for(latency(entry));
         } else {
@@ -108,12 +103,42 @@ TEST(ScanParallelTest, WorkersThatWaitOnTheStorageAreJoinedByMore) {
     EXPECT_FALSE(SlowStorage::gaveUp);
 }
 
-// The same waits, on another worker's work rather than on the storage: more workers would
-// only wait with them.
-TEST(ScanParallelTest, WorkersThatWaitOnAnotherWorkerAreNotJoinedByMore) {
-    SlowStorage::reset(0, [](const WalkEntry&) { return std::chrono::milliseconds(5); }, true);
-    scanSlowly({1, 16}, 4096);
-    EXPECT_EQ(SlowStorage::most, 1);
+// A worker waiting on another worker's work rather than on the storage is not counted among
+// those examining, which the scan judges its growth by.
+TEST(ScanParallelTest, AWorkerWaitingOnAnotherIsNotCountedAsExamining) {
+    TempDir dir;
+    ::mkdir((dir.path() + "/tree").c_str(), 0755);
+    for (int file = 0; file < 3; ++file) dir.write("tree/" + std::to_string(file), "x");
+    const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    struct Seen {
+        std::int64_t before, waiting, after;
+    };
+    std::vector<Seen> seen;
+    ParallelScan* running = nullptr;
+    ParallelScan scan({1, 1}, 16, [&](const WalkEntry& entry) {
+        Seen counts{running->busyWorkers(), 0, 0};
+        {
+            const WaitOnAnotherWorker wait;
+            counts.waiting = running->busyWorkers();
+        }
+        counts.after = running->busyWorkers();
+        seen.push_back(counts);
+        return ScanResult{entry.path + "\n", "Slow", {}};
+    });
+    running = &scan;
+    {
+        CollectionWalk walk({dir.path() + "/tree"});
+        ResultSink sink(output, output, false);
+        EXPECT_TRUE(scan.run(walk, sink));
+        sink.finish();
+    }
+    ::close(output);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& counts : seen) {
+        EXPECT_EQ(counts.before, 1);
+        EXPECT_EQ(counts.waiting, 0);
+        EXPECT_EQ(counts.after, 1);
+    }
 }
 
 // A window narrower than the workers: while every examine waits on the storage, no more

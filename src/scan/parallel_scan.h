@@ -82,6 +82,8 @@ public:
 
     // False where the sink stopped taking results.
     bool run(CollectionWalk& walk, ResultSink& sink);
+    // The workers examining now, less those waiting on another worker.
+    std::int64_t busyWorkers() const { return busy_; }
 
 private:
     struct Slot {
