@@ -125,13 +125,20 @@ TEST_P(ScanUsageTest, SaysWhatIsWrongAndTheUsageWithStatus2) {
     const std::vector<std::string> lines = linesOf(run.errors);
     ASSERT_GE(lines.size(), 2u) << run.errors;
     EXPECT_EQ(lines[0], GetParam().told);
-    EXPECT_EQ(lines[1], "Usage: modpeek-scan [OPTIONS] PATH...");
+    EXPECT_EQ(lines[1], "Usage: modpeek-scan [OPTIONS] [PATH...]");
 }
 
 // As GNU tools tell them: an unknown option before a missing path, a count that is no number.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanUsageTest,
-    ::testing::Values(UsageCase{"NoPath", {}, "modpeek-scan: no PATH given"},
+    ::testing::Values(UsageCase{"NoFormat", {"--format=json", "."},
+                                "modpeek-scan: 'json' is not a format: jsonl, text, tsv or csv (--format)"},
+                      UsageCase{"NoFieldList", {"--fields=path,,title", "."},
+                                "modpeek-scan: 'path,,title' is not a list of keys, such as path,title (--fields)"},
+                      UsageCase{"WidthTooSmall", {"--width=19", "."},
+                                "modpeek-scan: '19' is not from 20 to 1000 (--width)"},
+                      UsageCase{"NoColourRule", {"--color=sometimes", "."},
+                                "modpeek-scan: 'sometimes' is not auto, always or never (--color)"},
                       UsageCase{"UnknownOption", {"--bogus", "."}, "modpeek-scan: unknown option '--bogus'"},
                       UsageCase{"UnknownOptionAndNoPath", {"--bogus"}, "modpeek-scan: unknown option '--bogus'"},
                       UsageCase{"NoJobs", {"--jobs", "0", "."}, "modpeek-scan: '0' is not from 1 to 1024 (--jobs)"},

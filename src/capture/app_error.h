@@ -12,14 +12,18 @@ namespace modpeek {
 // of a polymorphic object's type cannot run.
 class AppError {
 public:
-    explicit AppError(int number, std::string reason = {}) : number_(number), reason_(std::move(reason)) {}
+    explicit AppError(int number, std::string reason = {}, int systemError = 0)
+        : number_(number), reason_(std::move(reason)), systemError_(systemError) {}
     int number() const noexcept { return number_; }
     // Why, in words, where a file could not be examined ("Permission denied"); else empty.
     const std::string& reason() const noexcept { return reason_; }
+    // The system's error number where the system refused; else 0.
+    int systemError() const noexcept { return systemError_; }
 
 private:
     int number_;
     std::string reason_;
+    int systemError_;
 };
 
 }  // namespace modpeek

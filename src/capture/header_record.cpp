@@ -82,7 +82,7 @@ int openForReading(int directory, const char* name, int openFlags) {
 
 // A refusal, told with the system's own words where the system refused.
 [[noreturn]] void refuse(int number, int systemError) {
-    throw AppError(number, std::strerror(systemError));
+    throw AppError(number, std::strerror(systemError), systemError);
 }
 
 // Closes the descriptor on every way out of the capture.

@@ -9,24 +9,18 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "formats/layout.h"
+#include "scan/record_writer.h"
 
 namespace modpeek {
 
-// The keys and values of an object inside a record, in their order.
-using ValueFields = std::vector<std::pair<std::string_view, Value>>;
-
-class JsonLine {
+class JsonLine final : public RecordWriter {
 public:
     JsonLine() { line_.reserve(256); line_ += '{'; }
 
-    JsonLine& add(std::string_view key, const Value& value);
-    JsonLine& addText(std::string_view key, std::string_view text);
-    // A list of objects, such as one for each song of a module.
-    JsonLine& addObjects(std::string_view key, std::span<const ValueFields> objects);
+    JsonLine& add(std::string_view key, const Value& value) override;
+    JsonLine& addText(std::string_view key, std::string_view text) override;
+    JsonLine& addObjects(std::string_view key, std::span<const ValueFields> objects) override;
     // The object closed and the line ended.
     std::string finish() &&;
 

@@ -1,7 +1,10 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -13,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: modpeek-scan [OPTIONS] PATH...\n";
+constexpr const char* kUsage = "Usage: modpeek-scan [OPTIONS] [PATH...]\n";
 constexpr const char* kVersion = "modpeek-scan 0.2\n";
 
 int usageError(const std::string& what) {
@@ -48,19 +51,64 @@ struct Arguments {
     std::string maxDepth;
     std::vector<std::string> lists0;
     std::vector<std::string> lists;
+    std::string format = "jsonl";
+    std::string fields;
+    std::string width;
+    std::string colour = "auto";
 };
+
+// The help names each option as GNU tools do: "-j, --jobs N".
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string name;
+        for (const char c : CLI::Formatter::make_option_name(option, positional)) {
+            name += c;
+            if (c == ',') name += ' ';
+        }
+        return name;
+    }
+};
+
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  modpeek-scan ~/mods > catalogue.jsonl\n"
+    "  modpeek-scan --format=tsv --fields=path,title,duration_seconds ~/mods";
+
+void describeOutput(CLI::App& app, Arguments& given) {
+    app.add_option("--format", given.format,
+                   "Records as jsonl (JSON Lines, the default), text (a report for people), tsv or csv")
+        ->type_name("FORMAT")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--fields", given.fields,
+                   "The keys of the text, tsv and csv records, in order (tsv and csv: path,kind,duration_seconds,"
+                   "channels,title)")
+        ->type_name("LIST")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--width", given.width, "The text report's columns (default: the terminal's, else 80)")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--color", given.colour, "Colour the text report: auto (on a terminal), always or never")
+        ->type_name("WHEN")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
 
 void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.allow_extras();
-    app.add_option("PATH", options.paths, "A file, or a folder to walk");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(kExamples);
+    app.add_option("PATH", options.paths, "A file, or a folder to walk (default: the current folder)")->type_name("");
     app.add_option("-j,--jobs", given.jobs,
                    "Threads that examine files (default: one a core, and more, up to 256, while they wait on the "
                    "storage)")
+        ->type_name("N")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--files0-from", given.lists0,
-                   "Scan the paths in FILE, each ended by a NUL byte ('-': standard input)")
+                   "Scan the paths in FILE, each ended by a NUL byte ('-': standard input); a folder listed is "
+                   "not walked")
         ->type_name("FILE");
-    app.add_option("--files-from", given.lists, "Scan the paths in FILE, one a line ('-': standard input)")
+    app.add_option("--files-from", given.lists,
+                   "Scan the paths in FILE, one a line ('-': standard input); a folder listed is not walked")
         ->type_name("FILE");
     app.add_flag("-L,--follow", options.walk.followLinks, "Follow symbolic links inside folders too");
     app.add_flag("-x,--one-file-system", options.walk.oneFileSystem,
@@ -71,8 +119,47 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
     app.add_flag("--headers-only", options.headersOnly,
                  "Read the headers alone: no module is played for its length or read by the player");
+    describeOutput(app, given);
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.set_version_flag("-V,--version", std::string(kVersion, std::strlen(kVersion) - 1), "Show the version and exit");
+}
+
+// The terminal's columns where the records go to one.
+int terminalWidth() {
+    struct winsize size {};
+    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+
+// Colours as modpeek has them: on a terminal unless NO_COLOR or "never" says no, into a pipe
+// only when asked for.
+bool colourWanted(const std::string& when) {
+    if (when != "auto") return when == "always";
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    return ::isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0') && term != nullptr &&
+           *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::OutputFormat& output) {
+    const std::optional<modpeek::RecordFormat> format = modpeek::recordFormatNamed(given.format);
+    if (!format) return "'" + given.format + "' is not a format: jsonl, text, tsv or csv (--format)";
+    output.format = *format;
+    if (app.count("--fields") > 0) {
+        const std::optional<std::vector<std::string>> keys = modpeek::fieldList(given.fields);
+        if (!keys) return "'" + given.fields + "' is not a list of keys, such as path,title (--fields)";
+        output.fields = *keys;
+    }
+    long value = terminalWidth();
+    if (app.count("--width") > 0) {
+        if (std::string why = countProblem("--width", given.width, 20, 1000, value); !why.empty()) return why;
+    }
+    output.width = static_cast<int>(value);
+    if (given.colour != "auto" && given.colour != "always" && given.colour != "never") {
+        return "'" + given.colour + "' is not auto, always or never (--color)";
+    }
+    output.colour = colourWanted(given.colour);
+    return {};
 }
 
 // What is wrong with the command line once parsed, in the order GNU tools tell it; or nothing.
@@ -97,7 +184,9 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
         if (std::string why = countProblem("--max-depth", given.maxDepth, 0, 100000, value); !why.empty()) return why;
         options.walk.maxDepth = static_cast<int>(value);
     }
-    if (options.paths.empty() && given.lists0.empty() && given.lists.empty()) return "no PATH given";
+    if (std::string why = outputProblem(app, given, options.output); !why.empty()) return why;
+    // As find and fd do, the current folder where nothing is named.
+    if (options.paths.empty() && given.lists0.empty() && given.lists.empty()) options.paths.push_back(".");
     return {};
 }
 
@@ -138,6 +227,8 @@ int main(int argc, char** argv) {
         return usageError(error.what());
     }
     if (const std::string why = problem(app, options, given); !why.empty()) return usageError(why);
+    // A folder that a list names is a path to examine, not a walk: find lists folders too.
+    options.walk.firstUnwalked = options.paths.size();
     if (!readLists(given, options)) return modpeek::kScanErrors;
     modpeek::catchInterruptions();
     const int status = modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);

@@ -91,7 +91,7 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
     return file;
 }
 
-void addPlayTime(JsonLine& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played) {
+void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played) {
     line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
     if (played) {
         line.addObjects("subsongs", songsOf(played->songs));
@@ -101,7 +101,7 @@ void addPlayTime(JsonLine& line, const KindDescriptor& kind, const std::optional
     if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
 }
 
-void addPlayerReading(JsonLine& line, const PlayerReading& played) {
+void addPlayerReading(RecordWriter& line, const PlayerReading& played) {
     line.add("title", textOrNone(played.title));
     line.add("artist", textOrNone(played.artist));
     line.add("tracker", textOrNone(played.tracker));

@@ -11,7 +11,7 @@
 #include "formats/byte_source.h"
 #include "formats/file_reader.h"
 #include "formats/kinds.h"
-#include "scan/json_line.h"
+#include "scan/record_writer.h"
 #include "scan/player.h"
 
 namespace modpeek {
@@ -36,9 +36,9 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
 // where the player did not load the module.
-void addPlayTime(JsonLine& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played);
+void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played);
 
 // Every value of a module that only the player reads, and `packing`.
-void addPlayerReading(JsonLine& line, const PlayerReading& played);
+void addPlayerReading(RecordWriter& line, const PlayerReading& played);
 
 }  // namespace modpeek

@@ -24,7 +24,7 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
     return text;
 }
 
-void addPath(JsonLine& line, std::string_view path) {
+void addPath(RecordWriter& line, std::string_view path) {
     line.addText("path", path);
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
 }
@@ -60,7 +60,7 @@ void play(Played& played, FileReader& reader, PlayerValues wanted) {
     }
 }
 
-void addStamp(JsonLine& line, const FileStamp* stamp) {
+void addStamp(RecordWriter& line, const FileStamp* stamp) {
     if (stamp == nullptr) return;
     const std::optional<std::string> modified = stamp->modified ? rfc3339(*stamp->modified) : std::nullopt;
     if (modified) {
@@ -113,8 +113,8 @@ std::string base64(std::string_view bytes) {
     return text;
 }
 
-std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest, const RecordContext& context) {
+void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
+                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context) {
     const HeaderRecord header(bytes.data(), bytes.size());
     FileReader reader(HeldBytes(bytes, fileSize), rest, context.stopRequested);
     const HeldBytes& held = reader.held();
@@ -129,7 +129,6 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
         playedKind = kindOfPlayerType(played.reading->type, played.reading->typeLong);
     }
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
-    JsonLine line;
     addPath(line, path);
     const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
     line.addText("format", shownFormat);
@@ -152,14 +151,24 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     }
     if (context.format != nullptr) *context.format = shownFormat;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
+}
+
+std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                           ByteSource* rest, const RecordContext& context) {
+    JsonLine line;
+    writeFileRecord(line, path, bytes, fileSize, rest, context);
     return std::move(line).finish();
+}
+
+void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp) {
+    addPath(line, path);
+    line.addText("error", reason);
+    addStamp(line, stamp);
 }
 
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp) {
     JsonLine line;
-    addPath(line, path);
-    line.addText("error", reason);
-    addStamp(line, stamp);
+    writeErrorRecord(line, path, reason, stamp);
     return std::move(line).finish();
 }
 

@@ -12,6 +12,7 @@
 
 #include "capture/header_record.h"
 #include "formats/byte_source.h"
+#include "scan/record_writer.h"
 
 namespace modpeek {
 
@@ -49,12 +50,16 @@ struct RecordContext {
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});
+// The same keys and values, in the same order, handed to a writer.
+void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
+                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context);
 // The same record as a JSON object, read back from its line.
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);
 
 // The record of a path that could not be examined, with the system's words for why.
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp = nullptr);
+void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp);
 Record errorRecord(std::string_view path, std::string_view reason);
 
 // RFC 3339 in UTC ("2026-12-21T23:26:11.25Z"); none outside the years 0 to 9999.

@@ -12,11 +12,21 @@
 
 namespace modpeek {
 
+void ResultSink::begin(std::string_view firstLines, bool failuresTold) {
+    buffer_ += firstLines;
+    failuresTold_ = failuresTold;
+}
+
 bool ResultSink::take(const ScanResult& result, std::string_view path) {
     if (interruption() != 0) return false;
+    if (result.vanished) {
+        countVanished(path);
+        progress_.update(files_ + errors_ + vanished_, path);
+        return true;
+    }
     if (result.format.empty()) {
         ++errors_;
-        if (summary_) tellFailure(path, result.failure);
+        if (summary_ || failuresTold_) tellFailure(path, result.failure);
     } else {
         ++files_;
         if (summary_) ++counts_[result.format];
@@ -25,8 +35,26 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
         buffer_ += result.line;
         if (buffer_.size() >= kFlushSize && !flush()) return false;
     }
-    progress_.update(files_ + errors_, path);
+    progress_.update(files_ + errors_ + vanished_, path);
     return true;
+}
+
+void ResultSink::countVanished(std::string_view path) {
+    ++vanished_;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder(slash == std::string_view::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
+    const auto [at, added] = vanishedAt_.try_emplace(folder, vanishedIn_.size());
+    if (added) vanishedIn_.emplace_back(folder, 0);
+    ++vanishedIn_[at->second].second;
+}
+
+// As rsync tells its vanished files, once a folder; a name's control bytes show as "?".
+void ResultSink::tellVanished() {
+    for (const auto& [folder, count] : vanishedIn_) {
+        writeAll(errorOutput_, failureNotice("modpeek-scan", folder,
+                                             std::to_string(count) + (count == 1 ? " file" : " files") +
+                                                 " vanished during the scan"));
+    }
 }
 
 // The summary leaves out the error records, so each failure is told on standard error as it
@@ -38,6 +66,7 @@ void ResultSink::tellFailure(std::string_view path, std::string_view reason) {
 
 ScanStatus ResultSink::finish() {
     progress_.erase();
+    tellVanished();
     // An interrupted scan's records so far are whole; a table of part of the files is not.
     if (summary_ && writeError_ == 0 && interruption() == 0) buffer_ = summaryTable();
     flush();
@@ -61,7 +90,7 @@ bool ResultSink::flush() {
 std::string ResultSink::summaryTable() const {
     std::vector<std::pair<std::string, long>> rows(counts_.begin(), counts_.end());
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::size_t width = std::string_view("Errors").size();
+    std::size_t width = std::string_view(vanished_ > 0 ? "Vanished" : "Errors").size();
     for (const auto& row : rows) width = std::max(width, row.first.size());
     const auto line = [width](std::string_view label, long count) {
         std::string text(label);
@@ -74,6 +103,7 @@ std::string ResultSink::summaryTable() const {
     for (const auto& [format, count] : rows) table += line(format, count);
     table += line("Total", files_);
     table += line("Errors", errors_);
+    if (vanished_ > 0) table += line("Vanished", vanished_);
     return table;
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "scan/progress.h"
 
@@ -20,6 +22,9 @@ struct ScanResult {
     std::string line;    // its JSON Lines record
     std::string format;  // the report's format text; empty for an error record
     std::string failure;  // an error record's reason
+    // The walk listed the file, and it was gone when its turn came: a collection that changes
+    // under the scan, not a failure. It has no record.
+    bool vanished = false;
 };
 
 // Takes the results in walk order: writes the records, or counts the formats for the summary,
@@ -29,6 +34,9 @@ public:
     ResultSink(int output, int errors, bool summary)
         : output_(output), errorOutput_(errors), summary_(summary), progress_(errors, summary ? -1 : output) {}
 
+    // What comes before the records, such as a table's header; with `failuresTold`, each error
+    // record's reason is told on standard error too, for a table that has no column for it.
+    void begin(std::string_view firstLines, bool failuresTold);
     // False once the output has gone: the scan ends there.
     bool take(const ScanResult& result, std::string_view path);
     // Writes what is left, or the summary, and tells how the scan ended.
@@ -41,6 +49,8 @@ private:
     std::string summaryTable() const;
 
     void tellFailure(std::string_view path, std::string_view reason);
+    void countVanished(std::string_view path);
+    void tellVanished();
 
     int output_;
     int errorOutput_;
@@ -50,6 +60,11 @@ private:
     std::map<std::string, long> counts_;
     long files_ = 0;
     long errors_ = 0;
+    long vanished_ = 0;
+    bool failuresTold_ = false;
+    // The folders whose files vanished, in the order met, and how many of each.
+    std::vector<std::pair<std::string, long>> vanishedIn_;
+    std::map<std::string, std::size_t> vanishedAt_;
     int writeError_ = 0;
 };
 

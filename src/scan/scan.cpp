@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "capture/app_error.h"
 #include "formats/byte_source.h"
 #include "scan/descriptor_limit.h"
 #include "scan/interruption.h"
+#include "scan/json_line.h"
 #include "scan/parallel_scan.h"
 #include "scan/record.h"
 #include "scan/result_sink.h"
+#include "scan/text_report.h"
 
 namespace modpeek {
 namespace {
@@ -36,12 +39,40 @@ FileStamp stampOfUnopened(const WalkEntry& entry) {
     return {FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}};
 }
 
+// The record in the output's format: JSON Lines straight from the record's writer, the others
+// from its fields.
+template <typename Write>
+std::string recordIn(const OutputFormat& output, Write write) {
+    if (output.format == RecordFormat::JsonLines) {
+        JsonLine line;
+        write(line);
+        return std::move(line).finish();
+    }
+    RecordFields fields;
+    write(fields);
+    return output.format == RecordFormat::Text ? textReport(fields, output) : tableRow(fields, output);
+}
+
+ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const FileStamp& stamp,
+                       const OutputFormat& output) {
+    std::string line =
+        recordIn(output, [&](RecordWriter& writer) { writeErrorRecord(writer, entry.path, reason, &stamp); });
+    return {std::move(line), {}, std::string(reason)};
+}
+
+// A file or folder that its folder listed and that was gone when its turn came.
+ScanResult vanishedResult() {
+    ScanResult result;
+    result.vanished = true;
+    return result;
+}
+
 }  // namespace
 
-ScanResult examineEntry(const WalkEntry& entry, bool play) {
+ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output) {
     if (!entry.failure.empty()) {
-        const FileStamp unknown;
-        return {errorRecordLine(entry.path, entry.failure, &unknown), {}, entry.failure};
+        if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
+        return errorResult(entry, entry.failure, FileStamp{}, output);
     }
     try {
         // Inside a folder the name is opened as it stands, unless links are followed: a link
@@ -54,12 +85,14 @@ ScanResult examineEntry(const WalkEntry& entry, bool play) {
         ScanResult result;
         RecordContext context{&result.format, &stamp, [] { return interruption() != 0; }};
         context.play = play;
-        result.line =
-            fileRecordLine(entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file, context);
+        result.line = recordIn(output, [&](RecordWriter& writer) {
+            writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
+                            context);
+        });
         return result;
     } catch (const AppError& error) {
-        const FileStamp stamp = stampOfUnopened(entry);
-        return {errorRecordLine(entry.path, error.reason(), &stamp), {}, error.reason()};
+        if (entry.listed && error.systemError() == ENOENT) return vanishedResult();
+        return errorResult(entry, error.reason(), stampOfUnopened(entry), output);
     }
 }
 
@@ -71,14 +104,19 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     walking.listers = workers.most > 1 ? std::min(workers.most, kMostListers) : 0;
     CollectionWalk walk(options.paths, walking);
     ResultSink sink(output, errors, options.summary);
+    if (!options.summary) {
+        const RecordFormat format = options.output.format;
+        sink.begin(tableHeader(options.output), format == RecordFormat::Tsv || format == RecordFormat::Csv);
+    }
+    const bool play = !options.headersOnly;
+    const OutputFormat& format = options.output;
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
-            if (!sink.take(examineEntry(entry, !options.headersOnly), entry.path)) break;
+            if (!sink.take(examineEntry(entry, play, format), entry.path)) break;
         }
     } else {
-        const bool play = !options.headersOnly;
         ParallelScan scan(workers, scanWindow(workers.most, descriptors),
-                          [play](const WalkEntry& entry) { return examineEntry(entry, play); });
+                          [play, &format](const WalkEntry& entry) { return examineEntry(entry, play, format); });
         scan.run(walk, sink);
     }
     return sink.finish();

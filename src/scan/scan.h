@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/record_layout.h"
 #include "scan/result_sink.h"
 #include "scan/walk.h"
 
@@ -16,12 +17,14 @@ struct ScanOptions {
     bool summary = false;  // a table of formats instead of records
     bool headersOnly = false;  // the headers' values alone, without the module player
     WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
+    OutputFormat output;   // JSON Lines, a report for people, or a table
 };
 
 // Examines one entry of the walk: one open, one read of at most 1,084 bytes, and the reads
 // that the values past them need; with `play`, a module, or a file that no kind names, is read
 // whole for the module player too.
-ScanResult examineEntry(const WalkEntry& entry, bool play = true);
+// The result's line is the record in the output's format.
+ScanResult examineEntry(const WalkEntry& entry, bool play = true, const OutputFormat& output = {});
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
 // to `errors` only where it is a terminal apart from the records'.

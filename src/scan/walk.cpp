@@ -41,7 +41,9 @@ WalkEntry failure(std::string path, std::string reason) {
 }
 
 WalkEntry systemFailure(std::string path, int error) {
-    return failure(std::move(path), std::strerror(error));
+    WalkEntry entry = failure(std::move(path), std::strerror(error));
+    entry.systemError = error;
+    return entry;
 }
 
 unsigned char typeOfMode(mode_t mode) {
@@ -232,7 +234,7 @@ bool CollectionWalk::next(WalkEntry& entry) {
             type = typeOfMode(status.st_mode);
         }
         if (type == DT_REG) {
-            entry = WalkEntry{std::move(path), level.folder, child.name, {}, options_.followLinks};
+            entry = WalkEntry{std::move(path), level.folder, child.name, {}, options_.followLinks, 0, true};
             return true;
         }
         // Symbolic links, pipes, sockets and devices are passed over unopened.
@@ -247,17 +249,37 @@ bool CollectionWalk::enterChild(Level& level, std::size_t index, std::string pat
     const auto asked = level.ahead.find(index);
     if (asked == level.ahead.end()) {
         const int flags = kFolderFlags | (options_.followLinks ? 0 : O_NOFOLLOW);
-        return enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), flags), std::move(path),
-                           entry);
+        const bool failed = enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), flags),
+                                        std::move(path), entry);
+        entry.listed = true;
+        return failed;
     }
     std::future<FolderListing> listing = std::move(asked->second);
     level.ahead.erase(asked);
     --listedAhead_;
-    return enterFolder(listing.get(), std::move(path), entry);
+    const bool failed = enterFolder(listing.get(), std::move(path), entry);
+    entry.listed = true;
+    return failed;
 }
+
+namespace {
+
+// A folder taken as itself: nothing to examine, unless it cannot be listed.
+bool unlistable(const std::string& path, WalkEntry& entry) {
+    const int fd = ::open(path.c_str(), kFolderFlags);
+    if (fd < 0) {
+        entry = systemFailure(path, errno);
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+}  // namespace
 
 // A named path is followed where it is a symbolic link; it must be a file or a folder.
 bool CollectionWalk::startNamedPath(WalkEntry& entry) {
+    const bool walked = nextPath_ < options_.firstUnwalked;
     const std::string& path = paths_[nextPath_++];
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) {
@@ -272,6 +294,7 @@ bool CollectionWalk::startNamedPath(WalkEntry& entry) {
         entry = failure(path, "not a regular file");
         return true;
     }
+    if (!walked) return unlistable(path, entry);
     if (!mayEnter(1)) return false;
     return enterFolder(listFolder(AT_FDCWD, path.c_str(), kFolderFlags), path, entry);
 }

@@ -31,6 +31,8 @@ struct WalkEntry {
     std::string name;                      // the file within `folder`, or the named path
     std::string failure;                   // why the path could not be examined; else empty
     bool follow = false;                   // `name` may be a symbolic link to follow
+    int systemError = 0;                   // the system's number for the failure, where it gave one
+    bool listed = false;                   // a folder's listing named it: it is not a named path
 };
 
 struct WalkOptions {
@@ -38,6 +40,9 @@ struct WalkOptions {
     bool oneFileSystem = false;   // folders on another file system than their named path's are passed over
     int maxDepth = -1;            // the deepest level walked: 0 the named paths, 1 their entries; -1 no limit
     int listers = 0;              // threads that list folders ahead of the walk
+    // The named paths from this one on are taken as they are: a folder among them is not
+    // walked, and gives nothing but a failure where it cannot be listed.
+    std::size_t firstUnwalked = static_cast<std::size_t>(-1);
 };
 
 class FolderLister;

@@ -1,0 +1,307 @@
+// The scan's records for people and spreadsheets: the text report, the tables, and the paths a
+// scan takes from the command line, its lists and a collection that changes under it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "formats/byte_source.h"
+#include "played_modules.h"
+#include "scan/record.h"
+#include "scan/record_layout.h"
+#include "scan/text_report.h"
+#include "text/utf8.h"
+
+namespace modpeek {
+namespace {
+
+using testing::linesOf;
+
+// The columns of a line of the report, counted without the code under test: a code point
+// each, two for the CJK ideographs that the hostile record holds.
+std::size_t columnsOf(std::string_view line) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const Utf8Sequence sequence = utf8SequenceAt(line.substr(i));
+        EXPECT_GT(sequence.length, 0u) << "not UTF-8: " << line;
+        if (sequence.length == 0) return 1000;
+        columns += sequence.codePoint >= 0x4E00 && sequence.codePoint <= 0x9FFF ? 2 : 1;
+        i += sequence.length;
+    }
+    return columns;
+}
+
+bool holdsControl(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Sequence sequence = utf8SequenceAt(text.substr(i));
+        if (sequence.length == 0) return true;
+        const char32_t c = sequence.codePoint;
+        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c < 0xA0)) return true;
+        i += sequence.length;
+    }
+    return false;
+}
+
+RecordFields recordOf(const std::string& name, const std::string& bytes) {
+    MemoryFile file({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const FileStamp stamp{FileTime{1'766'361'600, 250'000'000}};
+    RecordContext context;
+    context.stamp = &stamp;
+    context.play = true;
+    RecordFields fields;
+    writeFileRecord(fields, "/a/deep/folder/of/the/collection/" + name, all.first(std::min<std::size_t>(all.size(), 1084)),
+                    all.size(), &file, context);
+    return fields;
+}
+
+OutputFormat textAt(int width) {
+    OutputFormat format;
+    format.format = RecordFormat::Text;
+    format.width = width;
+    return format;
+}
+
+// A value of each shape in words, in the record's order after the path's heading.
+TEST(TextReportTest, ValuesReadInWords) {
+    RecordFields record;
+    record.addText("path", "songs/tune.wav")
+        .addText("format", "Microsoft Wav File")
+        .add("size", std::int64_t{4096})
+        .addText("modified", "2026-12-21T23:26:11.25Z")
+        .add("sample_rate", std::int64_t{44100})
+        .add("duration_seconds", 222.4)
+        .add("looped", true)
+        .add("title", Value{})
+        .add("sample_names", ValueList{Value(std::string("Kick")), Value(), Value(std::string("Snare"))})
+        .addText("message", "First line\r\nSecond line\n\n")
+        .add("expected_size", std::int64_t{8192})
+        .add("truncated", true);
+    const std::vector<ValueFields> songs = {{{"duration_seconds", 222.4}, {"name", Value{}}},
+                                            {{"duration_seconds", 3725.0}, {"name", Value(std::string("Outro"))}}};
+    record.addObjects("subsongs", songs);
+    EXPECT_EQ(linesOf(textReport(record, textAt(80))),
+              (std::vector<std::string>{"songs/tune.wav",
+                                        "Format       Microsoft Wav File",
+                                        "Size         4,096 bytes",
+                                        "Modified     2026-12-21 23:26:11 UTC",
+                                        "Sample rate  44,100 Hz",
+                                        "Duration     3:42",
+                                        "Looped       yes",
+                                        "Sample names",
+                                        "  1  Kick",
+                                        "  3  Snare",
+                                        "Message",
+                                        "  First line",
+                                        "  Second line",
+                                        "Truncated    yes, 4,096 of 8,192 bytes",
+                                        "Songs",
+                                        "  1  3:42",
+                                        "  2  1:02:05  Outro",
+                                        ""}));
+}
+
+// The fields asked for, in their order, and the path's heading only where it is one of them.
+TEST(TextReportTest, FieldsChooseAndOrderTheLines) {
+    RecordFields record;
+    record.addText("path", "a.it").addText("kind", "impulse-tracker-module").add("orders", std::int64_t{3});
+    OutputFormat format = textAt(80);
+    format.fields = {"orders", "kind"};
+    EXPECT_EQ(textReport(record, format), "Orders  3\nKind    impulse-tracker-module\n\n");
+    format.fields = {"path", "orders"};
+    EXPECT_EQ(textReport(record, format), "a.it\nOrders  3\n\n");
+}
+
+// Every fixture's report, and one of a hostile file's texts, fits a narrow pane: no line wider,
+// no character cut in two, no control of the file.
+TEST(TextReportTest, EveryReportFitsFortyColumns) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) files.emplace_back(fixture.name, fixture.bytes);
+    for (const testing::PlayedModule& module : testing::playedModules()) files.emplace_back(module.name, module.bytes);
+    std::vector<RecordFields> records;
+    for (const auto& [name, bytes] : files) records.push_back(recordOf(name, bytes));
+    RecordFields hostile;
+    hostile.addText("path", std::string(120, 'p'))
+        .addText("title", "\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97 " + std::string(30, 'w') +
+                              "\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2")
+        .addText("artist", "\x1b[2J\x9b" "31m\x07 bell \xFF\xFE")
+        .add("sample_names", ValueList{Value(std::string(60, 's') + " tail")});
+    records.push_back(std::move(hostile));
+    for (const int width : {40, 20}) {
+        for (const RecordFields& record : records) {
+            const std::string report = textReport(record, textAt(width));
+            EXPECT_FALSE(holdsControl(report)) << report;
+            for (const std::string& line : linesOf(report)) {
+                EXPECT_LE(columnsOf(line), static_cast<std::size_t>(width)) << line << "\n" << report;
+            }
+        }
+    }
+    EXPECT_GE(records.size(), 60u);
+}
+
+struct RowCase {
+    const char* name;
+    Value value;
+    std::string tabs;    // the cell of a tab-separated row
+    std::string commas;  // the cell of a comma-separated row
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+
+class TableRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(TableRowTest, EachFormatWritesTheCellItsWay) {
+    RecordFields record;
+    record.addText("path", "x.it").add("title", GetParam().value);
+    OutputFormat format;
+    format.fields = {"title", "path"};
+    format.format = RecordFormat::Tsv;
+    EXPECT_EQ(tableRow(record, format), GetParam().tabs + "\tx.it\n");
+    format.format = RecordFormat::Csv;
+    EXPECT_EQ(tableRow(record, format), GetParam().commas + ",x.it\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, TableRowTest,
+    ::testing::Values(RowCase{"Null", Value{}, "", ""}, RowCase{"Number", std::int64_t{-12}, "-12", "-12"},
+                      RowCase{"Real", 15.36, "15.36", "15.36"}, RowCase{"Flag", true, "true", "true"},
+                      RowCase{"Plain", std::string("Demo song"), "Demo song", "Demo song"},
+                      RowCase{"Separators", std::string("a\tb\\c\r\nd, \"e\""), "a\\tb\\\\c\\r\\nd, \"e\"",
+                              "\"a\tb\\c\r\nd, \"\"e\"\"\""},
+                      RowCase{"Formula", std::string("=HYPERLINK(\"x\")"), "=HYPERLINK(\"x\")",
+                              "\"'=HYPERLINK(\"\"x\"\")\""},
+                      RowCase{"Minus", std::string("-orig-"), "-orig-", "'-orig-"},
+                      RowCase{"Controls", std::string("\x1b[31m\xC2\x9B\xFF"), "\xEF\xBF\xBD[31m\xEF\xBF\xBD\xEF\xBF\xBD",
+                              "\xEF\xBF\xBD[31m\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      RowCase{"List", ValueList{Value(std::string("a")), Value(), Value(std::int64_t{3})}, "a; ; 3",
+                              "a; ; 3"}));
+
+TEST(TableRowTest, ColumnsDefaultToPathKindDurationChannelsAndTitle) {
+    OutputFormat format;
+    format.format = RecordFormat::Csv;
+    EXPECT_EQ(tableHeader(format), "path,kind,duration_seconds,channels,title\r\n");
+    RecordFields record;
+    const std::vector<ValueFields> songs = {{{"duration_seconds", 15.36}, {"name", Value(std::string("One"))}},
+                                            {{"duration_seconds", 2.5}, {"name", Value{}}}};
+    record.addText("path", "a.mod").addText("title", "T").add("channels", std::int64_t{4});
+    record.addObjects("subsongs", songs);
+    EXPECT_EQ(tableRow(record, format), "a.mod,,,4,T\r\n");
+    format.fields = {"subsongs"};
+    format.format = RecordFormat::Tsv;
+    EXPECT_EQ(tableHeader(format), "subsongs\n");
+    EXPECT_EQ(tableRow(record, format), "15.36 One; 2.5\n");
+    EXPECT_EQ(fieldList("path,kind"), (std::vector<std::string>{"path", "kind"}));
+    EXPECT_EQ(fieldList("path,"), std::nullopt);
+    EXPECT_EQ(fieldList("Path"), std::nullopt);
+}
+
+testing::Process scan(const std::vector<std::string>& arguments, testing::ProcessOptions options = {}) {
+    options.program = testing::scanExecutablePath();
+    return testing::runExecutable(arguments, options);
+}
+
+testing::Process shell(const std::string& script, const std::string& directory = ".") {
+    return testing::runExecutable({"-c", script}, {.program = "bash", .native = true, .directory = directory});
+}
+
+// Python's csv module reads the tables back to the records' own values, a cell for each key.
+TEST(ScanOutputTest, TablesReadBackWithPythonsCsvModule) {
+    ASSERT_EQ(std::system("command -v python3 >/dev/null"), 0) << "python3 is needed";
+    const std::string keys = "path,kind,size,title,channels,duration_seconds,sample_names,truncated";
+    const std::string scanner = testing::shellCommand(testing::scanExecutablePath());
+    const std::string examples = testing::shellQuoted(MODPEEK_EXAMPLES);
+    const std::string check = R"PY(
+import csv, io, json, sys
+keys = sys.argv[1].split(",")
+def cell(value):
+    if value is None: return ""
+    if isinstance(value, bool): return "true" if value else "false"
+    if isinstance(value, list): return "; ".join(cell(item) for item in value)
+    return str(value) if not isinstance(value, float) else json.dumps(value)
+records = [json.loads(line) for line in open(sys.argv[2])]
+for name, dialect in (("tsv", "tab"), ("csv", "comma")):
+    text = open(sys.argv[3 if name == "tsv" else 4], newline="").read()
+    if name == "tsv":
+        rows = list(csv.reader(io.StringIO(text), delimiter="\t", quoting=csv.QUOTE_NONE))
+    else:
+        rows = list(csv.reader(io.StringIO(text)))
+    assert rows[0] == keys, rows[0]
+    assert len(rows) == len(records) + 1, (name, len(rows))
+    for record, row in zip(records, rows[1:]):
+        wanted = [cell(record.get(key)) for key in keys]
+        assert row == wanted, (name, row, wanted)
+print("read back", len(records))
+)PY";
+    testing::TempDir dir;
+    const std::string script = dir.write("check.py", check);
+    const std::string at = testing::shellQuoted(dir.path());
+    const testing::Process run = shell(scanner + " " + examples + " > " + at + "/records.jsonl && " + scanner +
+                                       " --format=tsv --fields=" + keys + " " + examples + " > " + at +
+                                       "/records.tsv && " + scanner + " --format=csv --fields=" + keys + " " +
+                                       examples + " > " + at + "/records.csv && python3 " +
+                                       testing::shellQuoted(script) + " " + keys + " " + at + "/records.jsonl " + at +
+                                       "/records.tsv " + at + "/records.csv");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "read back 24\n") << run.errors;
+}
+
+// find lists the folders too: a folder that a list names is taken as itself, not walked again.
+TEST(ScanOutputTest, FindsListGivesEachFileOnce) {
+    testing::TempDir dir;
+    dir.write("a.it", "IMPM");
+    std::filesystem::create_directories(dir.path() + "/inner/deeper");
+    dir.write("inner/b.xm", "Extended Module: ");
+    dir.write("inner/deeper/c.txt", "text");
+    const testing::Process run =
+        shell("find . -print0 | " + testing::shellCommand(testing::scanExecutablePath()) + " --files0-from=-",
+              dir.path());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> paths;
+    for (const std::string& line : linesOf(run.output)) paths.push_back(Record::parse(line)["path"]);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"./a.it", "./inner/b.xm", "./inner/deeper/c.txt"}));
+}
+
+// As find and fd do, a scan told no path walks the folder it runs in.
+TEST(ScanOutputTest, NoPathWalksTheCurrentFolder) {
+    testing::TempDir dir;
+    dir.write("song.it", "IMPM");
+    dir.write("notes.txt", "hello");
+    const testing::Process run = scan({"--format=tsv", "--fields=path,kind"}, {.directory = dir.path()});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "path\tkind\n./notes.txt\tunknown\n./song.it\timpulse-tracker-module\n");
+}
+
+// A folder of 10,000 files removed while the scan waits on its reader: the files listed and then
+// gone are left out and told once, and the scan does not fail for them.
+TEST(ScanOutputTest, AFolderRemovedDuringTheScanGivesNoErrorRecords) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/top/incoming");
+    for (int i = 0; i < 10000; ++i) dir.write("top/incoming/" + std::to_string(10000 + i) + ".it", "IMPM");
+    // The reader takes the first bytes, removes the folder, then reads the rest; the scan, its
+    // pipe full, waits for it in between.
+    const std::string at = testing::shellQuoted(dir.path());
+    const testing::Process run = shell(testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " + at +
+                                       "/top 2>" + at + "/told | { head -c 1 >/dev/null; rm -rf " + at +
+                                       "/top/incoming; cat; }; echo \"status ${PIPESTATUS[0]}\"; cat " + at + "/told");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_GE(lines.size(), 2u) << run.errors;
+    int records = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("{", 0) != 0) continue;
+        ++records;
+        EXPECT_EQ(line.find("\"error\""), std::string::npos) << line;
+    }
+    EXPECT_LT(records, 10000);
+    EXPECT_EQ(lines[lines.size() - 2], "status 0");
+    EXPECT_TRUE(lines.back().starts_with("modpeek-scan: " + dir.path() + "/top/incoming: ") &&
+                lines.back().ends_with(" files vanished during the scan"))
+        << lines.back();
+}
+
+}  // namespace
+}  // namespace modpeek
