@@ -25,6 +25,26 @@ endfunction()
 modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/doc/modpeek.1 ${CMAKE_INSTALL_MANDIR}/man1)
 modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/doc/modpeek-scan.1 ${CMAKE_INSTALL_MANDIR}/man1)
 modpeek_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${doc_dir})
+
+# Shell completions, where each shell looks for them: bash-completion loads a command's file by
+# the command's name, fish reads its vendors' folder under every data folder, and zsh has
+# site-functions under /usr/local and Debian's vendor-completions under /usr.
+set(completions ${PROJECT_SOURCE_DIR}/completions)
+foreach(program modpeek modpeek-scan)
+  install(FILES ${completions}/${program}.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME ${program})
+  install(FILES ${completions}/${program}.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+endforeach()
+install(CODE "set(modpeek_zsh_completions \"${completions}/_modpeek;${completions}/_modpeek-scan\")
+              set(modpeek_data_dir \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(modpeek_zsh_dir "${modpeek_data_dir}/zsh/vendor-completions")
+  else()
+    set(modpeek_zsh_dir "${modpeek_data_dir}/zsh/site-functions")
+  endif()
+  file(INSTALL ${modpeek_zsh_completions} DESTINATION "${CMAKE_INSTALL_PREFIX}/${modpeek_zsh_dir}")
+]])
 install(FILES packaging/copyright DESTINATION ${doc_dir})
 if(modpeek_static_link)
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

@@ -14,6 +14,11 @@ for program in modpeek modpeek-scan; do
   [ -f "$work/prefix/share/man/man1/$program.1.gz" ] || fail "no share/man/man1/$program.1.gz"
 done
 [ -f "$work/prefix/share/doc/modpeek/copyright" ] || fail "no share/doc/modpeek/copyright"
+for completion in bash-completion/completions/modpeek bash-completion/completions/modpeek-scan \
+    fish/vendor_completions.d/modpeek.fish fish/vendor_completions.d/modpeek-scan.fish \
+    zsh/site-functions/_modpeek zsh/site-functions/_modpeek-scan; do
+  [ -f "$work/prefix/share/$completion" ] || fail "no share/$completion"
+done
 "$work/prefix/bin/modpeek" "$source/examples/demo.it" | grep -q "Format: Impulse Tracker 2" ||
   fail "the installed modpeek does not report the example module"
 "$work/prefix/bin/modpeek-scan" "$source/examples/demo.it" | grep -q '"format":"Impulse Tracker 2"' ||
@@ -33,7 +38,9 @@ cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >/dev/null
 deb=$(ls "$work"/package/modpeek_*_*.deb) || fail "cpack made no .deb"
 contents=$(dpkg-deb -c "$deb")
 for path in usr/bin/modpeek usr/bin/modpeek-scan usr/share/man/man1/modpeek.1.gz \
-    usr/share/man/man1/modpeek-scan.1.gz usr/share/doc/modpeek/copyright usr/share/doc/modpeek/changelog.gz; do
+    usr/share/man/man1/modpeek-scan.1.gz usr/share/doc/modpeek/copyright usr/share/doc/modpeek/changelog.gz \
+    usr/share/bash-completion/completions/modpeek-scan usr/share/fish/vendor_completions.d/modpeek-scan.fish \
+    usr/share/zsh/vendor-completions/_modpeek-scan; do
   grep -q "\./$path\$" <<<"$contents" || fail "the package holds no /$path"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = modpeek ] || fail "the package is not called modpeek"

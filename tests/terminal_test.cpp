@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +232,191 @@ TEST(TerminalTest, AFileManagersPreviewPaneShowsTheScreenInItsColours) {
     EXPECT_NE(before.find("40"), std::string::npos) << before;
     pane.press("q");
 }
+
+// The README's indented block after the first line that begins with `intro`, its indent taken
+// off: the recipes the suite runs are the ones the README gives.
+std::string readmeBlock(const std::string& intro) {
+    std::ifstream readme(MODPEEK_README);
+    std::string line, block;
+    bool found = false;
+    std::size_t indent = 0;
+    while (std::getline(readme, line)) {
+        if (!found) {
+            found = line.rfind(intro, 0) == 0;
+            continue;
+        }
+        // The intro's paragraph, up to the block.
+        if (block.empty() && line.rfind("    ", 0) != 0) continue;
+        if (block.empty()) indent = line.find_first_not_of(' ');
+        if (!line.empty() && line.find_first_not_of(' ') < indent) break;
+        block += (line.size() > indent ? line.substr(indent) : "") + '\n';
+    }
+    while (block.size() > 1 && block[block.size() - 2] == '\n') block.pop_back();
+    return block;
+}
+
+enum class Manager { Lf, Ranger, Yazi };
+
+struct PreviewCase {
+    Manager manager;
+    int paneColumns;  // about the columns the preview pane gets
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) {
+    *out << (c.manager == Manager::Lf ? "lf" : c.manager == Manager::Ranger ? "ranger" : "yazi") << '_'
+         << c.paneColumns;
+}
+
+class PreviewRecipeTest : public ::testing::TestWithParam<PreviewCase> {
+protected:
+    // The programs the recipes call, by their names on the PATH: each tells a log how it was
+    // called, then runs the program under test.
+    void SetUp() override {
+        bin_ = dir_.path() + "/.local/bin";
+        std::filesystem::create_directories(bin_);
+        for (const auto& [name, program] : {std::pair{"modpeek", testing::executablePath()},
+                                            std::pair{"modpeek-scan", testing::scanExecutablePath()}}) {
+            executable(bin_ + "/" + name, "#!/bin/sh\nprintf '%s\\n' \"" + std::string(name) + " $*\" >> " +
+                                              testing::shellQuoted(dir_.path() + "/called") + "\nexec " +
+                                              testing::shellCommand(program) + " \"$@\"\n");
+        }
+        executable(bin_ + "/modpeek-preview", readmeBlock("The preview, one script for the three"));
+        folder_ = dir_.path() + "/music/collected/1997/a party/in a deep/folder";
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy(std::string(MODPEEK_EXAMPLES) + "/demo.it", folder_ + "/LONG NAME.IT");
+    }
+
+    void executable(const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+        ::chmod(path.c_str(), 0755);
+    }
+
+    std::string environment() const {
+        return "env HOME=" + testing::shellQuoted(dir_.path()) + " PATH=" + testing::shellQuoted(bin_) + ":\"$PATH\"";
+    }
+
+    // The command that runs the file manager, or piper's command, on the module.
+    std::string command(const PreviewCase& c) {
+        const std::string module = folder_ + "/LONG NAME.IT";
+        if (c.manager == Manager::Lf) {
+            // lf takes "~" from the user database, not from HOME: the test's home stands in.
+            std::string lfrc = readmeBlock("lf (`~/.config/lf/lfrc`");
+            const std::size_t home = lfrc.find('~');
+            EXPECT_NE(home, std::string::npos) << lfrc;
+            if (home != std::string::npos) lfrc.replace(home, 1, dir_.path());
+            const std::string config = dir_.write("lfrc", lfrc);
+            return environment() + " lf -single -config " + testing::shellQuoted(config) + " " +
+                   testing::shellQuoted(module);
+        }
+        if (c.manager == Manager::Ranger) {
+            // Ranger's own scope.sh, the recipe first in its extensions' case.
+            std::string scope = commandOutput("zcat /usr/share/doc/ranger/config/scope.sh.gz");
+            const std::string cases = "case \"${FILE_EXTENSION_LOWER}\" in\n";
+            const std::size_t at = scope.find(cases);
+            EXPECT_NE(at, std::string::npos) << "ranger's scope.sh has no case of extensions";
+            if (at != std::string::npos) scope.insert(at + cases.size(), readmeBlock("ranger (`~/.config/ranger/scope.sh`"));
+            std::filesystem::create_directories(dir_.path() + "/.config/ranger");
+            executable(dir_.path() + "/.config/ranger/scope.sh", scope);
+            dir_.write(".config/ranger/rc.conf", "set preview_script " + dir_.path() +
+                                                     "/.config/ranger/scope.sh\nset use_preview_script true\n");
+            // Ranger 1.9.3 cannot start on a file named as its path, but selects one; as root it
+            // turns previews off, unless told again.
+            return environment() + " ranger --cmd='set preview_files true' --cmd='set use_preview_script true'" +
+                   " --selectfile=" + testing::shellQuoted(module);
+        }
+        // piper runs what follows "piper -- " with sh -c, the file as $1, the pane's size as $w
+        // and $h.
+        const std::string toml = readmeBlock("yazi (`~/.config/yazi/yazi.toml`");
+        const std::string piper = "run = 'piper -- ";
+        const std::size_t at = toml.find(piper);
+        EXPECT_NE(at, std::string::npos) << toml;
+        const std::string run = toml.substr(at + piper.size(), toml.find("'\n", at) - at - piper.size());
+        EXPECT_NE(toml.find("{it,"), std::string::npos) << toml;
+        return environment() + " w=" + std::to_string(c.paneColumns) + " h=40 sh -c " + testing::shellQuoted(run) +
+               " sh " + testing::shellQuoted(module);
+    }
+
+    // The last call of the programs: a file manager may preview again while its panes settle.
+    std::string calls() const {
+        const std::vector<std::string> lines =
+            testing::linesOf(commandOutput("cat " + testing::shellQuoted(dir_.path() + "/called") + " 2>/dev/null"));
+        return lines.empty() ? std::string() : lines.back();
+    }
+
+    TempDir dir_;
+    std::string bin_;
+    std::string folder_;
+};
+
+// The pane shows the preview whole: each of its lines stands in a row of the pane, uncut, the
+// module's title among them, and nothing of the file's binary.
+TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
+    const PreviewCase c = GetParam();
+    if (c.manager == Manager::Lf || c.manager == Manager::Ranger) {
+        const std::string tool = c.manager == Manager::Lf ? "lf" : "ranger";
+        ASSERT_EQ(std::system(("command -v " + tool + " >/dev/null && command -v tmux >/dev/null").c_str()), 0)
+            << tool << " and tmux are needed";
+    }
+    // lf and ranger give the preview about half of the terminal; yazi's command has the pane.
+    const int columns = c.manager == Manager::Yazi ? c.paneColumns : 2 * c.paneColumns;
+    TmuxPane pane(columns, 40, command(c));
+    std::vector<std::string> rows;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rows = pane.rowsNow();
+        const bool shown = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+            return row.find("Demo song") != std::string::npos;
+        });
+        // A file manager may preview at another size first, while its panes settle.
+        const std::string call = calls();
+        const std::size_t width = call.find("--width=");
+        const bool settled = c.paneColumns < 80
+                                 ? width != std::string::npos && std::atoi(call.c_str() + width + 8) >= c.paneColumns - 4
+                                 : call.rfind("modpeek ", 0) == 0;
+        if (shown && settled) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Once the preview has stood a moment: what the program wrote is all on the pane.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rows = pane.rowsNow();
+    const std::string called = calls();
+    std::string screen;
+    for (const std::string& row : rows) screen += row + '\n';
+    EXPECT_NE(screen.find("Demo song"), std::string::npos) << screen;
+    for (const char c : screen) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "a control byte in the pane:\n" << screen;
+    }
+    EXPECT_EQ(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
+
+    // What the recipe ran, again without colours: each line is on the pane as it was written.
+    std::string preview;
+    if (c.paneColumns < 80) {
+        ASSERT_NE(called.find("modpeek-scan --format=text --width="), std::string::npos) << called;
+        const int width = std::atoi(called.substr(called.find("--width=") + 8).c_str());
+        // The pane's own width, as the file manager tells it: about half the terminal.
+        EXPECT_LE(width, c.paneColumns + 2) << called;
+        EXPECT_GE(width, c.paneColumns - 4) << called;
+        EXPECT_NE(called.find("-- LONG NAME.IT"), std::string::npos) << called;
+        preview = commandOutput("cd " + testing::shellQuoted(folder_) + " && " +
+                                testing::shellCommand(testing::scanExecutablePath()) + " --format=text --width=" +
+                                std::to_string(width) + " -- 'LONG NAME.IT'");
+    } else {
+        ASSERT_NE(called.find("modpeek --color=always -- LONG NAME.IT"), std::string::npos) << called;
+        preview = commandOutput("cd " + testing::shellQuoted(folder_) + " && " +
+                                testing::shellCommand(testing::executablePath()) + " -- 'LONG NAME.IT'");
+    }
+    for (std::string line : testing::linesOf(preview)) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) continue;
+        EXPECT_NE(screen.find(line), std::string::npos) << "not whole in the pane: " << line << "\n" << screen;
+    }
+    pane.press("q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, PreviewRecipeTest,
+                         ::testing::Values(PreviewCase{Manager::Lf, 40}, PreviewCase{Manager::Lf, 100},
+                                           PreviewCase{Manager::Ranger, 40}, PreviewCase{Manager::Ranger, 100},
+                                           PreviewCase{Manager::Yazi, 40}, PreviewCase{Manager::Yazi, 100}));
 
 }  // namespace
 }  // namespace modpeek

@@ -1,0 +1,15 @@
+# fish completion for modpeek-scan: its options, the values of --format and --color, and paths.
+complete -c modpeek-scan -l format -x -a 'jsonl text tsv csv' -d 'How the records are written'
+complete -c modpeek-scan -l fields -x -d 'The keys of text, tsv and csv records, comma-separated'
+complete -c modpeek-scan -l width -x -d "The text report's columns"
+complete -c modpeek-scan -l color -x -a 'auto always never' -d 'Colour the text report'
+complete -c modpeek-scan -s j -l jobs -x -d 'Threads that examine files'
+complete -c modpeek-scan -l max-depth -x -d 'Walk at most N levels below each path'
+complete -c modpeek-scan -l files0-from -r -F -d 'Scan the NUL-ended paths in FILE'
+complete -c modpeek-scan -l files-from -r -F -d 'Scan the paths in FILE, one a line'
+complete -c modpeek-scan -s L -l follow -d 'Follow symbolic links inside folders too'
+complete -c modpeek-scan -s x -l one-file-system -d 'Stay on the file system of each path'
+complete -c modpeek-scan -l summary -d 'A table of the formats and their counts'
+complete -c modpeek-scan -l headers-only -d 'Read the headers alone, without the module player'
+complete -c modpeek-scan -s h -l help -d 'Show the help'
+complete -c modpeek-scan -s V -l version -d 'Show the version'

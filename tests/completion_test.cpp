@@ -1,0 +1,69 @@
+// The shells' completions of both programs: what each shell offers for a word begun.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fixtures.h"
+
+namespace modpeek {
+namespace {
+
+struct CompletionCase {
+    const char* name;
+    const char* shell;   // the shell that must be there
+    std::string script;  // run by that shell; prints what it offers, a line each
+    std::string offered;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* out) { *out << c.name; }
+
+class CompletionTest : public ::testing::TestWithParam<CompletionCase> {};
+
+// bash's completion function is called as bash calls it, with the words of the line and the one
+// at the cursor; "=" is a word of its own, as COMP_WORDBREAKS has it.
+std::string bashOffers(const std::string& program, const std::string& words, int cursor) {
+    const std::string function = program == "modpeek" ? "_modpeek" : "_modpeek_scan";
+    return "source " + testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/" + program + ".bash") +
+           "; COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(cursor) + "; " + function +
+           "; printf '%s\\n' \"${COMPREPLY[@]}\"";
+}
+
+std::string fishOffers(const std::string& program, const std::string& line) {
+    return "source " + testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/" + program + ".fish") +
+           "; complete -C " + testing::shellQuoted(line) + " | cut -f1";
+}
+
+TEST_P(CompletionTest, OffersWhatTheProgramTakes) {
+    const CompletionCase& c = GetParam();
+    ASSERT_EQ(std::system(("command -v " + std::string(c.shell) + " >/dev/null").c_str()), 0) << c.shell << " is needed";
+    const testing::Process run =
+        testing::runExecutable({"-c", c.script}, {.program = c.shell, .native = true, .directory = MODPEEK_EXAMPLES});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, c.offered) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, CompletionTest,
+    ::testing::Values(
+        CompletionCase{"BashOption", "bash", bashOffers("modpeek-scan", "modpeek-scan --for", 1), "--format=\n"},
+        CompletionCase{"BashFormat", "bash", bashOffers("modpeek-scan", "modpeek-scan --format = t", 3),
+                       "text\ntsv\n"},
+        CompletionCase{"BashFormatInOneWord", "bash", bashOffers("modpeek-scan", "modpeek-scan --format=c", 1),
+                       "csv\n"},
+        CompletionCase{"BashFields", "bash", bashOffers("modpeek-scan", "modpeek-scan --fields = path,ti", 3),
+                       "path,title\n"},
+        CompletionCase{"BashFiles", "bash", bashOffers("modpeek-scan", "modpeek-scan --summary demo", 2),
+                       "demo.it\n"},
+        CompletionCase{"BashViewerColour", "bash", bashOffers("modpeek", "modpeek --color = al", 3), "always\n"},
+        CompletionCase{"BashViewerFiles", "bash", bashOffers("modpeek", "modpeek pia", 1), "piano.iti\n"},
+        CompletionCase{"FishFormat", "fish", fishOffers("modpeek-scan", "modpeek-scan --format=t"),
+                       "--format=text\n--format=tsv\n"},
+        CompletionCase{"FishViewerColour", "fish", fishOffers("modpeek", "modpeek --color=n"), "--color=never\n"},
+        CompletionCase{"ZshScriptsParse", "zsh",
+                       "zsh -n " + testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/_modpeek") + " && zsh -n " +
+                           testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/_modpeek-scan") + " && echo parsed",
+                       "parsed\n"}));
+
+}  // namespace
+}  // namespace modpeek
