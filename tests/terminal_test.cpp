@@ -361,7 +361,8 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
     const int columns = c.manager == Manager::Yazi ? c.paneColumns : 2 * c.paneColumns;
     TmuxPane pane(columns, 40, command(c));
     std::vector<std::string> rows;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // Under an emulator each preview starts the module player afresh, seconds each time.
+    for (int attempt = 0; attempt < 600; ++attempt) {
         rows = pane.rowsNow();
         const bool shown = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
             return row.find("Demo song") != std::string::npos;

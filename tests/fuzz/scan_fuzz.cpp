@@ -1,7 +1,8 @@
 // Drives the collection's record writer with a path and header bytes of the fuzzer's choosing.
 // Input: one byte n, then n bytes of path, then the file's first bytes. Every record must be one
 // line of valid JSON, in valid UTF-8, with no control character but its line feed; what a
-// person sees of the path on a terminal is as safe.
+// person sees of the path on a terminal is as safe, and so are the record's text report, at a
+// width of the input's choosing and in colour, and its tables' rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "scan/json_line.h"
 #include "scan/progress.h"
 #include "scan/record.h"
+#include "scan/record_layout.h"
+#include "scan/text_report.h"
 #include "screen/output.h"
 #include "terminal_safety.h"
 
@@ -40,6 +43,61 @@ void checkShown(const std::string& path) {
     check(modpeek::testing::terminalOutputFault(status, true).empty(), "unsafe status line", status);
 }
 
+// Hands each key and value to both writers, so that the file is read once for both.
+class BothWriters final : public modpeek::RecordWriter {
+public:
+    BothWriters& add(std::string_view key, const modpeek::Value& value) override {
+        line.add(key, value);
+        fields.add(key, value);
+        return *this;
+    }
+    BothWriters& addText(std::string_view key, std::string_view text) override {
+        line.addText(key, text);
+        fields.addText(key, text);
+        return *this;
+    }
+    BothWriters& addObjects(std::string_view key, std::span<const modpeek::ValueFields> objects) override {
+        line.addObjects(key, objects);
+        fields.addObjects(key, objects);
+        return *this;
+    }
+    modpeek::JsonLine line;
+    modpeek::RecordFields fields;
+};
+
+// The report fits its width and holds nothing but the glyphs, its line ends and its colours; a
+// table's row is one line of valid UTF-8 (a CSV's quoted text may hold its line ends).
+void checkLaidOut(const modpeek::RecordFields& fields, int width) {
+    modpeek::OutputFormat format;
+    format.format = modpeek::RecordFormat::Text;
+    format.width = width;
+    format.colour = (width & 1) != 0;
+    const std::string report = modpeek::textReport(fields, format);
+    check(modpeek::testing::terminalOutputFault(report).empty(), "an unsafe report", report);
+    format.colour = false;
+    const std::string plain = modpeek::textReport(fields, format);
+    for (std::size_t start = 0; start < plain.size();) {
+        const std::size_t end = plain.find('\n', start);
+        check(end != std::string::npos, "a report not ended by a line end", plain);
+        check(modpeek::displayWidth(std::string_view(plain).substr(start, end - start)) <= static_cast<std::size_t>(width),
+              "a report line wider than its width", plain);
+        start = end + 1;
+    }
+    format.fields = {"path", "title", "sample_names", "subsongs", "message"};
+    format.format = modpeek::RecordFormat::Tsv;
+    std::string row = modpeek::tableRow(fields, format);
+    check(row.find('\n') == row.size() - 1 && row.find('\r') == std::string::npos, "not one row", row);
+    std::replace(row.begin(), row.end(), '\t', ' ');
+    check(modpeek::testing::plainOutputFault(row).empty(), "an unsafe row", row);
+    // A comma-separated row's quoted texts keep their tabs and line ends.
+    format.format = modpeek::RecordFormat::Csv;
+    std::string quoted = modpeek::tableRow(fields, format);
+    check(quoted.size() >= 2 && quoted.compare(quoted.size() - 2, 2, "\r\n") == 0, "not a CR LF row", quoted);
+    std::replace(quoted.begin(), quoted.end(), '\t', ' ');
+    std::replace(quoted.begin(), quoted.end(), '\r', '\n');
+    check(modpeek::testing::plainOutputFault(quoted).empty(), "an unsafe comma-separated row", quoted);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The module player reads every file it may take for a module, as the scan has it by default.
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
-    checkLine(modpeek::fileRecordLine(path, first, fileSize, &rest, context));
+    BothWriters writers;
+    modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
+    checkLine(std::move(writers.line).finish());
+    checkLaidOut(writers.fields, 20 + data[0] % 100);
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     checkShown(path);
     // The line writer's texts are the library's, whatever the bytes.
