@@ -75,22 +75,21 @@ constexpr const char* kExamples =
     "  modpeek-scan ~/mods > catalogue.jsonl\n"
     "  modpeek-scan --format=tsv --fields=path,title,duration_seconds ~/mods";
 
+// An option with an argument whose last one given counts, as GNU tools take a repeated option.
+void addLastOne(CLI::App& app, const std::string& names, std::string& into, const std::string& help,
+                const std::string& argument) {
+    app.add_option(names, into, help)->type_name(argument)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
 void describeOutput(CLI::App& app, Arguments& given) {
-    app.add_option("--format", given.format,
-                   "Records as jsonl (JSON Lines, the default), text (a report for people), tsv or csv")
-        ->type_name("FORMAT")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--fields", given.fields,
-                   "The keys of the text, tsv and csv records, in order (tsv and csv: path,kind,duration_seconds,"
-                   "channels,title)")
-        ->type_name("LIST")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--width", given.width, "The text report's columns (default: the terminal's, else 80)")
-        ->type_name("N")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--color", given.colour, "Colour the text report: auto (on a terminal), always or never")
-        ->type_name("WHEN")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    addLastOne(app, "--format", given.format,
+               "Records as jsonl (JSON Lines, the default), text (a report for people), tsv or csv", "FORMAT");
+    addLastOne(app, "--fields", given.fields,
+               "The keys of the text, tsv and csv records, in order (tsv and csv: path,kind,duration_seconds,"
+               "channels,title)",
+               "LIST");
+    addLastOne(app, "--width", given.width, "The text report's columns (default: the terminal's, else 80)", "N");
+    addLastOne(app, "--color", given.colour, "Colour the text report: auto (on a terminal), always or never", "WHEN");
 }
 
 void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
@@ -98,11 +97,9 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(kExamples);
     app.add_option("PATH", options.paths, "A file, or a folder to walk (default: the current folder)")->type_name("");
-    app.add_option("-j,--jobs", given.jobs,
-                   "Threads that examine files (default: one a core, and more, up to 256, while they wait on the "
-                   "storage)")
-        ->type_name("N")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    addLastOne(app, "-j,--jobs", given.jobs,
+               "Threads that examine files (default: one a core, and more, up to 256, while they wait on the storage)",
+               "N");
     app.add_option("--files0-from", given.lists0,
                    "Scan the paths in FILE, each ended by a NUL byte ('-': standard input); a folder listed is "
                    "not walked")
@@ -113,9 +110,7 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.add_flag("-L,--follow", options.walk.followLinks, "Follow symbolic links inside folders too");
     app.add_flag("-x,--one-file-system", options.walk.oneFileSystem,
                  "Stay on the file system of each named path");
-    app.add_option("--max-depth", given.maxDepth, "Walk at most N levels below each named path")
-        ->type_name("N")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    addLastOne(app, "--max-depth", given.maxDepth, "Walk at most N levels below each named path", "N");
     app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
     app.add_flag("--headers-only", options.headersOnly,
                  "Read the headers alone: no module is played for its length or read by the player");
@@ -213,8 +208,8 @@ int main(int argc, char** argv) {
     modpeek::ScanOptions options;
     options.jobs = 0;
     Arguments given;
-    CLI::App app{"Catalogue the tracker-music and sound files under each PATH as JSON Lines, one "
-                 "record a file, in the byte order of the names.",
+    CLI::App app{"Catalogue the tracker-music and sound files under each PATH as JSON Lines (or a report "
+                 "or a table), one record a file, in the byte order of the names.",
                  "modpeek-scan"};
     describe(app, options, given);
     try {

@@ -251,14 +251,14 @@ bool CollectionWalk::enterChild(Level& level, std::size_t index, std::string pat
         const int flags = kFolderFlags | (options_.followLinks ? 0 : O_NOFOLLOW);
         const bool failed = enterFolder(listFolder(level.folder->fd(), level.children[index].name.c_str(), flags),
                                         std::move(path), entry);
-        entry.listed = true;
+        if (failed) entry.listed = true;
         return failed;
     }
     std::future<FolderListing> listing = std::move(asked->second);
     level.ahead.erase(asked);
     --listedAhead_;
     const bool failed = enterFolder(listing.get(), std::move(path), entry);
-    entry.listed = true;
+    if (failed) entry.listed = true;
     return failed;
 }
 
