@@ -316,6 +316,38 @@ std::string dsikSong(std::string_view title, const std::vector<std::uint8_t>& or
     return riffChunk("RIFF", form);
 }
 
+std::string soundtrackerPro2Song(const std::vector<std::uint8_t>& orders, int patterns) {
+    // "STP3" and version 0, big-endian: the order count, the pattern length, 128 orders, the
+    // speed and its fraction, the CIA timer count (3,546 is 125 beats a minute), flags, four
+    // reserved bytes, 50 MIDI bytes after their count, and no samples. Then the pattern count
+    // and each pattern's rows of four channels, four bytes a channel.
+    Bytes header(204);
+    header.text(0, "STP3").be16(4, 0).u8(6, static_cast<std::uint32_t>(orders.size())).u8(7, kRows);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(8 + i, orders[i]);
+    header.be16(136, 6).be16(140, 3546).be16(148, 50);
+    return header.str() + Bytes(2).be16(0, static_cast<std::uint32_t>(patterns)).str() +
+           std::string(static_cast<std::size_t>(patterns) * kRows * 4 * 4, '\0');
+}
+
+std::string madtracker2Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // "MT20", little-endian: a user id, version 2.03, the tracker's and the song's names, the
+    // order, restart, pattern and channel counts, 882 samples a tick (at 44,100 Hz, six ticks
+    // and four lines a beat, 125 beats a minute), the ticks a line and lines a beat, flags, no
+    // instruments or samples; 256 orders; no drums and no extra data; then each pattern's row
+    // count, byte count and its rows of seven bytes a channel.
+    constexpr std::size_t kChannels = 4;
+    Bytes header(126 + 256 + 6);
+    header.text(0, "MT20").le16(8, 0x0203).text(10, "MadTracker 2.0").text(42, title);
+    header.le16(106, static_cast<std::uint32_t>(orders.size())).le16(110, static_cast<std::uint32_t>(patterns));
+    header.le16(112, kChannels).le16(114, 882).u8(116, 6).u8(117, 4);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(126 + i, orders[i]);
+    std::string module = header.str();
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        module += Bytes(6).le16(0, kRows).le32(2, kRows * kChannels * 7).str() + std::string(kRows * kChannels * 7, '\0');
+    }
+    return module;
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -391,6 +423,8 @@ const std::vector<PlayedModule>& playedModules() {
         {"Digital.dtm", digitalTrackerSong("Digital", {0, 1}, 2), "digital-tracker-module", {15.36}},
         {"Digi.digi", digiboosterSong("Digi", {0, 1}, 2), "digibooster-module", {15.36}},
         {"Dsik.dsm", dsikSong("Dsik", {0, 1}, 2), "dsm-module", {15.36}},
+        {"Pro.stp", soundtrackerPro2Song({0, 1}, 2), "soundtracker-pro-2-module", {15.36}},
+        {"Mad.mt2", madtracker2Song("Mad", {0, 1}, 2), "madtracker-2-module", {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
