@@ -348,6 +348,34 @@ std::string madtracker2Song(std::string_view title, const std::vector<std::uint8
     return module;
 }
 
+std::string composer670Song(const std::vector<std::uint8_t>& orders) {
+    // CDFM Composer 670: the speed and restart order; 32 sample names, headers and FM instrument
+    // names, 32 FM instruments of 11 bytes (the first with one register set, as a song must
+    // sound), 256 orders (255 ends them); then the offsets and lengths of all 128 patterns,
+    // little-endian, past byte 2,978. Every pattern is the one empty one: a wait of 64 rows and
+    // its end.
+    Bytes header(1954 + 1024);
+    header.u8(0, 6).u8(1, 0).u8(2 + 32 * 13 + 32 * 16 + 32 * 13 + 1, 1);
+    header.fill(1698, 256, 255);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(1698 + i, orders[i]);
+    for (std::size_t pattern = 0; pattern < 128; ++pattern) header.le32(1954 + 512 + 4 * pattern, 3);
+    return header.str() + std::string("\x40\x40\x60", 3);
+}
+
+std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // "FMTracker" and version 1.1, the tracker's and the song's names, eight channels' names and
+    // FM settings, the last row, order and pattern; then the orders, each order's delay (its
+    // ticks a row, here two), the patterns' numbers, and for each pattern and channel a skip
+    // of all 64 rows.
+    Bytes header(218);
+    header.text(0, "FMTracker\x01\x01").text(11, "FM Tracker").text(31, title);
+    header.u8(215, kRows - 1).u8(216, static_cast<std::uint32_t>(orders.size() - 1));
+    header.u8(217, static_cast<std::uint32_t>(patterns - 1));
+    std::string module = header.str() + std::string(orders.begin(), orders.end()) + std::string(orders.size(), '\2');
+    for (int pattern = 0; pattern < patterns; ++pattern) module += static_cast<char>(pattern);
+    return module + std::string(static_cast<std::size_t>(patterns) * 8, static_cast<char>(0x80 | (kRows - 1)));
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -425,6 +453,10 @@ const std::vector<PlayedModule>& playedModules() {
         {"Dsik.dsm", dsikSong("Dsik", {0, 1}, 2), "dsm-module", {15.36}},
         {"Pro.stp", soundtrackerPro2Song({0, 1}, 2), "soundtracker-pro-2-module", {15.36}},
         {"Mad.mt2", madtracker2Song("Mad", {0, 1}, 2), "madtracker-2-module", {15.36}},
+        // Its tempo is always 143: 128 rows of six ticks.
+        {"Cdfm.c67", composer670Song({0, 1}), "cdfm-composer-670-module", {13.424}},
+        // Its timer ticks 18.2 times a second: 128 rows of two ticks.
+        {"Fm.fmt", fmTrackerSong("Fm", {0, 1}, 2), "fm-tracker-module", {14.064}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},

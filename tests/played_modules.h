@@ -61,6 +61,8 @@ std::string digiboosterSong(std::string_view title, const std::vector<std::uint8
 std::string dsikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string soundtrackerPro2Song(const std::vector<std::uint8_t>& orders, int patterns);
 std::string madtracker2Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+std::string composer670Song(const std::vector<std::uint8_t>& orders);
+std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 // DigiBooster Pro names each song.
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns);
