@@ -376,6 +376,21 @@ std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t
     return module + std::string(static_cast<std::size_t>(patterns) * 8, static_cast<char>(0x80 | (kRows - 1)));
 }
 
+std::string karlMortonSong(std::string_view songName) {
+    // Little-endian chunks whose length counts their own eight bytes. "SONG": the song's name,
+    // 31 sample references (a name, finetune and volume), a zero, the channels, the restart
+    // position and the music's length; then the music, each channel's row a note, instrument,
+    // command and value, or 128 plus how often the last one repeats: here a first row, then
+    // 127 more, two patterns of 64. "SMPL": an empty sample.
+    std::string music(16, '\0');
+    music += std::string(4, static_cast<char>(0x80 | 126));
+    Bytes song(1100);
+    song.text(0, songName).le32(1088, 4).le32(1096, static_cast<std::uint32_t>(music.size()));
+    const std::string sample = Bytes(40).str();
+    return "SONG" + Bytes(4).le32(0, static_cast<std::uint32_t>(8 + 1100 + music.size())).str() + song.str() + music +
+           "SMPL" + Bytes(4).le32(0, 8 + 40).str() + sample;
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -457,6 +472,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"Cdfm.c67", composer670Song({0, 1}), "cdfm-composer-670-module", {13.424}},
         // Its timer ticks 18.2 times a second: 128 rows of two ticks.
         {"Fm.fmt", fmTrackerSong("Fm", {0, 1}, 2), "fm-tracker-module", {14.064}},
+        {"Morton.mus", karlMortonSong("Morton"), "karl-morton-module", {15.36}, "Morton"},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},

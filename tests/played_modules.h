@@ -63,6 +63,7 @@ std::string soundtrackerPro2Song(const std::vector<std::uint8_t>& orders, int pa
 std::string madtracker2Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string composer670Song(const std::vector<std::uint8_t>& orders);
 std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+std::string karlMortonSong(std::string_view songName);
 // DigiBooster Pro names each song.
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns);
