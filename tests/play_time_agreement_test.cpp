@@ -57,7 +57,8 @@ PlayerView openmptView(const std::string& path) {
 }
 
 // libxmp's names of the formats, by how they begin, and the kinds they are: the first that
-// fits decides.
+// fits decides. ProTracker 3.6's IFF form is a ProTracker module in a wrapper, which xmp names
+// after the tracker's version and libopenmpt 0.6 by the module inside.
 std::string kindOfXmpType(const std::string& type) {
     static const std::pair<const char*, const char*> kinds[] = {
         {"Impulse Tracker", "impulse-tracker-module"}, {"Scream Tracker 3", "scream-tracker-3-module"},
@@ -71,6 +72,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Digital Tracker", "digital-tracker-module"}, {"DIGI Booster", "digibooster-module"},
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
+        {"PT3.6", "protracker-module"},
     };
     for (const auto& [begins, kind] : kinds) {
         if (type.rfind(begins, 0) == 0) return kind;

@@ -391,6 +391,20 @@ std::string karlMortonSong(std::string_view songName) {
            "SMPL" + Bytes(4).le32(0, 8 + 40).str() + sample;
 }
 
+std::string protracker36Wrapped(std::string_view title, const std::string& module) {
+    // "FORM" "MODL" and big-endian chunks whose lengths count their own eight bytes, the first
+    // one's also the four of "MODL": the version, the information (a name, the sample, order and
+    // pattern counts, volume, tempo, flags and a date), and the module itself.
+    const auto chunkOf = [](std::string_view id, const std::string& data, std::uint32_t more) {
+        return std::string(id) + Bytes(4).be32(0, static_cast<std::uint32_t>(8 + data.size()) + more).str() + data;
+    };
+    Bytes info(64);
+    info.text(0, title).be16(34, 2).be16(36, 2).be16(38, 64).be16(40, 125).be16(44, 1).be16(46, 1).be16(48, 90);
+    const std::string body = "MODL" + chunkOf("VERS", std::string(4, '\0') + "PT3.61", 4) +
+                             chunkOf("INFO", info.str(), 0) + chunkOf("PTDT", module, 0);
+    return "FORM" + Bytes(4).be32(0, static_cast<std::uint32_t>(body.size())).str() + body;
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -473,6 +487,8 @@ const std::vector<PlayedModule>& playedModules() {
         // Its timer ticks 18.2 times a second: 128 rows of two ticks.
         {"Fm.fmt", fmTrackerSong("Fm", {0, 1}, 2), "fm-tracker-module", {14.064}},
         {"Morton.mus", karlMortonSong("Morton"), "karl-morton-module", {15.36}, "Morton"},
+        // The player of this machine names ProTracker 3.6's form by the module inside it.
+        {"Wrapped.pt36", protracker36Wrapped("Wrapped", protrackerSong("Inside", {0, 1}, 2, {})), mod, {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},

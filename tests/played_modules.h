@@ -64,6 +64,8 @@ std::string madtracker2Song(std::string_view title, const std::vector<std::uint8
 std::string composer670Song(const std::vector<std::uint8_t>& orders);
 std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string karlMortonSong(std::string_view songName);
+// A module in ProTracker 3.6's IFF form.
+std::string protracker36Wrapped(std::string_view title, const std::string& module);
 // DigiBooster Pro names each song.
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns);
