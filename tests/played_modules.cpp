@@ -405,6 +405,20 @@ std::string protracker36Wrapped(std::string_view title, const std::string& modul
     return "FORM" + Bytes(4).be32(0, static_cast<std::uint32_t>(body.size())).str() + body;
 }
 
+std::string dsmiSong(std::string_view title, int patterns) {
+    // "AMF" version 14, little-endian: the title, the sample, order, track and channel counts,
+    // 32 channels' pans, the tempo and speed; for each order (each plays its own pattern) its
+    // length in rows and a track for each channel, none here; a sample header of 65 bytes, an
+    // empty sample; the track map, and the one track, empty.
+    constexpr std::size_t kChannels = 4;
+    Bytes header(41 + 32 + 2);
+    header.text(0, "AMF").u8(3, 14).text(4, title).u8(36, 1).u8(37, static_cast<std::uint32_t>(patterns));
+    header.le16(38, 1).u8(40, kChannels).u8(73, 125).u8(74, 6);
+    std::string module = header.str();
+    for (int pattern = 0; pattern < patterns; ++pattern) module += Bytes(2 + 2 * kChannels).le16(0, kRows).str();
+    return module + Bytes(65).str() + Bytes(2).le16(0, 1).str() + Bytes(3).str();
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -487,6 +501,7 @@ const std::vector<PlayedModule>& playedModules() {
         // Its timer ticks 18.2 times a second: 128 rows of two ticks.
         {"Fm.fmt", fmTrackerSong("Fm", {0, 1}, 2), "fm-tracker-module", {14.064}},
         {"Morton.mus", karlMortonSong("Morton"), "karl-morton-module", {15.36}, "Morton"},
+        {"Dsmi.amf", dsmiSong("Dsmi", 2), "dsmi-amf-module", {15.36}},
         // The player of this machine names ProTracker 3.6's form by the module inside it.
         {"Wrapped.pt36", protracker36Wrapped("Wrapped", protrackerSong("Inside", {0, 1}, 2, {})), mod, {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
