@@ -72,7 +72,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Digital Tracker", "digital-tracker-module"}, {"DIGI Booster", "digibooster-module"},
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
-        {"PT3.6", "protracker-module"},
+        {"PT3.6", "protracker-module"}, {"STM2STX", "stmik-module"},
     };
     for (const auto& [begins, kind] : kinds) {
         if (type.rfind(begins, 0) == 0) return kind;

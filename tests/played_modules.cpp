@@ -419,6 +419,26 @@ std::string dsmiSong(std::string_view title, int patterns) {
     return module + Bytes(65).str() + Bytes(2).le16(0, 1).str() + Bytes(3).str();
 }
 
+std::string stmikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // STMIK's header, little-endian: the title, the tracker's name, the patterns' size, the
+    // paragraphs (16 bytes) of the pattern, sample and channel tables, the global volume, the
+    // speed 6 in the tempo byte's high half (Scream Tracker 2's 125 beats a minute, as near as
+    // its timer comes), a 1, the pattern, sample and order counts, and "SCRM" at 60. The
+    // pattern table at byte 64; the channel table at 80, the orders 32 bytes on, five bytes
+    // each; the patterns from byte 128, five paragraphs each: their size, and a zero to end
+    // each of their 64 rows.
+    constexpr std::uint32_t kPatternSize = 2 + kRows;
+    Bytes header(128);
+    header.text(0, title).text(20, "!Scream!").le16(28, kPatternSize).le16(32, 4).le16(34, 5).le16(36, 5);
+    header.u8(42, 64).u8(43, 0x60).le32(44, 1).le16(48, static_cast<std::uint32_t>(patterns));
+    header.le16(52, static_cast<std::uint32_t>(orders.size())).text(60, "SCRM");
+    for (int pattern = 0; pattern < patterns; ++pattern) header.le16(64 + 2 * pattern, 8 + 5 * pattern);
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(112 + 5 * i, orders[i]);
+    std::string module = header.str();
+    for (int pattern = 0; pattern < patterns; ++pattern) module += Bytes(80).le16(0, kPatternSize).str();
+    return module;
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -502,6 +522,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"Fm.fmt", fmTrackerSong("Fm", {0, 1}, 2), "fm-tracker-module", {14.064}},
         {"Morton.mus", karlMortonSong("Morton"), "karl-morton-module", {15.36}, "Morton"},
         {"Dsmi.amf", dsmiSong("Dsmi", 2), "dsmi-amf-module", {15.36}},
+        {"Stmik.stx", stmikSong("Stmik", {0, 1}, 2), "stmik-module", {15.344}},
         // The player of this machine names ProTracker 3.6's form by the module inside it.
         {"Wrapped.pt36", protracker36Wrapped("Wrapped", protrackerSong("Inside", {0, 1}, 2, {})), mod, {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
