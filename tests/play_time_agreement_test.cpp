@@ -73,6 +73,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
         {"PT3.6", "protracker-module"}, {"STM2STX", "stmik-module"},
+        {"Digital Symphony", "digital-symphony-module"},
     };
     for (const auto& [begins, kind] : kinds) {
         if (type.rfind(begins, 0) == 0) return kind;

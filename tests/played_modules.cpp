@@ -439,6 +439,22 @@ std::string stmikSong(std::string_view title, const std::vector<std::uint8_t>& o
     return module;
 }
 
+std::string digitalSymphonySong(std::string_view title, int orders) {
+    // Digital Symphony's eight-byte signature, version 1, the channels, the order and track
+    // counts (little-endian) and no information text; 63 samples, each a name length with its
+    // top bit set for a sample of no data; the song's name after its length; the commands
+    // allowed (none); then the order list and the one track, each a packing byte of 0 (stored
+    // as it is) and its bytes: a track number for each channel of each order, 64 rows of
+    // four bytes.
+    constexpr std::size_t kChannels = 4;
+    Bytes header(17);
+    header.text(0, "\x02\x01\x13\x13\x14\x12\x01\x0B").u8(8, 1).u8(9, kChannels);
+    header.le16(10, static_cast<std::uint32_t>(orders)).le16(12, 1);
+    return header.str() + std::string(63, static_cast<char>(0x80)) + static_cast<char>(title.size()) +
+           std::string(title) + std::string(8, '\0') + '\0' +
+           std::string(static_cast<std::size_t>(orders) * kChannels * 2, '\0') + '\0' + std::string(kRows * 4, '\0');
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -523,6 +539,7 @@ const std::vector<PlayedModule>& playedModules() {
         {"Morton.mus", karlMortonSong("Morton"), "karl-morton-module", {15.36}, "Morton"},
         {"Dsmi.amf", dsmiSong("Dsmi", 2), "dsmi-amf-module", {15.36}},
         {"Stmik.stx", stmikSong("Stmik", {0, 1}, 2), "stmik-module", {15.344}},
+        {"Symphony.dsym", digitalSymphonySong("Symphony", 2), "digital-symphony-module", {15.36}},
         // The player of this machine names ProTracker 3.6's form by the module inside it.
         {"Wrapped.pt36", protracker36Wrapped("Wrapped", protrackerSong("Inside", {0, 1}, 2, {})), mod, {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},

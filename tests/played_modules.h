@@ -66,6 +66,7 @@ std::string fmTrackerSong(std::string_view title, const std::vector<std::uint8_t
 std::string karlMortonSong(std::string_view songName);
 std::string dsmiSong(std::string_view title, int patterns);
 std::string stmikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+std::string digitalSymphonySong(std::string_view title, int orders);
 // A module in ProTracker 3.6's IFF form.
 std::string protracker36Wrapped(std::string_view title, const std::string& module);
 // DigiBooster Pro names each song.
