@@ -166,45 +166,58 @@ std::string inlineWords(const RecordEntry& entry, Style style, const RecordField
     }
 }
 
-// The lines a value reads as below its label: a name with its number, a message's lines, a
-// song with its number and length.
-std::vector<std::string> linesBelow(const RecordEntry& entry, Style style) {
+// Each name that is not blank, with its number.
+std::vector<std::string> nameLines(const Value& value) {
     std::vector<std::string> lines;
-    if (style == Style::Names) {
-        const auto* names = std::get_if<ValueList>(&entry.value);
-        if (names == nullptr) return lines;
-        for (std::size_t i = 0; i < names->size(); ++i) {
-            const std::string name = words((*names)[i]);
-            if (name.find_first_not_of(' ') == std::string::npos) continue;
-            lines.push_back(std::to_string(i + 1) + "  " + name);
-        }
-    } else if (style == Style::Lines) {
-        const auto* text = std::get_if<std::string>(&entry.value);
-        if (text == nullptr) return lines;
-        std::string line;
-        for (std::size_t i = 0; i <= text->size(); ++i) {
-            const char c = i < text->size() ? (*text)[i] : '\n';
-            if (c != '\n' && c != '\r') {
-                line += c;
-                continue;
-            }
-            if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
-            lines.push_back(shownText(line));
-            line.clear();
-        }
-        while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
-    } else if (style == Style::Songs) {
-        for (std::size_t i = 0; i < entry.objects.size(); ++i) {
-            std::string line = std::to_string(i + 1);
-            for (const auto& [key, value] : entry.objects[i]) {
-                if (isNull(value)) continue;
-                const std::optional<double> seconds = key == "duration_seconds" ? realOf(value) : std::nullopt;
-                line += "  " + (seconds ? clockTime(*seconds) : words(value));
-            }
-            lines.push_back(line);
-        }
+    const auto* names = std::get_if<ValueList>(&value);
+    if (names == nullptr) return lines;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        const std::string name = words((*names)[i]);
+        if (name.find_first_not_of(' ') != std::string::npos) lines.push_back(std::to_string(i + 1) + "  " + name);
     }
     return lines;
+}
+
+// A message's lines, whichever line ends it has, without the blank ones at its end.
+std::vector<std::string> messageLines(const Value& value) {
+    std::vector<std::string> lines;
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return lines;
+    std::string line;
+    for (std::size_t i = 0; i <= text->size(); ++i) {
+        const char c = i < text->size() ? (*text)[i] : '\n';
+        if (c != '\n' && c != '\r') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
+        lines.push_back(shownText(line));
+        line.clear();
+    }
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+    return lines;
+}
+
+// Each song with its number, its length and its name.
+std::vector<std::string> songLines(const std::vector<ValueFields>& songs) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        std::string line = std::to_string(i + 1);
+        for (const auto& [key, value] : songs[i]) {
+            if (isNull(value)) continue;
+            const std::optional<double> seconds = key == "duration_seconds" ? realOf(value) : std::nullopt;
+            line += "  " + (seconds ? clockTime(*seconds) : words(value));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines a value reads as below its label.
+std::vector<std::string> linesBelow(const RecordEntry& entry, Style style) {
+    if (style == Style::Names) return nameLines(entry.value);
+    if (style == Style::Lines) return messageLines(entry.value);
+    return songLines(entry.objects);
 }
 
 // A C.UTF-8 locale of its own, so that the widths of characters do not hang on the program's.
