@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "text/utf8.h"
 
@@ -226,10 +228,32 @@ locale_t utf8Locale() {
     return locale;
 }
 
+// The blocks of characters that a terminal draws two columns wide (Unicode's East Asian Wide
+// and Fullwidth, and the emoji), for a system without the C.UTF-8 locale: a program of another
+// machine run under an emulator cannot read this machine's locale files. A character missed
+// here is one that a terminal may draw narrower than counted, never wider.
+bool wideWithoutLocale(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> kWide[] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F3},
+        {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},
+        {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+        {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F5},   {0x26FA, 0x26FD},   {0x2705, 0x2705},
+        {0x270A, 0x270B},   {0x2728, 0x2728},   {0x274C, 0x274E},   {0x2753, 0x2757},   {0x2795, 0x2797},
+        {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B55},   {0x2E80, 0x303E},
+        {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+        {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+        {0x16FE0, 0x16FE4}, {0x17000, 0x18CFF}, {0x1AFF0, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+        {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF},
+        {0x1F7E0, 0x1F7EB}, {0x1F900, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x3FFFD},
+    };
+    return std::any_of(std::begin(kWide), std::end(kWide),
+                       [c](const auto& block) { return c >= block.first && c <= block.second; });
+}
+
 std::size_t widthOf(char32_t c) {
     if (c < 0x7F) return 1;
     const locale_t locale = utf8Locale();
-    if (locale == static_cast<locale_t>(nullptr)) return 1;
+    if (locale == static_cast<locale_t>(nullptr)) return wideWithoutLocale(c) ? 2 : 1;
     const locale_t before = uselocale(locale);
     const int width = wcwidth(static_cast<wchar_t>(c));
     uselocale(before);
