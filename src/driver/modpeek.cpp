@@ -36,12 +36,6 @@ void installSignalHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool writesToTerminal() {
-    const char* term = std::getenv("TERM");
-    return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
-           std::strcmp(term, "dumb") != 0;
-}
-
 TerminalSize terminalSize() {
     struct winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -65,9 +59,7 @@ bool utf8Locale() {
 
 // A terminal gets its colours unless told otherwise, and ASCII where its locale is not UTF-8.
 RenderStyle terminalStyle(const CommandLine& command) {
-    const char* noColour = std::getenv("NO_COLOR");
-    const bool colour = command.colour == Colour::Always ||
-                        (command.colour == Colour::Auto && (noColour == nullptr || *noColour == '\0'));
+    const bool colour = command.colour == Colour::Always || (command.colour == Colour::Auto && !noColourAsked());
     return {command.ascii || !utf8Locale(), colour};
 }
 

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -130,10 +129,7 @@ int terminalWidth() {
 // only when asked for.
 bool colourWanted(const std::string& when) {
     if (when != "auto") return when == "always";
-    const char* noColour = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    return ::isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0') && term != nullptr &&
-           *term != '\0' && std::strcmp(term, "dumb") != 0;
+    return modpeek::writesToTerminal() && !modpeek::noColourAsked();
 }
 
 std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::OutputFormat& output) {

@@ -107,6 +107,11 @@ void appendCommaCell(std::string& row, std::string_view text) {
     row += '"';
 }
 
+// The columns a table lays out: those asked for, else the default ones.
+std::vector<std::string> tableFields(const OutputFormat& format) {
+    return format.fields.empty() ? defaultTableFields() : format.fields;
+}
+
 }  // namespace
 
 RecordFields& RecordFields::add(std::string_view key, const Value& value) {
@@ -157,7 +162,7 @@ std::optional<std::vector<std::string>> fieldList(std::string_view text) {
 
 std::string tableHeader(const OutputFormat& format) {
     if (format.format != RecordFormat::Tsv && format.format != RecordFormat::Csv) return {};
-    const std::vector<std::string> keys = format.fields.empty() ? defaultTableFields() : format.fields;
+    const std::vector<std::string> keys = tableFields(format);
     const bool tabs = format.format == RecordFormat::Tsv;
     std::string line;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -169,8 +174,7 @@ std::string tableHeader(const OutputFormat& format) {
 }
 
 std::string tableRow(const RecordFields& record, const OutputFormat& format) {
-    const std::vector<std::string> defaults = format.fields.empty() ? defaultTableFields() : std::vector<std::string>{};
-    const std::vector<std::string>& keys = format.fields.empty() ? defaults : format.fields;
+    const std::vector<std::string> keys = tableFields(format);
     const bool tabs = format.format == RecordFormat::Tsv;
     std::string row;
     for (std::size_t i = 0; i < keys.size(); ++i) {
