@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "fixtures.h"
 #include "format_fixtures.h"
@@ -73,7 +74,7 @@ std::string kindOfXmpType(const std::string& type) {
         {"Composer 669", "composer-669-module"}, {"UNIS 669", "composer-669-extended-module"},
         {"Farandole", "farandole-module"}, {"Poly Tracker", "polytracker-module"},
         {"PT3.6", "protracker-module"}, {"STM2STX", "stmik-module"},
-        {"Digital Symphony", "digital-symphony-module"},
+        {"Digital Symphony", "digital-symphony-module"}, {"Galaxy Music System", "galaxy-sound-system-module"},
     };
     for (const auto& [begins, kind] : kinds) {
         if (type.rfind(begins, 0) == 0) return kind;
@@ -89,17 +90,29 @@ PlayerView xmpView(const std::string& path) {
     return {true, std::stod(info->duration[1]) * 60 + std::stod(info->duration[2]), kindOfXmpType(info->type[1])};
 }
 
+// The laid-out modules of formats that xmp 4.1 does not read.
+const std::set<std::string> kNotReadByXmp = {
+    "Cdfm.c67", "Dsik.dsm", "Dsmi.amf", "Epic.psm", "Extreme.ams", "Fifteen.mod", "Fm.fmt", "Galaxy.j2b",
+    "Mad.mt2", "Morton.mus", "Multimedia.mms", "Orpheus.imf", "Pro.stp", "Symphonie.symmod",
+};
+
+struct ModuleFile {
+    std::string path;
+    bool laidOut = false;  // both players must load it, or openmpt123 where xmp does not read its format
+    bool xmpReads = false;
+};
+
 // Every module the player plays that the suite and the examples have, as files.
-std::vector<std::string> moduleFiles(const testing::TempDir& dir) {
-    std::vector<std::string> paths;
+std::vector<ModuleFile> moduleFiles(const testing::TempDir& dir) {
+    std::vector<ModuleFile> files;
     for (const testing::PlayedModule& module : testing::playedModules()) {
-        paths.push_back(dir.write(module.name, module.bytes));
+        files.push_back({dir.write(module.name, module.bytes), true, kNotReadByXmp.count(module.name) == 0});
     }
     for (const testing::KindFixture& fixture : testing::kindFixtures()) {
-        if (fixture.kind.find("module") != std::string::npos) paths.push_back(dir.write(fixture.name, fixture.bytes));
+        if (fixture.kind.find("module") != std::string::npos) files.push_back({dir.write(fixture.name, fixture.bytes)});
     }
-    for (const auto& entry : std::filesystem::directory_iterator(MODPEEK_EXAMPLES)) paths.push_back(entry.path());
-    return paths;
+    for (const auto& entry : std::filesystem::directory_iterator(MODPEEK_EXAMPLES)) files.push_back({entry.path()});
+    return files;
 }
 
 // libopenmpt gives both 669 kinds one type, as the extended one is the plain one's layout with
@@ -111,25 +124,25 @@ bool sameFormat(const std::string& player, const std::string& ours) {
 TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
     const testing::TempDir dir;
     int comparedWithOpenmpt = 0;
-    int comparedWithXmp = 0;
-    for (const std::string& path : moduleFiles(dir)) {
+    for (const auto& [path, laidOut, xmpReads] : moduleFiles(dir)) {
         const testing::Process scan = testing::runExecutable({path}, {.program = testing::scanExecutablePath()});
         ASSERT_EQ(scan.status, 0) << path << ": " << scan.errors;
         const Record record = Record::parse(scan.output);
         if (!record.contains("duration_seconds") || !record["duration_seconds"].is_number()) continue;
         const double ours = record["duration_seconds"].get<double>();
-        for (const auto& [view, compared] : {std::pair{openmptView(path), &comparedWithOpenmpt},
-                                             std::pair{xmpView(path), &comparedWithXmp}}) {
+        const PlayerView openmpt = openmptView(path), xmp = xmpView(path);
+        EXPECT_TRUE(openmpt.loaded || !laidOut) << path;
+        EXPECT_TRUE(xmp.loaded || !xmpReads) << path << ": xmp, which this test needs, did not load it";
+        comparedWithOpenmpt += openmpt.loaded && laidOut ? 1 : 0;
+        for (const PlayerView& view : {openmpt, xmp}) {
             if (!view.loaded) continue;
-            ++*compared;
             EXPECT_LE(std::abs(ours - view.seconds), 1.0)
                 << path << ": ours " << ours << ", the player's " << view.seconds;
             EXPECT_TRUE(sameFormat(view.type, record["kind"])) << path << ": the player's " << view.type;
         }
     }
-    // The laid-out modules, at the least, play in both.
-    EXPECT_GE(comparedWithOpenmpt, static_cast<int>(testing::playedModules().size()));
-    EXPECT_GE(comparedWithXmp, static_cast<int>(testing::playedModules().size()) - 1) << "xmp is needed for this test";
+    // Every laid-out module has a length.
+    EXPECT_EQ(comparedWithOpenmpt, static_cast<int>(testing::playedModules().size()));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "played_modules.h"
 
+#include <zlib.h>
+
 #include "format_fixtures.h"
 
 namespace modpeek::testing {
@@ -231,16 +233,30 @@ std::string imagoOrpheusSong(std::string_view title, const std::vector<std::uint
     return file;
 }
 
-std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns) {
-    // 15 sample lengths, "SONG", the tick's delay (14,222 plays at 125 beats a minute), then 15
-    // sample headers of 30 at 80 (name, length, volume, loop start and length), the song
-    // length, and 128 orders; the patterns are ProTracker's.
-    Bytes header(660);
-    header.text(60, "SONG").be16(64, 14222);
-    for (std::size_t i = 0; i < 15; ++i) header.be16(80 + 30 * i + 28, 1);
-    header.text(80, "Empty").be16(80 + 24, 64).u8(530, static_cast<std::uint32_t>(orders.size()));
-    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(532 + i, orders[i]);
+namespace {
+
+// The sample lengths, the tag, the tick's delay (14,222 plays at 125 beats a minute), then the
+// sample headers of 30 (name, length, volume, loop start and length), the song length and 128
+// orders; with 31 samples, four bytes more. The patterns are ProTracker's.
+std::string soundfxLayout(const std::vector<std::uint8_t>& orders, int patterns, std::size_t samples,
+                          std::string_view tag) {
+    const std::size_t headersAt = 4 * samples + 20, songAt = headersAt + 30 * samples;
+    Bytes header(songAt + 130 + (samples == 31 ? 4 : 0));
+    header.text(4 * samples, tag).be16(4 * samples + 4, 14222);
+    for (std::size_t i = 0; i < samples; ++i) header.be16(headersAt + 30 * i + 28, 1);
+    header.text(headersAt, "Empty").be16(headersAt + 24, 64).u8(songAt, static_cast<std::uint32_t>(orders.size()));
+    for (std::size_t i = 0; i < orders.size(); ++i) header.u8(songAt + 2 + i, orders[i]);
     return header.str() + protrackerPatterns(patterns, {}, 4);
+}
+
+}  // namespace
+
+std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns) {
+    return soundfxLayout(orders, patterns, 15, "SONG");
+}
+
+std::string multimediaSoundSong(const std::vector<std::uint8_t>& orders, int patterns) {
+    return soundfxLayout(orders, patterns, 31, "SO31");
 }
 
 namespace {
@@ -455,6 +471,112 @@ std::string digitalSymphonySong(std::string_view title, int orders) {
            std::string(static_cast<std::size_t>(orders) * kChannels * 2, '\0') + '\0' + std::string(kRows * 4, '\0');
 }
 
+std::string extremesTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // "Extreme", version 1.30, the channels less one, one sample, the pattern and order counts
+    // (little-endian), no MIDI channels and no extra bytes; the sample's 17 bytes (its lengths,
+    // panning, rate, volume and flags); the title, the sample's, the channels' and the patterns'
+    // names, each after its length; no message; the orders of 16 bits; then each pattern's
+    // length and its rows, each 0xFF for a row with nothing in it.
+    constexpr std::size_t kChannels = 4;
+    Bytes header(18);
+    header.text(0, "Extreme").u8(7, 0x30).u8(8, 1).u8(9, kChannels - 1).u8(10, 1);
+    header.le16(11, static_cast<std::uint32_t>(patterns)).le16(13, static_cast<std::uint32_t>(orders.size()));
+    const std::string sample = Bytes(17).le16(13, 8363).u8(15, 127).str();
+    const std::string names = std::string(1, '\0') + std::string(kChannels, '\0') +
+                              std::string(static_cast<std::size_t>(patterns), '\0');
+    Bytes orderList(2 + 2 * orders.size());  // after the message's length, 0
+    for (std::size_t i = 0; i < orders.size(); ++i) orderList.le16(2 + 2 * i, orders[i]);
+    std::string patternData;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        patternData += Bytes(4).le32(0, kRows).str() + std::string(kRows, static_cast<char>(0xFF));
+    }
+    return header.str() + sample + static_cast<char>(title.size()) + std::string(title) + names +
+           orderList.str() + patternData;
+}
+
+std::string epicPsmSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // The old form's header of 146 bytes: "PSM" and 0xFE, the title, Ctrl+Z, the song type, the
+    // format version 0x10, pattern version 0, speed 6, tempo 125, master volume; the song's length
+    // and orders, the pattern, sample and channel counts (little-endian); where the orders and the
+    // patterns begin, each after a tag of four, and the patterns' size. Each pattern is its size,
+    // rows and channels, a zero ending each empty row, padded to 16 bytes.
+    const std::size_t ordersAt = 146 + 4, patternsAt = ordersAt + orders.size() + 4;
+    constexpr std::size_t kPatternSize = 4 + kRows, kPaddedSize = (kPatternSize + 15) / 16 * 16;
+    Bytes header(146);
+    header.text(0, "PSM\xFE").text(4, title).u8(63, 0x1A).u8(65, 0x10).u8(67, 6).u8(68, 125).u8(69, 48);
+    header.le16(70, static_cast<std::uint32_t>(orders.size())).le16(72, static_cast<std::uint32_t>(orders.size()));
+    header.le16(74, static_cast<std::uint32_t>(patterns)).le16(78, 4).le16(80, 4);
+    header.le32(82, static_cast<std::uint32_t>(ordersAt)).le32(90, static_cast<std::uint32_t>(patternsAt));
+    header.le32(102, static_cast<std::uint32_t>(kPaddedSize * static_cast<std::size_t>(patterns)));
+    const std::string pattern = Bytes(kPaddedSize).le16(0, kPatternSize).u8(2, kRows).u8(3, 4).str();
+    std::string patternData;
+    for (int i = 0; i < patterns; ++i) patternData += pattern;
+    return header.str() + "PORD" + std::string(orders.begin(), orders.end()) + "PPAT" + patternData;
+}
+
+std::string galaxySoundSystemSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // RIFF "AM  ": an INIT chunk (the title in 64 bytes, flags, channels, speed 6, tempo 125,
+    // the periods, global volume, then each channel's panning), the orders after their count
+    // less one, and a PATT chunk a pattern: its number, its length, its rows less one and a zero
+    // ending each empty row. Every chunk is padded to an even length.
+    constexpr std::size_t kChannels = 4;
+    const auto padded = [](std::string chunkBytes) { return chunkBytes.size() % 2 == 0 ? chunkBytes : chunkBytes + '\0'; };
+    const std::string init = Bytes(73).text(0, title).u8(65, kChannels).u8(66, 6).u8(67, 125).u8(72, 64).str() +
+                             std::string(kChannels, ' ');
+    std::string body = "AM  " + padded(riffChunk("INIT", init)) +
+                       padded(riffChunk("ORDR", static_cast<char>(orders.size() - 1) +
+                                                    std::string(orders.begin(), orders.end())));
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        const std::string rows = static_cast<char>(kRows - 1) + std::string(kRows, '\0');
+        body += padded(riffChunk("PATT", static_cast<char>(pattern) + Bytes(4).le32(0, static_cast<std::uint32_t>(rows.size())).str() + rows));
+    }
+    return riffChunk("RIFF", body);
+}
+
+std::string j2bPacked(const std::string& module) {
+    // "MUSE", the magic number of RIFF AM, the file's length, the CRC-32 of the packed bytes,
+    // their length and the module's, then the module deflated in a zlib stream.
+    uLongf packedLength = compressBound(static_cast<uLong>(module.size()));
+    std::string packed(packedLength, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(module.data()),
+                 static_cast<uLong>(module.size())) != Z_OK) {
+        return {};
+    }
+    packed.resize(packedLength);
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()));
+    Bytes header(24);
+    header.text(0, "MUSE").le32(4, 0xAFBEADDE).le32(8, static_cast<std::uint32_t>(24 + packed.size()));
+    header.le32(12, static_cast<std::uint32_t>(crc)).le32(16, static_cast<std::uint32_t>(packed.size()));
+    header.le32(20, static_cast<std::uint32_t>(module.size()));
+    return header.str() + packed;
+}
+
+std::string symphonieSong(int positions) {
+    // "SymM", version 1, then values and arrays, each after its type, a negative number (big-
+    // endian): the channels, the track's rows, the event's size and the tempo, which plays at
+    // 1.24 times its value; the positions of 32 bytes (the times each plays, its pattern, first
+    // row, rows and speed), the patterns' events of four bytes, one instrument of 256 and the
+    // sequences of 16 (the positions each plays), the last -1. An array is its length, then
+    // its bytes.
+    constexpr std::size_t kChannels = 4;
+    const auto value = [](std::int32_t type, std::uint32_t number) {
+        return Bytes(8).be32(0, static_cast<std::uint32_t>(type)).be32(4, number).str();
+    };
+    const auto array = [&value](std::int32_t type, const std::string& bytes) {
+        return value(type, static_cast<std::uint32_t>(bytes.size())) + bytes;
+    };
+    std::string positionList;
+    for (int position = 0; position < positions; ++position) {
+        positionList += Bytes(32).be16(4, 1).be16(8, static_cast<std::uint32_t>(position)).be16(12, kRows).be16(14, 6).str();
+    }
+    const std::string sequences = Bytes(16).be16(2, static_cast<std::uint32_t>(positions)).str() +
+                                  Bytes(16).be16(6, 0xFFFF).str();
+    return "SymM" + Bytes(4).be32(0, 1).str() + value(-1, kChannels) + value(-2, kRows) + value(-5, 4) +
+           value(-6, 100) + array(-10, positionList) +
+           array(-13, std::string(kChannels * kRows * 4 * static_cast<std::size_t>(positions), '\0')) +
+           array(-14, Bytes(256).text(0, "Empty").str()) + array(-15, sequences);
+}
+
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
                                const std::vector<std::uint8_t>& orders, int patterns) {
     // "DBM0" and the tracker's version, then chunks: the module's name; its instrument, sample,
@@ -544,6 +666,15 @@ const std::vector<PlayedModule>& playedModules() {
         {"Wrapped.pt36", protracker36Wrapped("Wrapped", protrackerSong("Inside", {0, 1}, 2, {})), mod, {15.36}},
         {"Booster.dbm", digiboosterProSong("Booster", "Theme", {0, 1}, 2), "digibooster-pro-module", {15.36},
          "Theme"},
+        {"Extreme.ams", extremesTrackerSong("Extreme", {0, 1}, 2), "ams-module", {15.36}},
+        {"Epic.psm", epicPsmSong("Epic", {0, 1}, 2), "epic-megagames-psm-module", {15.36}},
+        {"Galaxy.am", galaxySoundSystemSong("Galaxy", {0, 1}, 2), "galaxy-sound-system-module", {15.36}},
+        {"Galaxy.j2b", j2bPacked(galaxySoundSystemSong("Galaxy", {0, 1}, 2)), "galaxy-sound-system-module", {15.36}},
+        // The player names this layout SoundFX 2.0 too: the two are one format.
+        {"Multimedia.mms", multimediaSoundSong({0, 1}, 2), "soundfx-module", {15.36}},
+        // 1.24 times 100 is 124 beats a minute; the player counts a tick in whole samples at
+        // 48 kHz, 967 of them: 128 rows of six ticks.
+        {"Symphonie.symmod", symphonieSong(2), "symphonie-module", {15.472}},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
     };
     return modules;

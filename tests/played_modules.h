@@ -56,6 +56,8 @@ std::string generalDigitalMusicSong(std::string_view title, const std::vector<st
                                     int patterns);
 std::string imagoOrpheusSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string soundfxSong(const std::vector<std::uint8_t>& orders, int patterns);
+// SoundFX 2.0 and MultiMedia Sound: 31 samples.
+std::string multimediaSoundSong(const std::vector<std::uint8_t>& orders, int patterns);
 std::string digitalTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string digiboosterSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string dsikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
@@ -67,6 +69,16 @@ std::string karlMortonSong(std::string_view songName);
 std::string dsmiSong(std::string_view title, int patterns);
 std::string stmikSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string digitalSymphonySong(std::string_view title, int orders);
+// Extreme's Tracker's AMS, the first of the two trackers' formats of that name.
+std::string extremesTrackerSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+// Epic MegaGames' older PSM form.
+std::string epicPsmSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+// Galaxy Sound System's RIFF AM, and such a module deflated in a J2B file, as Jazz Jackrabbit 2
+// keeps its music.
+std::string galaxySoundSystemSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
+std::string j2bPacked(const std::string& module);
+// Symphonie, its tempo as the format stores it.
+std::string symphonieSong(int positions);
 // A module in ProTracker 3.6's IFF form.
 std::string protracker36Wrapped(std::string_view title, const std::string& module);
 // DigiBooster Pro names each song.
