@@ -93,7 +93,7 @@ PlayerView xmpView(const std::string& path) {
 // The laid-out modules of formats that xmp 4.1 does not read.
 const std::set<std::string> kNotReadByXmp = {
     "Cdfm.c67", "Dsik.dsm", "Dsmi.amf", "Epic.psm", "Extreme.ams", "Fifteen.mod", "Fm.fmt", "Galaxy.j2b",
-    "Mad.mt2", "Morton.mus", "Multimedia.mms", "Orpheus.imf", "Pro.stp", "Symphonie.symmod",
+    "Mad.mt2", "Morton.mus", "Multimedia.mms", "Orpheus.imf", "Pro.stp", "Symphonie.symmod", "Un4seen.mo3",
 };
 
 struct ModuleFile {

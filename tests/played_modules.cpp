@@ -520,7 +520,7 @@ std::string galaxySoundSystemSong(std::string_view title, const std::vector<std:
     // less one, and a PATT chunk a pattern: its number, its length, its rows less one and a zero
     // ending each empty row. Every chunk is padded to an even length.
     constexpr std::size_t kChannels = 4;
-    const auto padded = [](std::string chunkBytes) { return chunkBytes.size() % 2 == 0 ? chunkBytes : chunkBytes + '\0'; };
+    const auto padded = [](std::string bytes) { return bytes.size() % 2 == 0 ? bytes : bytes + '\0'; };
     const std::string init = Bytes(73).text(0, title).u8(65, kChannels).u8(66, 6).u8(67, 125).u8(72, 64).str() +
                              std::string(kChannels, ' ');
     std::string body = "AM  " + padded(riffChunk("INIT", init)) +
@@ -528,7 +528,8 @@ std::string galaxySoundSystemSong(std::string_view title, const std::vector<std:
                                                     std::string(orders.begin(), orders.end())));
     for (int pattern = 0; pattern < patterns; ++pattern) {
         const std::string rows = static_cast<char>(kRows - 1) + std::string(kRows, '\0');
-        body += padded(riffChunk("PATT", static_cast<char>(pattern) + Bytes(4).le32(0, static_cast<std::uint32_t>(rows.size())).str() + rows));
+        const std::string length = Bytes(4).le32(0, static_cast<std::uint32_t>(rows.size())).str();
+        body += padded(riffChunk("PATT", static_cast<char>(pattern) + length + rows));
     }
     return riffChunk("RIFF", body);
 }
@@ -567,7 +568,9 @@ std::string symphonieSong(int positions) {
     };
     std::string positionList;
     for (int position = 0; position < positions; ++position) {
-        positionList += Bytes(32).be16(4, 1).be16(8, static_cast<std::uint32_t>(position)).be16(12, kRows).be16(14, 6).str();
+        Bytes entry(32);
+        entry.be16(4, 1).be16(8, static_cast<std::uint32_t>(position)).be16(12, kRows).be16(14, 6);
+        positionList += entry.str();
     }
     const std::string sequences = Bytes(16).be16(2, static_cast<std::uint32_t>(positions)).str() +
                                   Bytes(16).be16(6, 0xFFFF).str();
@@ -575,6 +578,36 @@ std::string symphonieSong(int positions) {
            value(-6, 100) + array(-10, positionList) +
            array(-13, std::string(kChannels * kRows * 4 * static_cast<std::size_t>(positions), '\0')) +
            array(-14, Bytes(256).text(0, "Empty").str()) + array(-15, sequences);
+}
+
+std::string mo3Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns) {
+    // The music data: the title and the message, each ended by a zero; a header of 422 bytes
+    // (channels; order, restart, pattern, track, instrument and sample counts, little-endian;
+    // speed, tempo, flags, here a ProTracker module's, global volume, then each channel's volume
+    // and panning); the orders; each pattern's track for each channel; each pattern's rows;
+    // each track's length and bytes, one empty track here.
+    constexpr std::size_t kChannels = 4;
+    constexpr std::uint32_t kProtrackerFlags = 0x80 | 0x20000;
+    Bytes header(422);
+    header.u8(0, kChannels).le16(1, static_cast<std::uint32_t>(orders.size()));
+    header.le16(5, static_cast<std::uint32_t>(patterns)).le16(7, 1).u8(13, 6).u8(14, 125);
+    header.le32(15, kProtrackerFlags).u8(19, 64);
+    for (std::size_t channel = 0; channel < kChannels; ++channel) {
+        header.u8(22 + channel, 64).u8(86 + channel, channel == 0 || channel == 3 ? 0 : 255);
+    }
+    Bytes rows(2 * static_cast<std::size_t>(patterns));
+    for (int pattern = 0; pattern < patterns; ++pattern) rows.le16(2 * static_cast<std::size_t>(pattern), kRows);
+    const std::string music = std::string(title) + '\0' + '\0' + header.str() +
+                              std::string(orders.begin(), orders.end()) +
+                              std::string(2 * kChannels * static_cast<std::size_t>(patterns), '\0') + rows.str() +
+                              Bytes(4).le32(0, 1).str() + '\0';
+    // "MO3", version 3, the music data's length, then the data packed as MO3 packs it, here
+    // with no string repeated: the first byte, then a control byte of eight zero bits, each
+    // saying that a byte follows as it is, before each eight bytes.
+    std::string packed = Bytes(8).text(0, "MO3").u8(3, 3).le32(4, static_cast<std::uint32_t>(music.size())).str() +
+                         music.substr(0, 1);
+    for (std::size_t at = 1; at < music.size(); at += 8) packed += '\0' + music.substr(at, 8);
+    return packed;
 }
 
 std::string digiboosterProSong(std::string_view title, std::string_view songName,
@@ -675,6 +708,7 @@ const std::vector<PlayedModule>& playedModules() {
         // 1.24 times 100 is 124 beats a minute; the player counts a tick in whole samples at
         // 48 kHz, 967 of them: 128 rows of six ticks.
         {"Symphonie.symmod", symphonieSong(2), "symphonie-module", {15.472}},
+        {"Un4seen.mo3", mo3Song("Un4seen", {0, 1}, 2), "mo3-module", {15.36}},
         {"Packed.it", mmcmpPacked(impulseTrackerSong("Packed", {0}, 1, {{0, 0, 2, 0, 0, 61}})), it, {7.68}},
     };
     return modules;

@@ -77,6 +77,8 @@ std::string epicPsmSong(std::string_view title, const std::vector<std::uint8_t>&
 // keeps its music.
 std::string galaxySoundSystemSong(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 std::string j2bPacked(const std::string& module);
+// A ProTracker module in Un4seen's MO3 form.
+std::string mo3Song(std::string_view title, const std::vector<std::uint8_t>& orders, int patterns);
 // Symphonie, its tempo as the format stores it.
 std::string symphonieSong(int positions);
 // A module in ProTracker 3.6's IFF form.
