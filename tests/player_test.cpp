@@ -128,16 +128,19 @@ TEST(PlayerTest, APackedModuleIsTheKindInsideWithItsPacking) {
     EXPECT_EQ(record["packing"], "mmcmp");
 }
 
-// Each packing's header with what follows it cut off, and the MMCMP file cut at every length:
-// the player turns them down, and the record is the unknown kind's.
+// Each packing's header with what follows it cut off, and an MMCMP and a J2B file cut at every
+// seventh length: the player turns them down, and the record is the unknown kind's.
 TEST(PlayerTest, APackedFileCutShortIsUnknown) {
     const std::string packed = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {}));
+    const std::string deflated = testing::j2bPacked(testing::galaxySoundSystemSong("Deflated", {0}, 1));
     std::vector<std::string> cut = {
         std::string("PP20\x09\x0A\x0A\x0A\x0A\x00\x00\x00", 12),
         std::string("XPKF\x00\x00\x01\x00SQSH\x00\x00\x01\x00", 16),
         std::string("\xC1\x83\x2A\x9E\x45\x00\x00\x00\x01\x00\x00\x00", 12),  // an Unreal package
     };
-    for (std::size_t length = 0; length < packed.size(); length += 7) cut.push_back(packed.substr(0, length));
+    for (const std::string* whole : {&packed, &deflated}) {
+        for (std::size_t length = 0; length < whole->size(); length += 7) cut.push_back(whole->substr(0, length));
+    }
     for (const std::string& bytes : cut) {
         const Record record = playedRecordOf(bytes);
         EXPECT_EQ(record["kind"], "unknown") << bytes.size() << " bytes";
