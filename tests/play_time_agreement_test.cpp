@@ -121,13 +121,28 @@ bool sameFormat(const std::string& player, const std::string& ours) {
     return player == ours || (player == "composer-669-module" && ours == "composer-669-extended-module");
 }
 
+// One scan of every file, as a scan under an emulator pays for the player's first load.
+std::map<std::string, Record> scannedRecords(const std::vector<ModuleFile>& files) {
+    std::vector<std::string> paths;
+    for (const ModuleFile& file : files) paths.push_back(file.path);
+    const testing::Process scan = testing::runExecutable(paths, {.program = testing::scanExecutablePath()});
+    EXPECT_EQ(scan.status, 0) << scan.errors;
+    std::map<std::string, Record> records;
+    for (const std::string& line : testing::linesOf(scan.output)) {
+        Record record = Record::parse(line);
+        records.emplace(record["path"].get<std::string>(), std::move(record));
+    }
+    return records;
+}
+
 TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
     const testing::TempDir dir;
+    const std::vector<ModuleFile> files = moduleFiles(dir);
+    const std::map<std::string, Record> records = scannedRecords(files);
     int comparedWithOpenmpt = 0;
-    for (const auto& [path, laidOut, xmpReads] : moduleFiles(dir)) {
-        const testing::Process scan = testing::runExecutable({path}, {.program = testing::scanExecutablePath()});
-        ASSERT_EQ(scan.status, 0) << path << ": " << scan.errors;
-        const Record record = Record::parse(scan.output);
+    for (const auto& [path, laidOut, xmpReads] : files) {
+        ASSERT_EQ(records.count(path), 1u) << path;
+        const Record& record = records.at(path);
         if (!record.contains("duration_seconds") || !record["duration_seconds"].is_number()) continue;
         const double ours = record["duration_seconds"].get<double>();
         const PlayerView openmpt = openmptView(path), xmp = xmpView(path);
