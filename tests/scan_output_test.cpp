@@ -283,10 +283,10 @@ TEST(ScanOutputTest, AFolderRemovedDuringTheScanGivesNoErrorRecords) {
     std::filesystem::create_directories(dir.path() + "/top/incoming");
     for (int i = 0; i < 10000; ++i) dir.write("top/incoming/" + std::to_string(10000 + i) + ".it", "IMPM");
     // The reader takes the first bytes, removes the folder, then reads the rest; the scan, its
-    // pipe full, waits for it in between.
+    // pipe full, waits for it in between. The player has no part in this.
     const std::string at = testing::shellQuoted(dir.path());
-    const testing::Process run = shell(testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " + at +
-                                       "/top 2>" + at + "/told | { head -c 1 >/dev/null; rm -rf " + at +
+    const std::string scan = testing::shellCommand(testing::scanExecutablePath()) + " --headers-only --jobs=2 ";
+    const testing::Process run = shell(scan + at + "/top 2>" + at + "/told | { head -c 1 >/dev/null; rm -rf " + at +
                                        "/top/incoming; cat; }; echo \"status ${PIPESTATUS[0]}\"; cat " + at + "/told");
     const std::vector<std::string> lines = linesOf(run.output);
     ASSERT_GE(lines.size(), 2u) << run.errors;
