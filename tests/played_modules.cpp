@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <stdexcept>
+
 #include "format_fixtures.h"
 
 namespace modpeek::testing {
@@ -541,7 +543,7 @@ std::string j2bPacked(const std::string& module) {
     std::string packed(packedLength, '\0');
     if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(module.data()),
                  static_cast<uLong>(module.size())) != Z_OK) {
-        return {};
+        throw std::runtime_error("zlib could not deflate the module");
     }
     packed.resize(packedLength);
     const auto crc = crc32(0, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()));
