@@ -15,6 +15,7 @@
 #include "formats/modules/played_kinds.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
+#include "scan/player.h"
 
 namespace modpeek {
 namespace {
@@ -145,6 +146,28 @@ TEST(PlayerTest, APackedFileCutShortIsUnknown) {
         const Record record = playedRecordOf(bytes);
         EXPECT_EQ(record["kind"], "unknown") << bytes.size() << " bytes";
         EXPECT_FALSE(record.contains("duration_seconds")) << bytes.size() << " bytes";
+    }
+}
+
+// J2B and MMCMP files state how large their module unpacks to, and the player sets that much
+// aside first: one that states more than the player is given of a file is not handed to it.
+TEST(PlayerTest, APackedFileThatStatesAHugeModuleIsNotLoaded) {
+    const std::string mmcmp = testing::mmcmpPacked(testing::impulseTrackerSong("Packed", {0}, 1, {}));
+    const std::string j2b = testing::j2bPacked(testing::galaxySoundSystemSong("Deflated", {0}, 1));
+    constexpr std::uint32_t kTooLarge = kMostPlayedBytes + 1;
+    for (const auto& [packed, sizeAt] : {std::pair{&mmcmp, 14}, std::pair{&j2b, 20}}) {
+        const auto mayLoad = [](const std::string& bytes) {
+            return playerMayLoad({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, bytes.size());
+        };
+        EXPECT_TRUE(mayLoad(*packed));
+        std::string huge = *packed;
+        for (int i = 0; i < 4; ++i) {
+            huge[static_cast<std::size_t>(sizeAt + i)] = static_cast<char>(kTooLarge >> (8 * i));
+        }
+        EXPECT_FALSE(mayLoad(huge)) << sizeAt;
+        const Record record = playedRecordOf(huge);
+        EXPECT_EQ(record["kind"], "unknown");
+        EXPECT_FALSE(record.contains("duration_seconds"));
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include "formats/held_bytes.h"
 
 namespace modpeek {
 namespace {
@@ -66,6 +69,17 @@ void readAll(openmpt_module* m, PlayerReading& reading) {
     reading.instrumentNames = names(m, openmpt_module_get_num_instruments(m), openmpt_module_get_instrument_name);
 }
 
+// A J2B or MMCMP file states how large its module unpacks to, and the player sets that much
+// memory aside before it unpacks a byte: a file of a hundred bytes could take gigabytes of a
+// worker. One that states more than any file the player is given is not handed to it.
+bool statesTooLargeAModule(std::span<const std::uint8_t> start) {
+    const HeldBytes bytes(start, start.size());
+    std::optional<std::uint32_t> unpacked;
+    if (bytes.startsWith(0, "MUSE")) unpacked = bytes.le32(20);
+    if (bytes.startsWith(0, "ziRCONia")) unpacked = bytes.le32(14);
+    return unpacked && *unpacked > kMostPlayedBytes;
+}
+
 }  // namespace
 
 void preparePlayer() {
@@ -81,6 +95,7 @@ void preparePlayer() {
 std::uint64_t playerProbeSize() { return openmpt_probe_file_header_get_recommended_size(); }
 
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) {
+    if (statesTooLargeAModule(start)) return false;
     int error = 0;
     const char* message = nullptr;
     const int verdict = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, start.data(), start.size(),

@@ -52,7 +52,8 @@ void preparePlayer();
 std::uint64_t playerProbeSize();
 
 // Whether the player takes a file that begins with `start` for a module worth loading whole;
-// a start too short for a verdict is worth it.
+// a start too short for a verdict is worth it. A packed module whose header says it unpacks to
+// more than kMostPlayedBytes is not.
 bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize);
 
 // What of the player's reading is wanted: how long the module plays, for a kind whose values
