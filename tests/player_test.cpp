@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.h>
 
 #include <set>
+#include <thread>
 
 #include "fixtures.h"
 #include "formats/modules/played_kinds.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
 #include "scan/player.h"
+#include "scan/player_memory.h"
 
 namespace modpeek {
 namespace {
@@ -169,6 +172,63 @@ TEST(PlayerTest, APackedFileThatStatesAHugeModuleIsNotLoaded) {
         EXPECT_EQ(record["kind"], "unknown");
         EXPECT_FALSE(record.contains("duration_seconds"));
     }
+}
+
+// The player's library allocates through the program's operator new, so an allowance counts
+// what it takes: its load inside an allowance of a kilobyte spends it and fails; outside one,
+// the same module loads.
+TEST(PlayerTest, ThePlayersAllocationsCountAgainstTheAllowance) {
+    // The tables that the player builds once are built before.
+    preparePlayer();
+    const std::string module = testing::impulseTrackerSong("Counted", {0}, 1, {});
+    const auto load = [&module] {
+        return openmpt_module_create_from_memory2(module.data(), module.size(), openmpt_log_func_silent, nullptr,
+                                                  openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    };
+    openmpt_module* tightly = nullptr;
+    bool spent = false;
+    {
+        const PlayerAllowance tight(1024);
+        tightly = load();
+        spent = tight.spent();
+    }
+    EXPECT_EQ(tightly, nullptr);
+    EXPECT_TRUE(spent);
+    openmpt_module* const freely = load();
+    EXPECT_NE(freely, nullptr);
+    if (freely != nullptr) openmpt_module_destroy(freely);
+    if (tightly != nullptr) openmpt_module_destroy(tightly);
+}
+
+// Past its allowance an allocation fails as one does when memory is out, and so does every
+// later one, on the thread the allowance is of alone. The checks are made once it has ended,
+// as they allocate too.
+TEST(PlayerTest, AnAllocationPastTheAllowanceFailsOnItsThreadOnly) {
+    void *small = nullptr, *large = nullptr, *later = nullptr;
+    bool spent = false;
+    std::atomic<bool> allowanceSpent = false;
+    std::atomic<void*> otherThread = nullptr;
+    // Started first, as starting a thread allocates.
+    std::thread elsewhere([&] {
+        while (!allowanceSpent) std::this_thread::yield();
+        otherThread = ::operator new(1 << 21, std::nothrow);
+    });
+    {
+        const PlayerAllowance allowance(1 << 20);
+        small = ::operator new(1 << 19, std::nothrow);
+        large = ::operator new(1 << 20, std::nothrow);
+        later = ::operator new(16, std::nothrow);
+        spent = allowance.spent();
+        allowanceSpent = true;
+        elsewhere.join();
+    }
+    EXPECT_NE(small, nullptr);
+    EXPECT_EQ(large, nullptr);
+    EXPECT_EQ(later, nullptr);
+    EXPECT_TRUE(spent);
+    EXPECT_NE(otherThread.load(), nullptr);
+    ::operator delete(small);
+    ::operator delete(otherThread.load());
 }
 
 // A file's bytes in memory that count what is read of them.

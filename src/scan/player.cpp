@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/held_bytes.h"
+#include "scan/player_memory.h"
 
 namespace modpeek {
 namespace {
@@ -109,11 +110,14 @@ bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) 
 std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
     int error = 0;
     const char* message = nullptr;
+    // The reading is made within the allowance too: the player works out the songs' lengths
+    // by playing them through.
+    const PlayerAllowance allowance;
     const Module module(openmpt_module_create_from_memory2(file.data(), file.size(), openmpt_log_func_silent, nullptr,
                                                            openmpt_error_func_ignore, nullptr, &error, &message,
                                                            kLoadOnly));
     openmpt_free_string(message);
-    if (module == nullptr) return std::nullopt;
+    if (module == nullptr || allowance.spent()) return std::nullopt;
     openmpt_module* const m = module.get();
     PlayerReading reading;
     reading.type = metadata(m, "type");
@@ -123,6 +127,8 @@ std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, Play
     reading.seconds = openmpt_module_get_duration_seconds(m);
     reading.songs = songs(m);
     if (wanted == PlayerValues::All) readAll(m, reading);
+    // A library that went on past a refused allocation may have read less than the file holds.
+    if (allowance.spent()) return std::nullopt;
     return reading;
 }
 
