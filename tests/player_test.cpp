@@ -200,6 +200,21 @@ TEST(PlayerTest, ThePlayersAllocationsCountAgainstTheAllowance) {
     if (tightly != nullptr) openmpt_module_destroy(tightly);
 }
 
+// DigiBooster Pro counts its samples in 16 bits, and the player makes every sample's name
+// afresh for each name asked for: 3,999 empty samples cost millions of names, past the
+// allowance. The reading ends without them, and without an exception out of it.
+TEST(PlayerTest, AReadingPastTheAllowanceEndsQuietly) {
+    std::string module = testing::digiboosterProSong("Booster", "Theme", {0, 1}, 2);
+    // The INFO chunk after the NAME chunk: its instrument count, then its sample count.
+    ASSERT_EQ(module.substr(60, 4), "INFO");
+    module[70] = static_cast<char>(3999 >> 8);
+    module[71] = static_cast<char>(3999 & 0xFF);
+    std::optional<PlayerReading> reading;
+    EXPECT_NO_THROW(reading = playModule({reinterpret_cast<const std::uint8_t*>(module.data()), module.size()},
+                                         PlayerValues::All));
+    EXPECT_FALSE(reading.has_value());
+}
+
 // Past its allowance an allocation fails as one does when memory is out, and so does every
 // later one, on the thread the allowance is of alone. The checks are made once it has ended,
 // as they allocate too.

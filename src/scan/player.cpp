@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "formats/held_bytes.h"
@@ -107,12 +108,14 @@ bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) 
            verdict == OPENMPT_PROBE_FILE_HEADER_RESULT_WANTMOREDATA;
 }
 
-std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
+namespace {
+
+// The reading, within the allowance: the player works out the songs' lengths by playing them
+// through, and the names it gives are made afresh.
+std::optional<PlayerReading> readModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
+    const PlayerAllowance allowance;
     int error = 0;
     const char* message = nullptr;
-    // The reading is made within the allowance too: the player works out the songs' lengths
-    // by playing them through.
-    const PlayerAllowance allowance;
     const Module module(openmpt_module_create_from_memory2(file.data(), file.size(), openmpt_log_func_silent, nullptr,
                                                            openmpt_error_func_ignore, nullptr, &error, &message,
                                                            kLoadOnly));
@@ -130,6 +133,18 @@ std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, Play
     // A library that went on past a refused allocation may have read less than the file holds.
     if (allowance.spent()) return std::nullopt;
     return reading;
+}
+
+}  // namespace
+
+std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
+    // The library answers a refused allocation itself; this program's own, made for the
+    // reading, end it here, the allowance gone by then.
+    try {
+        return readModule(file, wanted);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace modpeek
