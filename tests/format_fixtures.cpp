@@ -1,6 +1,9 @@
 #include "format_fixtures.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace modpeek::testing {
@@ -81,6 +84,107 @@ std::string withOggChecksums(std::string file) {
         for (int i = 0; i < 4; ++i) file[at + 22 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i) & 0xFF);
     }
     return file;
+}
+
+// CRC-32 as zip, gzip and XZ keep it.
+std::uint32_t crc32Of(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string le32Bytes(std::uint32_t value) { return Bytes(4).le32(0, value).str(); }
+
+// A zip archive of one member stored as it is, then a comment after the end record, which the
+// end record's search has to pass.
+std::string zipOfOne(std::string_view name, std::string_view data, std::string_view comment) {
+    const auto crc = crc32Of(data);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    // The local header: version 2.0, no flags, stored, 1980-01-01, the CRC and both sizes.
+    const std::string local = Bytes(30).text(0, "PK\x03\x04").le16(4, 20).le16(12, 0x21).le32(14, crc)
+                                  .le32(18, size).le32(22, size).le16(26, nameLength).str() + std::string(name);
+    const std::string central = Bytes(46).text(0, "PK\x01\x02").le16(4, 20).le16(6, 20).le16(14, 0x21)
+                                    .le32(16, crc).le32(20, size).le32(24, size).le16(28, nameLength).str() +
+                                std::string(name);
+    const auto centralAt = static_cast<std::uint32_t>(local.size() + data.size());
+    const std::string end = Bytes(22).text(0, "PK\x05\x06").le16(8, 1).le16(10, 1)
+                                .le32(12, static_cast<std::uint32_t>(central.size())).le32(16, centralAt)
+                                .le16(20, static_cast<std::uint32_t>(comment.size())).str();
+    return local + std::string(data) + central + end + std::string(comment);
+}
+
+// A gzip file of the data in one stored deflate block, its name in the header.
+std::string gzipOf(std::string_view name, std::string_view data) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    return Bytes(10).text(0, "\x1F\x8B\x08\x08").u8(9, 3).str() + std::string(name) + '\0' +
+           Bytes(5).u8(0, 1).le16(1, size).le16(3, ~size & 0xFFFF).str() + std::string(data) +
+           le32Bytes(crc32Of(data)) + le32Bytes(size);
+}
+
+// An XZ stream of no blocks: its header (the CRC-64 check), an empty index and the footer.
+std::string emptyXz() {
+    const std::string flags("\x00\x04", 2);
+    const std::string index(4, '\0');
+    const std::string footerFields = le32Bytes(static_cast<std::uint32_t>((index.size() + 4) / 4 - 1)) + flags;
+    return std::string("\xFD" "7zXZ\0", 6) + flags + le32Bytes(crc32Of(flags)) + index + le32Bytes(crc32Of(index)) +
+           le32Bytes(crc32Of(footerFields)) + footerFields + "YZ";
+}
+
+// A Zstandard frame of one raw block, its content size stated in `sizeWidth` bytes.
+std::string zstdOf(std::string_view data, int sizeWidth) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::string header = sizeWidth == 1 ? Bytes(2).u8(0, 0x20).u8(1, size).str()
+                                              : Bytes(3).u8(0, 0x60).le16(1, size - 256).str();
+    return "\x28\xB5\x2F\xFD" + header + Bytes(3).le24(0, size << 3 | 1).str() + std::string(data);
+}
+
+// A tar archive of one member: its ustar header, the checksum counted with its own field as
+// blanks, the data in blocks of 512, and two empty blocks that end the archive.
+std::string tarOfOne(std::string_view name, std::string_view data) {
+    Bytes header(512);
+    header.text(0, name).text(100, "0000644").text(108, "0000000").text(116, "0000000");
+    char size[12];
+    std::snprintf(size, sizeof size, "%011o", static_cast<unsigned>(data.size()));
+    header.text(124, size).text(136, "00000000000").text(148, "        ").u8(156, '0');
+    header.text(257, std::string_view("ustar\0" "00", 8));
+    unsigned sum = 0;
+    for (const char byte : header.str()) sum += static_cast<unsigned char>(byte);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    header.text(148, std::string_view(checksum, 7));
+    const std::size_t padded = (data.size() + 511) / 512 * 512;
+    return header.str() + std::string(data) + std::string(padded - data.size(), '\0') + std::string(1024, '\0');
+}
+
+void addArchiveFixtures(std::vector<KindFixture>& f) {
+    const std::string module = "IMPM" + std::string(60, '\0');
+    f.push_back({"member.zip", zipOfOne("song.it", module, "Made by hand"), "ZIP Archive", "zip-archive",
+                 R"({"members":1})", 40, {}});
+    // The name is Latin-1, as gzip's format has it, not UTF-8.
+    f.push_back({"song.it.gz", gzipOf("Gr\xFC\xDF.it", module), "gzip File", "gzip-file",
+                 R"({"original_name":"Grüß.it"})", 12, {}});
+    f.push_back({"empty.bz2", std::string("BZh9\x17\x72\x45\x38\x50\x90\0\0\0\0", 14), "bzip2 File",
+                 "bzip2-file", "{}", 0, {}});
+    f.push_back({"empty.xz", emptyXz(), "XZ File", "xz-file", R"({"check":"crc64"})", 0, {}});
+    f.push_back({"song.it.zst", zstdOf(module, 1), "Zstandard File", "zstd-file", R"({"uncompressed_size":64})", 5,
+                 {}});
+    f.push_back({"long.zst", zstdOf(std::string(300, 'x'), 2), "Zstandard File", "zstd-file",
+                 R"({"uncompressed_size":300})", 0, {}});
+    // Level 0: the header's size and checksum, "-lh0-" (stored), the sizes, time, attribute,
+    // level, the name after its length, its CRC-16, then the data.
+    f.push_back({"song.lzh",
+                 Bytes(22).u8(0, 20 + 7).text(2, "-lh0-").le32(7, 64).le32(11, 64).u8(21, 7).str() + "song.it" +
+                     std::string(2, '\0') + module,
+                 "LHA Archive", "lha-archive", "{}", 0, {}});
+    // The signature, version 0.4, then the start header's CRC, the next header's offset, size
+    // and CRC: here none.
+    f.push_back({"empty.7z", Bytes(32).text(0, "7z\xBC\xAF\x27\x1C").u8(7, 4).str(), "7z Archive", "7z-archive",
+                 "{}", 0, {}});
+    f.push_back({"old.rar", std::string("Rar!\x1A\x07\x00", 7) + std::string(13, '\0'), "RAR Archive",
+                 "rar-archive", R"({"format_version":4})", 0, {}});
+    f.push_back({"new.rar", std::string("Rar!\x1A\x07\x01\x00", 8) + std::string(12, '\0'), "RAR Archive",
+                 "rar-archive", R"({"format_version":5})", 0, {}});
+    f.push_back({"member.tar", tarOfOne("song.it", module), "tar Archive", "tar-archive", "{}", 0, {}});
 }
 
 std::vector<KindFixture> makeFixtures() {
@@ -1102,6 +1206,7 @@ std::vector<KindFixture> makeFixtures() {
                      0, {}});
     }
 
+    addArchiveFixtures(f);
     for (KindFixture& fixture : f) {
         if (fixture.kind.starts_with("ogg")) fixture.bytes = withOggChecksums(fixture.bytes);
     }

@@ -42,6 +42,15 @@ extern const KindDescriptor mpegAudioFile;
 extern const KindDescriptor aacFile;
 extern const KindDescriptor m4aFile;
 extern const KindDescriptor mp4File;
+extern const KindDescriptor zipArchive;
+extern const KindDescriptor gzipFile;
+extern const KindDescriptor bzip2File;
+extern const KindDescriptor xzFile;
+extern const KindDescriptor zstdFile;
+extern const KindDescriptor lhaArchive;
+extern const KindDescriptor sevenZipArchive;
+extern const KindDescriptor rarArchive;
+extern const KindDescriptor tarArchive;
 
 }  // namespace kinds
 
@@ -89,6 +98,16 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::aacFile,
     &kinds::m4aFile,
     &kinds::mp4File,
+    // tar's signature lies at 257, past any member name at its start.
+    &kinds::zipArchive,
+    &kinds::gzipFile,
+    &kinds::bzip2File,
+    &kinds::xzFile,
+    &kinds::zstdFile,
+    &kinds::lhaArchive,
+    &kinds::sevenZipArchive,
+    &kinds::rarArchive,
+    &kinds::tarArchive,
 };
 
 constexpr KindDescriptor kUnknown = {"unknown", "Unknown"};

@@ -1,9 +1,9 @@
 // Every kind of file that the viewer or the collection scan names, one descriptor each: its
 // identifier, its format text, its signature and the layout of its header. Each family of
-// formats defines its kinds' descriptors in its own file, under formats/modules and
-// formats/sound; the table keeps only the order they are tried in. The viewer's kinds come
-// first, in the order its identification tests them; the kinds that only the scan names follow,
-// tried only where none of the viewer's signatures matched.
+// formats defines its kinds' descriptors in its own file, under formats/modules, formats/sound
+// and formats/archives; the table keeps only the order they are tried in. The viewer's kinds
+// come first, in the order its identification tests them; the kinds that only the scan names
+// follow, tried only where none of the viewer's signatures matched.
 #pragma once
 
 #include <optional>
