@@ -93,8 +93,9 @@ constexpr Field kGzipFile[] = {
 // bzip2: "BZh", the block size as a digit from 1 to 9, then a block's magic number or, for an
 // empty file, the stream's end.
 std::optional<SignatureFacts> bzip2Signature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "BZh") && byteIn(bytes, 3, '1', '9') &&
-                   (bytes.startsWith(4, "\x31\x41\x59\x26\x53\x59") || bytes.startsWith(4, "\x17\x72\x45\x38\x50\x90")));
+    const bool block = bytes.startsWith(4, "\x31\x41\x59\x26\x53\x59");
+    const bool end = bytes.startsWith(4, "\x17\x72\x45\x38\x50\x90");
+    return matched(bytes.startsWith(0, "BZh") && byteIn(bytes, 3, '1', '9') && (block || end));
 }
 
 // XZ: its six magic bytes, then the stream flags, a zero byte and the check's type.
