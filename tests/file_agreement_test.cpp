@@ -80,6 +80,8 @@ const Agreement kAgreements[] = {
     {"sound.w64", R"re(WAVE 64 audio, (mono|stereo) (\d+) Hz)re", {{"channels", As::Channels}, {"sample_rate", As::Number}}},
     {"theora.ogv", R"re(Ogg data, (\w+) video)re", {{"codec", As::Lower}}},
     {"speex.spx", R"re(Ogg data, (\w+) audio)re", {{"codec", As::Lower}}},
+    {"empty.xz", R"re(XZ compressed data, checksum (\w+))re", {{"check", As::Lower}}},
+    {"new.rar", R"re(RAR archive data, v(\d+))re", {{"format_version", As::Number}}},
 };
 
 Record valueFromFile(const std::string& text, As as) {
