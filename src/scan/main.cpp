@@ -113,6 +113,8 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
     app.add_flag("--headers-only", options.headersOnly,
                  "Read the headers alone: no module is played for its length or read by the player");
+    app.add_flag("-z,--archives", options.archives,
+                 "Open archives and compressed files: each member gets a record of its own after theirs");
     describeOutput(app, given);
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.set_version_flag("-V,--version", std::string(kVersion, std::strlen(kVersion) - 1), "Show the version and exit");

@@ -34,10 +34,11 @@ constexpr std::string_view kClearLine = "\r\x1b[K";
 
 }  // namespace
 
-std::string progressLine(long done, double seconds, std::string_view path, int columns) {
+std::string progressLine(long done, double seconds, std::string_view path, int columns, long members) {
     std::string line(kClearLine);
-    line += std::to_string(done) + " files, " +
-            std::to_string(static_cast<long>(static_cast<double>(done) / seconds)) + " a second, in ";
+    line += std::to_string(done) + " files, ";
+    if (members > 0) line += std::to_string(members) + (members == 1 ? " member, " : " members, ");
+    line += std::to_string(static_cast<long>(static_cast<double>(done) / seconds)) + " a second, in ";
     const int used = static_cast<int>(line.size() - kClearLine.size());
     line += visible(folderOf(path), columns - used - 1);
     return line;
@@ -54,12 +55,12 @@ bool progressFits(int errors, int output, const char* term) {
 Progress::Progress(int fd, int output)
     : fd_(fd), active_(progressFits(fd, output, std::getenv("TERM"))), started_(Clock::now()) {}
 
-void Progress::update(long done, std::string_view path) {
+void Progress::update(long done, long members, std::string_view path) {
     if (!active_) return;
     const Clock::time_point now = Clock::now();
     if (now - started_ < std::chrono::milliseconds(500) || now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
-    writeAll(fd_, progressLine(done, std::chrono::duration<double>(now - started_).count(), path, columns()));
+    writeAll(fd_, progressLine(done, std::chrono::duration<double>(now - started_).count(), path, columns(), members));
     shown_ = true;
 }
 

@@ -9,8 +9,9 @@ namespace modpeek {
 
 // The line for `done` files in `seconds`, in the folder of `path`, fit to a terminal of
 // `columns`: it starts by going back to the line's start and clearing it, and a folder's
-// control bytes show as "?".
-std::string progressLine(long done, double seconds, std::string_view path, int columns);
+// control bytes show as "?". The members of archives examined, where there are some, are told
+// after the files.
+std::string progressLine(long done, double seconds, std::string_view path, int columns, long members = 0);
 
 // Whether the status line may go to `errors`: a terminal that can move back over a line (its
 // `term` is not "dumb"), and not the one the records go to through `output`, where the line
@@ -26,7 +27,7 @@ public:
     // Shows nothing unless the line fits there (progressFits), with the records on `output`.
     Progress(int fd, int output);
 
-    void update(long done, std::string_view path);
+    void update(long done, long members, std::string_view path);
     // Clears the line, where it was shown.
     void erase();
 

@@ -29,6 +29,22 @@ void addPath(RecordWriter& line, std::string_view path) {
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
 }
 
+void addMember(RecordWriter& line, const MemberNames* member) {
+    if (member == nullptr) return;
+    ValueList names;
+    ValueList bytes;
+    bool utf8 = true;
+    for (const std::optional<std::string>& name : *member) {
+        names.push_back(name ? Value(*name) : Value{});
+        bytes.push_back(name ? Value(base64(*name)) : Value{});
+        utf8 = utf8 && (!name || validUtf8(*name));
+    }
+    // One name is a text, as `path` is; names of archives inside archives are a list.
+    const auto shaped = [](ValueList& list) { return list.size() == 1 ? std::move(list[0]) : Value(std::move(list)); };
+    line.add("member", shaped(names));
+    if (!utf8) line.add("member_bytes", shaped(bytes));
+}
+
 // The player's reading of a module of a kind it plays, or of a file that no kind of ours names:
 // the whole file in memory, from which the reader reads the rest of the file too.
 struct Played {
@@ -130,6 +146,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     }
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
     addPath(line, path);
+    addMember(line, context.member);
     const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
@@ -150,6 +167,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
         }
     }
     if (context.format != nullptr) *context.format = shownFormat;
+    if (context.kind != nullptr) *context.kind = kind.kind;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
 }
 
@@ -164,6 +182,15 @@ void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_vie
     addPath(line, path);
     line.addText("error", reason);
     addStamp(line, stamp);
+}
+
+void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
+                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp) {
+    addPath(line, path);
+    addMember(line, &member);
+    line.addText("error", reason);
+    line.add("size", valueOf(size));
+    addStamp(line, &stamp);
 }
 
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,12 @@ using Record = nlohmann::ordered_json;
 struct FileStamp {
     std::optional<FileTime> modified;
 };
+
+// Where a record is of a member of an archive, `member`, after `path`: the member's name, or
+// the names from the outermost archive's member in where archives lie inside archives, each as
+// stored; one that is not valid UTF-8 makes `member_bytes` follow, the same names in base64.
+// No name stands for the rest of an archive that could not be read, with no member to name.
+using MemberNames = std::vector<std::optional<std::string>>;
 
 // The record of a file from its one capture, the bytes the read delivered of a file of
 // `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
@@ -47,6 +54,8 @@ struct RecordContext {
     // Whether a module of a kind the player plays, and a file that none of the kinds names, is
     // also handed whole to the player, for how long it plays and for the kinds only it reads.
     bool play = false;
+    const MemberNames* member = nullptr;  // the member of an archive that the bytes are
+    std::string_view* kind = nullptr;      // takes the record's kind
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});
@@ -60,6 +69,10 @@ Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, st
 // The record of a path that could not be examined, with the system's words for why.
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp = nullptr);
 void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp);
+// The record of a member of an archive that could not be examined: `size` after `error`, where
+// the archive states it, then `modified`.
+void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
+                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp);
 Record errorRecord(std::string_view path, std::string_view reason);
 
 // RFC 3339 in UTC ("2026-12-21T23:26:11.25Z"); none outside the years 0 to 9999.

@@ -21,22 +21,27 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
     if (interruption() != 0) return false;
     if (result.vanished) {
         countVanished(path);
-        progress_.update(files_ + errors_ + vanished_, path);
+        progress_.update(files_ + errors_ + vanished_, members_, path);
         return true;
     }
+    count(result, path, files_);
+    for (const ScanResult& member : result.members) count(member, path, members_);
+    if (!summary_ && buffer_.size() >= kFlushSize && !flush()) return false;
+    progress_.update(files_ + errors_ + vanished_, members_, path);
+    return true;
+}
+
+// A file's or a member's record: an error, or one more of its format and of `examined`.
+void ResultSink::count(const ScanResult& result, std::string_view path, long& examined) {
+    if (result.archive) ++archives_;
     if (result.format.empty()) {
         ++errors_;
         if (summary_ || failuresTold_) tellFailure(path, result.failure);
     } else {
-        ++files_;
+        ++examined;
         if (summary_) ++counts_[result.format];
     }
-    if (!summary_) {
-        buffer_ += result.line;
-        if (buffer_.size() >= kFlushSize && !flush()) return false;
-    }
-    progress_.update(files_ + errors_ + vanished_, path);
-    return true;
+    if (!summary_) buffer_ += result.line;
 }
 
 void ResultSink::countVanished(std::string_view path) {
@@ -102,6 +107,10 @@ std::string ResultSink::summaryTable() const {
     std::string table;
     for (const auto& [format, count] : rows) table += line(format, count);
     table += line("Total", files_);
+    if (archives_ > 0) {
+        table += line("Archives", archives_);
+        table += line("Members", members_);
+    }
     table += line("Errors", errors_);
     if (vanished_ > 0) table += line("Vanished", vanished_);
     return table;

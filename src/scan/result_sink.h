@@ -25,6 +25,9 @@ struct ScanResult {
     // The walk listed the file, and it was gone when its turn came: a collection that changes
     // under the scan, not a failure. It has no record.
     bool vanished = false;
+    // An archive whose members were examined, and their records, which follow the archive's own.
+    bool archive = false;
+    std::vector<ScanResult> members{};
 };
 
 // Takes the results in walk order: writes the records, or counts the formats for the summary,
@@ -48,6 +51,7 @@ private:
     bool flush();
     std::string summaryTable() const;
 
+    void count(const ScanResult& result, std::string_view path, long& examined);
     void tellFailure(std::string_view path, std::string_view reason);
     void countVanished(std::string_view path);
     void tellVanished();
@@ -60,6 +64,8 @@ private:
     std::map<std::string, long> counts_;
     long files_ = 0;
     long errors_ = 0;
+    long archives_ = 0;  // files whose members were examined
+    long members_ = 0;
     long vanished_ = 0;
     bool failuresTold_ = false;
     // The folders whose files vanished, in the order met, and how many of each.

@@ -9,6 +9,7 @@
 
 #include "capture/app_error.h"
 #include "formats/byte_source.h"
+#include "scan/archive_members.h"
 #include "scan/descriptor_limit.h"
 #include "scan/interruption.h"
 #include "scan/json_line.h"
@@ -67,9 +68,71 @@ ScanResult vanishedResult() {
     return result;
 }
 
+bool stopRequested() { return interruption() != 0; }
+
+// How the members of one file are examined, and what they have cost so far.
+struct MemberScan {
+    std::string_view path;
+    bool play;
+    const OutputFormat& output;
+    UnpackBudget budget;
+    MemberNames names;  // of the archive being read, from the outermost in
+};
+
+void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view fileName,
+                MemberScan& scan);
+
+// A member's record, and those of its own members where it is an archive not nested too deep.
+ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
+    const FileStamp stamp{member.modified};
+    const auto failed = [&](std::string_view reason) {
+        ScanResult result;
+        result.line = recordIn(scan.output, [&](RecordWriter& writer) {
+            writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp);
+        });
+        result.failure = reason;
+        return result;
+    };
+    if (!member.failure.empty()) return failed(member.failure);
+    ScanResult result;
+    std::string_view kind;
+    RecordContext context{&result.format, &stamp, stopRequested};
+    context.play = scan.play;
+    context.member = &scan.names;
+    context.kind = &kind;
+    MemoryFile bytes(member.bytes);
+    const std::size_t first = std::min(member.bytes.size(), FileStart::kSize);
+    result.line = recordIn(scan.output, [&](RecordWriter& writer) {
+        writeFileRecord(writer, scan.path, std::span(member.bytes.data(), first), member.bytes.size(), &bytes,
+                        context);
+    });
+    if (opensAsArchive(kind)) {
+        if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");
+        addMembers(result, bytes, member.bytes.size(), member.name, scan);
+    }
+    return result;
+}
+
+// The archive's members' records, each followed by those of its own members.
+void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view fileName,
+                MemberScan& scan) {
+    archive.archive = true;
+    ArchiveMembers members(source, size, fileName, scan.budget, stopRequested);
+    for (ArchiveMember member; members.next(member);) {
+        scan.names.push_back(member.rest ? std::nullopt : std::optional<std::string>(member.name));
+        ScanResult result = memberResult(member, scan);
+        // A nested archive's members are lifted into the list, after their archive's record.
+        std::vector<ScanResult> inner = std::move(result.members);
+        result.members.clear();
+        archive.members.push_back(std::move(result));
+        for (ScanResult& each : inner) archive.members.push_back(std::move(each));
+        scan.names.pop_back();
+    }
+}
+
 }  // namespace
 
-ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output) {
+ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output, bool archives) {
     if (!entry.failure.empty()) {
         if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
         return errorResult(entry, entry.failure, FileStamp{}, output);
@@ -83,12 +146,18 @@ ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& o
         const FileStart& start = file.start();
         const FileStamp stamp{start.modified};
         ScanResult result;
-        RecordContext context{&result.format, &stamp, [] { return interruption() != 0; }};
+        std::string_view kind;
+        RecordContext context{&result.format, &stamp, stopRequested};
         context.play = play;
+        context.kind = &kind;
         result.line = recordIn(output, [&](RecordWriter& writer) {
             writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                             context);
         });
+        if (archives && opensAsArchive(kind)) {
+            MemberScan scan{entry.path, play, output, {}, {}};
+            addMembers(result, file, start.fileSize, entry.path, scan);
+        }
         return result;
     } catch (const AppError& error) {
         if (entry.listed && error.systemError() == ENOENT) return vanishedResult();
@@ -109,14 +178,16 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
         sink.begin(tableHeader(options.output), format == RecordFormat::Tsv || format == RecordFormat::Csv);
     }
     const bool play = !options.headersOnly;
+    const bool archives = options.archives;
     const OutputFormat& format = options.output;
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
-            if (!sink.take(examineEntry(entry, play, format), entry.path)) break;
+            if (!sink.take(examineEntry(entry, play, format, archives), entry.path)) break;
         }
     } else {
-        ParallelScan scan(workers, scanWindow(workers.most, descriptors),
-                          [play, &format](const WalkEntry& entry) { return examineEntry(entry, play, format); });
+        ParallelScan scan(workers, scanWindow(workers.most, descriptors), [play, archives, &format](const WalkEntry& entry) {
+            return examineEntry(entry, play, format, archives);
+        });
         scan.run(walk, sink);
     }
     return sink.finish();

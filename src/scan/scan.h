@@ -16,6 +16,7 @@ struct ScanOptions {
     int jobs = 1;          // how many threads examine files; 0: as many as the storage keeps busy
     bool summary = false;  // a table of formats instead of records
     bool headersOnly = false;  // the headers' values alone, without the module player
+    bool archives = false;     // each archive's members examined too, each with a record of its own
     WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
     OutputFormat output;   // JSON Lines, a report for people, or a table
 };
@@ -23,8 +24,11 @@ struct ScanOptions {
 // Examines one entry of the walk: one open, one read of at most 1,084 bytes, and the reads
 // that the values past them need; with `play`, a module, or a file that no kind names, is read
 // whole for the module player too.
-// The result's line is the record in the output's format.
-ScanResult examineEntry(const WalkEntry& entry, bool play = true, const OutputFormat& output = {});
+// The result's line is the record in the output's format. With `archives`, an archive's or a
+// compressed file's members are examined as files of the same bytes would be, in results of
+// their own after the archive's, and those of the archives among them, to kMostNesting deep.
+ScanResult examineEntry(const WalkEntry& entry, bool play = true, const OutputFormat& output = {},
+                        bool archives = false);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
 // to `errors` only where it is a terminal apart from the records'.

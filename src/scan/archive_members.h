@@ -1,0 +1,97 @@
+// The members of an archive or a compressed file, as libarchive unpacks them from a byte source:
+// each member's name as stored, its size, time and bytes, within limits that bound what one
+// file may cost. Nothing is ever written anywhere: a member's name is data, never a path.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/byte_source.h"
+
+struct archive;
+
+namespace modpeek {
+
+// A member larger than this is not examined: its bytes are held in memory while it is, and the
+// module player takes no more either.
+constexpr std::uint64_t kMostMemberBytes = 64 * 1024 * 1024;
+// What the members of one file, with those of the archives inside it, may unpack to in all.
+constexpr std::uint64_t kMostUnpackedBytes = 1024 * 1024 * 1024;
+// Past its first 16 MiB, what a member unpacks to may not be more than 100 times what was read
+// of its archive meanwhile: a zip bomb's ratio is in the thousands, a module's seldom past ten.
+constexpr std::uint64_t kExpansionFloor = 16 * 1024 * 1024;
+constexpr std::uint64_t kMostExpansion = 100;
+// The entries of one file, with those of the archives inside it, folders and links among them.
+constexpr long kMostEntries = 65536;
+// How deep archives inside archives are opened: the members of a member of a member are
+// examined, and an archive among them is not opened.
+constexpr int kMostNesting = 3;
+
+// What one file's members have cost so far, shared by the archives inside it.
+struct UnpackBudget {
+    std::uint64_t unpacked = 0;
+    long entries = 0;
+};
+
+struct ArchiveMember {
+    std::string name;  // as stored, in whatever bytes; empty where the failure is the archive's rest
+    std::optional<std::uint64_t> size;
+    std::optional<FileTime> modified;
+    std::vector<std::uint8_t> bytes;  // the whole member, where it was examined
+    // Why the member's bytes were not examined; empty where they were.
+    std::string failure;
+    // The failure is of the rest of the archive, which could not be read past the members before
+    // it: there is no member to name.
+    bool rest = false;
+};
+
+// The members of the archive in `source`, a file of `size` bytes named `fileName`, in the order
+// they are stored. Folders, links and other entries without contents of their own are passed
+// over. A compressed file that is not an archive has one member, named as the file without its
+// last extension.
+class ArchiveMembers {
+public:
+    ArchiveMembers(ByteSource& source, std::uint64_t size, std::string_view fileName, UnpackBudget& budget,
+                   bool (*stopRequested)() = nullptr);
+    ~ArchiveMembers();
+    ArchiveMembers(const ArchiveMembers&) = delete;
+    ArchiveMembers& operator=(const ArchiveMembers&) = delete;
+
+    // The next member; false once there is none, or the work on the file is to end.
+    bool next(ArchiveMember& member);
+
+    // The archive's source, as libarchive pulls from it.
+    struct Source {
+        ByteSource* bytes;
+        std::uint64_t size;
+        std::uint64_t at = 0;
+        std::uint64_t pulled = 0;  // what was read of it in all, for the expansion ratio
+        std::vector<std::uint8_t> block{};
+    };
+
+private:
+    void readContents(ArchiveMember& member);
+    bool unpacked(std::size_t count, std::string& failure);
+    void passOver();
+    void endWith(std::string failure);
+    bool stopping() const { return stopRequested_ != nullptr && stopRequested_(); }
+
+    Source source_;
+    std::string rawName_;
+    UnpackBudget& budget_;
+    bool (*stopRequested_)();
+    struct archive* archive_;
+    // What the member being read unpacked to, and what had been read of the archive before it.
+    std::uint64_t memberUnpacked_ = 0;
+    std::uint64_t pulledBefore_ = 0;
+    std::string restFailure_;
+    bool ended_ = false;
+};
+
+// The kinds that are opened for their members.
+bool opensAsArchive(std::string_view kind);
+
+}  // namespace modpeek
