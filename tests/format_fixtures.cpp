@@ -94,25 +94,6 @@ std::uint32_t crc32Of(std::string_view bytes) {
 
 std::string le32Bytes(std::uint32_t value) { return Bytes(4).le32(0, value).str(); }
 
-// A zip archive of one member stored as it is, then a comment after the end record, which the
-// end record's search has to pass.
-std::string zipOfOne(std::string_view name, std::string_view data, std::string_view comment) {
-    const auto crc = crc32Of(data);
-    const auto size = static_cast<std::uint32_t>(data.size());
-    const auto nameLength = static_cast<std::uint32_t>(name.size());
-    // The local header: version 2.0, no flags, stored, 1980-01-01, the CRC and both sizes.
-    const std::string local = Bytes(30).text(0, "PK\x03\x04").le16(4, 20).le16(12, 0x21).le32(14, crc)
-                                  .le32(18, size).le32(22, size).le16(26, nameLength).str() + std::string(name);
-    const std::string central = Bytes(46).text(0, "PK\x01\x02").le16(4, 20).le16(6, 20).le16(14, 0x21)
-                                    .le32(16, crc).le32(20, size).le32(24, size).le16(28, nameLength).str() +
-                                std::string(name);
-    const auto centralAt = static_cast<std::uint32_t>(local.size() + data.size());
-    const std::string end = Bytes(22).text(0, "PK\x05\x06").le16(8, 1).le16(10, 1)
-                                .le32(12, static_cast<std::uint32_t>(central.size())).le32(16, centralAt)
-                                .le16(20, static_cast<std::uint32_t>(comment.size())).str();
-    return local + std::string(data) + central + end + std::string(comment);
-}
-
 // A gzip file of the data in one stored deflate block, its name in the header.
 std::string gzipOf(std::string_view name, std::string_view data) {
     const auto size = static_cast<std::uint32_t>(data.size());
@@ -156,6 +137,31 @@ std::string tarOfOne(std::string_view name, std::string_view data) {
     return header.str() + std::string(data) + std::string(padded - data.size(), '\0') + std::string(1024, '\0');
 }
 
+// CRC-16 as LHA keeps it: the polynomial 0x8005, its bits reflected, from 0.
+std::uint32_t crc16Of(std::string_view bytes) {
+    std::uint32_t crc = 0;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+// An LHA archive of one member at header level 0: the header's size past its first two bytes
+// and their sum, "-lh0-" (stored), the sizes, time, attribute, level, the name after its
+// length, the data's CRC-16, then the data and the zero byte that ends the archive.
+std::string lhaOfOne(std::string_view name, std::string_view data) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    std::string header = Bytes(22).u8(0, 22 + nameLength).text(2, "-lh0-").le32(7, size).le32(11, size)
+                             .le32(15, 0x5A210000).u8(19, 0x20).u8(21, nameLength).str() +
+                         std::string(name) + Bytes(2).le16(0, crc16Of(data)).str();
+    unsigned sum = 0;
+    for (std::size_t i = 2; i < header.size(); ++i) sum += static_cast<unsigned char>(header[i]);
+    header[1] = static_cast<char>(sum & 0xFF);
+    return header + std::string(data) + std::string(1, '\0');
+}
+
 void addArchiveFixtures(std::vector<KindFixture>& f) {
     const std::string module = "IMPM" + std::string(60, '\0');
     f.push_back({"member.zip", zipOfOne("song.it", module, "Made by hand"), "ZIP Archive", "zip-archive",
@@ -170,12 +176,7 @@ void addArchiveFixtures(std::vector<KindFixture>& f) {
                  {}});
     f.push_back({"long.zst", zstdOf(std::string(300, 'x'), 2), "Zstandard File", "zstd-file",
                  R"({"uncompressed_size":300})", 0, {}});
-    // Level 0: the header's size and checksum, "-lh0-" (stored), the sizes, time, attribute,
-    // level, the name after its length, its CRC-16, then the data.
-    f.push_back({"song.lzh",
-                 Bytes(22).u8(0, 20 + 7).text(2, "-lh0-").le32(7, 64).le32(11, 64).u8(21, 7).str() + "song.it" +
-                     std::string(2, '\0') + module,
-                 "LHA Archive", "lha-archive", "{}", 0, {}});
+    f.push_back({"song.lzh", lhaOfOne("song.it", module), "LHA Archive", "lha-archive", "{}", 0, {}});
     // The signature, version 0.4, then the start header's CRC, the next header's offset, size
     // and CRC: here none.
     f.push_back({"empty.7z", Bytes(32).text(0, "7z\xBC\xAF\x27\x1C").u8(7, 4).str(), "7z Archive", "7z-archive",
@@ -1214,6 +1215,23 @@ std::vector<KindFixture> makeFixtures() {
 }
 
 }  // namespace
+
+std::string zipOfOne(std::string_view name, std::string_view data, std::string_view comment) {
+    const auto crc = crc32Of(data);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    // The local header: version 2.0, no flags, stored, 1980-01-01, the CRC and both sizes.
+    const std::string local = Bytes(30).text(0, "PK\x03\x04").le16(4, 20).le16(12, 0x21).le32(14, crc)
+                                  .le32(18, size).le32(22, size).le16(26, nameLength).str() + std::string(name);
+    const std::string central = Bytes(46).text(0, "PK\x01\x02").le16(4, 20).le16(6, 20).le16(14, 0x21)
+                                    .le32(16, crc).le32(20, size).le32(24, size).le16(28, nameLength).str() +
+                                std::string(name);
+    const auto centralAt = static_cast<std::uint32_t>(local.size() + data.size());
+    const std::string end = Bytes(22).text(0, "PK\x05\x06").le16(8, 1).le16(10, 1)
+                                .le32(12, static_cast<std::uint32_t>(central.size())).le32(16, centralAt)
+                                .le16(20, static_cast<std::uint32_t>(comment.size())).str();
+    return local + std::string(data) + central + end + std::string(comment);
+}
 
 const std::vector<KindFixture>& kindFixtures() {
     static const std::vector<KindFixture> fixtures = makeFixtures();

@@ -54,6 +54,10 @@ struct KindFixture {
     std::vector<std::string> heldAtCut;  // ...and the keys that keep their values there
 };
 
+// A zip archive of one member stored as it is, then a comment after the end record, which the
+// end record's search has to pass.
+std::string zipOfOne(std::string_view name, std::string_view data, std::string_view comment = {});
+
 // One or more files of each kind.
 const std::vector<KindFixture>& kindFixtures();
 // A fixture as the fuzz targets take an input: one byte of name length, the name (at most 127

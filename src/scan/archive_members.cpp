@@ -198,10 +198,11 @@ void ArchiveMembers::readContents(ArchiveMember& member) {
         if (read == 0) break;
         if (read < 0) {
             member.failure = errorOf(archive_, "the member could not be unpacked");
-            if (read == ARCHIVE_FATAL) endWith("the rest of the archive could not be read");
+            // The member's failure tells why the archive ends there.
+            if (read == ARCHIVE_FATAL) ended_ = true;
             break;
         }
-        if (!unpacked(static_cast<std::size_t>(read), member.failure) || stopping()) break;
+        if (!unpacked(static_cast<std::size_t>(read), member.failure, true) || stopping()) break;
     }
     if (member.failure.empty()) {
         member.size = member.bytes.size();
@@ -211,8 +212,8 @@ void ArchiveMembers::readContents(ArchiveMember& member) {
 }
 
 // Counts what a member unpacked to against the file's limits, and says why it must end where
-// it passed one.
-bool ArchiveMembers::unpacked(std::size_t count, std::string& failure) {
+// it passed one; the expansion ratio only for a member being examined.
+bool ArchiveMembers::unpacked(std::size_t count, std::string& failure, bool examined) {
     budget_.unpacked += count;
     memberUnpacked_ += count;
     if (budget_.unpacked > kMostUnpackedBytes) {
@@ -222,7 +223,7 @@ bool ArchiveMembers::unpacked(std::size_t count, std::string& failure) {
     }
     // What was read of the archive while the member unpacked, give or take one read.
     const std::uint64_t packed = source_.pulled - pulledBefore_ + kReadSize;
-    if (memberUnpacked_ > kExpansionFloor && memberUnpacked_ / kMostExpansion > packed) {
+    if (examined && memberUnpacked_ > kExpansionFloor && memberUnpacked_ / kMostExpansion > packed) {
         failure = "unpacks to more than 100 times its packed size: not examined";
         return false;
     }
@@ -230,7 +231,7 @@ bool ArchiveMembers::unpacked(std::size_t count, std::string& failure) {
 }
 
 // The rest of a member that is not examined: passed over where that costs nothing, else
-// unpacked and thrown away within the file's limits, for a compressed stream has no other way
+// unpacked and thrown away within the file's 1 GiB, for a compressed stream has no other way
 // to its next member.
 void ArchiveMembers::passOver() {
     if (ended_) return;
@@ -247,10 +248,7 @@ void ArchiveMembers::passOver() {
             if (read == ARCHIVE_FATAL) endWith(errorOf(archive_, "the archive could not be read"));
             return;
         }
-        if (!unpacked(static_cast<std::size_t>(read), failure)) {
-            if (!ended_) endWith("the archive unpacks to more than 100 times its packed size: the rest is not read");
-            return;
-        }
+        if (!unpacked(static_cast<std::size_t>(read), failure, false)) return;
         if (stopping()) return;
     }
 }

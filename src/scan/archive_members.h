@@ -74,7 +74,7 @@ public:
 
 private:
     void readContents(ArchiveMember& member);
-    bool unpacked(std::size_t count, std::string& failure);
+    bool unpacked(std::size_t count, std::string& failure, bool examined);
     void passOver();
     void endWith(std::string failure);
     bool stopping() const { return stopRequested_ != nullptr && stopRequested_(); }

@@ -132,6 +132,12 @@ void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std
 
 }  // namespace
 
+void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path, bool play,
+                    const OutputFormat& output) {
+    MemberScan scan{path, play, output, {}, {}};
+    addMembers(archive, source, size, path, scan);
+}
+
 ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output, bool archives) {
     if (!entry.failure.empty()) {
         if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
@@ -154,10 +160,7 @@ ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& o
             writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                             context);
         });
-        if (archives && opensAsArchive(kind)) {
-            MemberScan scan{entry.path, play, output, {}, {}};
-            addMembers(result, file, start.fileSize, entry.path, scan);
-        }
+        if (archives && opensAsArchive(kind)) examineMembers(result, file, start.fileSize, entry.path, play, output);
         return result;
     } catch (const AppError& error) {
         if (entry.listed && error.systemError() == ENOENT) return vanishedResult();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_source.h"
 #include "scan/record_layout.h"
 #include "scan/result_sink.h"
 #include "scan/walk.h"
@@ -29,6 +30,11 @@ struct ScanOptions {
 // their own after the archive's, and those of the archives among them, to kMostNesting deep.
 ScanResult examineEntry(const WalkEntry& entry, bool play = true, const OutputFormat& output = {},
                         bool archives = false);
+
+// The records of the members of the archive in `source`, a file of `size` bytes at `path`,
+// added to the archive's result, each followed by those of its own members.
+void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path, bool play,
+                    const OutputFormat& output);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
 // to `errors` only where it is a terminal apart from the records'.

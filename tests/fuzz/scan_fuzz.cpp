@@ -2,7 +2,8 @@
 // Input: one byte n, then n bytes of path, then the file's first bytes. Every record must be one
 // line of valid JSON, in valid UTF-8, with no control character but its line feed; what a
 // person sees of the path on a terminal is as safe, and so are the record's text report, at a
-// width of the input's choosing and in colour, and its tables' rows.
+// width of the input's choosing and in colour, and its tables' rows. An archive's members are
+// examined too, and each of their records must be the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include "scan/json_line.h"
 #include "scan/progress.h"
 #include "scan/record.h"
+#include "scan/archive_members.h"
 #include "scan/record_layout.h"
+#include "scan/scan.h"
 #include "scan/text_report.h"
 #include "screen/output.h"
 #include "terminal_safety.h"
@@ -121,9 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The module player reads every file it may take for a module, as the scan has it by default.
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
+    std::string_view kind;
+    context.kind = &kind;
     BothWriters writers;
     modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
     checkLine(std::move(writers.line).finish());
+    if (modpeek::opensAsArchive(kind)) {
+        modpeek::ScanResult archive;
+        modpeek::examineMembers(archive, rest, fileSize, path, true, modpeek::OutputFormat{});
+        for (const modpeek::ScanResult& member : archive.members) checkLine(member.line);
+    }
     checkLaidOut(writers.fields, 20 + data[0] % 100);
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     checkShown(path);
