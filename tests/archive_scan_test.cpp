@@ -172,6 +172,23 @@ TEST(ArchiveScanTest, MemberNamesAreToldAsStoredAndNeverOpened) {
     EXPECT_EQ(left, ".\n./in\n./in/a\n./in/a/b\n./in/a/b/0.zip\n./in/a/b/1.zip\n./in/a/b/2.zip\n./in/a/b/3.zip\n");
 }
 
+// 7z keeps its names in UTF-16, which libarchive turns into the locale's bytes: the scan's
+// names are UTF-8 in the C locale too.
+TEST(ArchiveScanTest, NamesAreUtf8WhateverTheLocale) {
+    ASSERT_EQ(std::system("command -v 7z >/dev/null"), 0) << "p7zip-full is needed";
+    const testing::TempDir dir;
+    dir.write("Gr\xC3\xBC\xC3\x9F.it", song());
+    run("7z a -bd names.7z Gr*.it && tar cf names.tar Gr*.it", dir.path());
+    for (const char* archive : {"names.7z", "names.tar"}) {
+        const testing::Process scan = testing::runExecutable(
+            {"-z", archive}, {.program = testing::scanExecutablePath(), .directory = dir.path(),
+                              .environment = {"LC_ALL=C", "LANG=C"}});
+        const std::vector<std::string> lines = testing::linesOf(scan.output);
+        ASSERT_EQ(lines.size(), 2u) << archive << scan.errors;
+        EXPECT_EQ(Record::parse(lines[1])["member"], "Gr\xC3\xBC\xC3\x9F.it") << archive;
+    }
+}
+
 TEST(ArchiveScanTest, ArchivesInsideArchivesAreOpenedThreeDeep) {
     ASSERT_EQ(std::system("command -v zip >/dev/null"), 0) << "zip is needed";
     const testing::TempDir dir;
