@@ -267,6 +267,12 @@ TEST(ArchiveScanTest, ACutArchiveEndsInAnError) {
     EXPECT_EQ(scan.records[9]["member"], "song.it");
     EXPECT_TRUE(scan.records[9]["error"].is_string());
     EXPECT_EQ(scan.status, 1);
+    // A table has no column for the reasons: they are told on standard error, with the member.
+    const testing::Process table = testing::runExecutable({"-z", "--format=tsv", "-j1", "data.tar", "header.tar"},
+                                                          {.program = testing::scanExecutablePath(),
+                                                           .directory = dir.path()});
+    EXPECT_EQ(table.errors, "modpeek-scan: data.tar: song.it: " + scan.records[3]["error"].get<std::string>() +
+                                "\nmodpeek-scan: header.tar: " + scan.records[7]["error"].get<std::string>() + "\n");
 }
 
 TEST(ArchiveScanTest, TheSummaryCountsArchivesAndMembers) {

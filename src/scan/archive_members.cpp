@@ -146,7 +146,7 @@ bool ArchiveMembers::next(ArchiveMember& member) {
     const Utf8Names names;
     while (!ended_ && !stopping()) {
         if (budget_.entries >= kMostEntries) {
-            endWith("more than 65,536 members: the rest of the archive is not read");
+            endWith("more than 65,536 entries: the rest of the archive is not read");
             return next(member);
         }
         struct archive_entry* entry = nullptr;

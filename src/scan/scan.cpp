@@ -82,6 +82,17 @@ struct MemberScan {
 void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view fileName,
                 MemberScan& scan);
 
+// A member's failure as standard error tells it after the archive's path: "song.it: encrypted",
+// the names of archives inside archives joined by "/".
+std::string failureInMember(const MemberNames& names, std::string_view reason) {
+    std::string told;
+    for (const std::optional<std::string>& name : names) {
+        if (name) told += *name + '/';
+    }
+    if (!told.empty()) told.back() = ':';
+    return told.empty() ? std::string(reason) : told + ' ' + std::string(reason);
+}
+
 // A member's record, and those of its own members where it is an archive not nested too deep.
 ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
     const FileStamp stamp{member.modified};
@@ -90,7 +101,7 @@ ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
         result.line = recordIn(scan.output, [&](RecordWriter& writer) {
             writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp);
         });
-        result.failure = reason;
+        result.failure = failureInMember(scan.names, reason);
         return result;
     };
     if (!member.failure.empty()) return failed(member.failure);
