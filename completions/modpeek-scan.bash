@@ -31,8 +31,8 @@ _modpeek_scan() {
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--format= --fields= --width= --color= --jobs= --max-depth=
-            --files0-from= --files-from= --follow --one-file-system --summary --headers-only --help --version
-            -L -x -j -h -V" -- "$cur")
+            --files0-from= --files-from= --follow --one-file-system --summary --headers-only --archives --help
+            --version -L -x -z -j -h -V" -- "$cur")
         [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shells, CompletionTest,
     ::testing::Values(
         CompletionCase{"BashOption", "bash", bashOffers("modpeek-scan", "modpeek-scan --for", 1), "--format=\n"},
+        CompletionCase{"BashArchives", "bash", bashOffers("modpeek-scan", "modpeek-scan --arc", 1), "--archives\n"},
+        CompletionCase{"FishArchives", "fish", fishOffers("modpeek-scan", "modpeek-scan --arc"), "--archives\n"},
         CompletionCase{"BashFormat", "bash", bashOffers("modpeek-scan", "modpeek-scan --format = t", 3),
                        "text\ntsv\n"},
         CompletionCase{"BashFormatInOneWord", "bash", bashOffers("modpeek-scan", "modpeek-scan --format=c", 1),
