@@ -1,6 +1,7 @@
 // The scan's -z: each member of an archive or compressed file recorded as a file of the same
 // bytes, archives made with Debian's own tools, and the bounds on what a member may cost.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -176,6 +177,10 @@ TEST(ArchiveScanTest, MemberNamesAreToldAsStoredAndNeverOpened) {
 // names are UTF-8 in the C locale too.
 TEST(ArchiveScanTest, NamesAreUtf8WhateverTheLocale) {
     ASSERT_EQ(std::system("command -v 7z >/dev/null"), 0) << "p7zip-full is needed";
+    // A program of another machine run under an emulator cannot read this machine's locale files.
+    const locale_t utf8 = ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "this system has no C.UTF-8 locale";
+    ::freelocale(utf8);
     const testing::TempDir dir;
     dir.write("Gr\xC3\xBC\xC3\x9F.it", song());
     run("7z a -bd names.7z Gr*.it && tar cf names.tar Gr*.it", dir.path());

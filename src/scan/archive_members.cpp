@@ -158,10 +158,12 @@ bool ArchiveMembers::next(ArchiveMember& member) {
         }
         ++budget_.entries;
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
+        // A name that libarchive could not give in the locale's bytes, as where the system has
+        // no UTF-8 locale, is empty rather than made up.
         const char* name = archive_entry_pathname(entry);
         if (name == nullptr) name = archive_entry_pathname_utf8(entry);
         const bool raw = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
-        member.name = raw || name == nullptr ? rawName_ : std::string(name);
+        member.name = raw ? rawName_ : name != nullptr ? std::string(name) : std::string();
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
             member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
         }
