@@ -68,9 +68,9 @@ std::map<std::string, Record> byName(const std::vector<Record>& records) {
 }
 
 TEST(ArchiveScanTest, EachMemberIsRecordedAsAFileOfTheSameBytes) {
-    ASSERT_EQ(std::system("command -v zip && command -v 7z && command -v bzip2 && command -v xz && command -v zstd >/dev/null"),
-              0)
-        << "zip, p7zip-full, bzip2, xz-utils and zstd are needed";
+    for (const char* tool : {"zip", "7z", "bzip2", "xz", "zstd"}) {
+        ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0) << tool << " is needed";
+    }
     const testing::TempDir dir;
     const std::vector<std::string> names = plantSongs(dir);
     const std::string first = names.front();

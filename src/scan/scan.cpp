@@ -199,9 +199,10 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
             if (!sink.take(examineEntry(entry, play, format, archives), entry.path)) break;
         }
     } else {
-        ParallelScan scan(workers, scanWindow(workers.most, descriptors), [play, archives, &format](const WalkEntry& entry) {
+        const auto examine = [play, archives, &format](const WalkEntry& entry) {
             return examineEntry(entry, play, format, archives);
-        });
+        };
+        ParallelScan scan(workers, scanWindow(workers.most, descriptors), examine);
         scan.run(walk, sink);
     }
     return sink.finish();
