@@ -115,7 +115,7 @@ TEST(ArchiveScanTest, EachMemberIsRecordedAsAFileOfTheSameBytes) {
     }
 }
 
-// The archives laid out by hand, one of them LHA, which no Debian tool writes.
+// The archives laid out by hand, one of them LHA, which Debian's lhasa only reads.
 TEST(ArchiveScanTest, TheHandMadeArchivesHoldTheirModule) {
     const testing::TempDir dir;
     const std::string module = "IMPM" + std::string(60, '\0');
@@ -217,14 +217,17 @@ TEST(ArchiveScanTest, ArchivesInsideArchivesAreOpenedThreeDeep) {
 }
 
 // A member too large or expanding too far, and an encrypted one, get error records, and the
-// members after them are still examined.
-TEST(ArchiveScanTest, MembersPastTheBoundsAreErrorsAndTheRestGoesOn) {
+// members after them are still examined; an archive whose members all unpack past measure ends
+// where that is found.
+TEST(ArchiveScanTest, MembersPastTheBoundsAreErrors) {
     ASSERT_EQ(std::system("command -v zip >/dev/null"), 0) << "zip is needed";
     const testing::TempDir dir;
     dir.write("song.it", song());
-    run("head -c 20971520 /dev/zero > zeros && head -c 70000000 /dev/zero > large && "
-        "zip -q bomb.zip zeros song.it && tar czf large.tar.gz large song.it && "
-        "zip -q -P secret locked.zip zeros && zip -q locked.zip song.it && rm zeros large",
+    // The large member is of random bytes: a bomb of its size would end the whole archive.
+    run("head -c 20971520 /dev/zero > zeros && head -c 1000000 /dev/urandom > random && "
+        "for i in $(seq 70); do cat random; done > large && "
+        "zip -q bomb.zip zeros song.it && tar cf - large song.it | gzip -1 > large.tar.gz && "
+        "zip -q -P secret locked.zip zeros && zip -q locked.zip song.it && rm zeros random large",
         dir.path());
     struct Case {
         const char* archive;
@@ -247,6 +250,13 @@ TEST(ArchiveScanTest, MembersPastTheBoundsAreErrorsAndTheRestGoesOn) {
         EXPECT_EQ(scan.records[2]["kind"], "impulse-tracker-module") << c.archive;
         EXPECT_EQ(scan.status, 1) << c.archive;
     }
+    run("truncate -s 200M zeros && tar cf - zeros song.it | gzip -1 > bomb.tar.gz && rm zeros", dir.path());
+    const Scan bomb = scanOf({"-z", "bomb.tar.gz"}, dir.path());
+    ASSERT_EQ(bomb.records.size(), 3u) << bomb.errors;
+    EXPECT_EQ(bomb.records[1]["error"], "larger than 64 MiB: not examined");
+    EXPECT_EQ(bomb.records[2]["member"], nullptr);
+    EXPECT_EQ(bomb.records[2]["error"],
+              "the archive unpacks to more than 100 times its packed size: the rest is not read");
 }
 
 // A cut archive: the members before the cut, then an error record, for the member cut inside

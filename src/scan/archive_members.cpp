@@ -214,10 +214,11 @@ void ArchiveMembers::readContents(ArchiveMember& member) {
 }
 
 // Counts what a member unpacked to against the file's limits, and says why it must end where
-// it passed one; the expansion ratio only for a member being examined.
+// it passed one: the member's own expansion, for a member being examined, then the archive's.
 bool ArchiveMembers::unpacked(std::size_t count, std::string& failure, bool examined) {
     budget_.unpacked += count;
     memberUnpacked_ += count;
+    archiveUnpacked_ += count;
     if (budget_.unpacked > kMostUnpackedBytes) {
         failure = "the archive unpacks to more than 1 GiB: not examined";
         endWith("the archive unpacks to more than 1 GiB: the rest is not read");
@@ -227,6 +228,13 @@ bool ArchiveMembers::unpacked(std::size_t count, std::string& failure, bool exam
     const std::uint64_t packed = source_.pulled - pulledBefore_ + kReadSize;
     if (examined && memberUnpacked_ > kExpansionFloor && memberUnpacked_ / kMostExpansion > packed) {
         failure = "unpacks to more than 100 times its packed size: not examined";
+        return false;
+    }
+    // A compressed stream has no way past a member but through it: one that expands past all
+    // measure would otherwise be unpacked to the last of the file's 1 GiB.
+    if (archiveUnpacked_ > kArchiveExpansionFloor && archiveUnpacked_ / kMostExpansion > source_.pulled) {
+        failure = "unpacks to more than 100 times its packed size: not examined";
+        endWith("the archive unpacks to more than 100 times its packed size: the rest is not read");
         return false;
     }
     return true;

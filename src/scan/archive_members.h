@@ -24,6 +24,9 @@ constexpr std::uint64_t kMostUnpackedBytes = 1024 * 1024 * 1024;
 // of its archive meanwhile: a zip bomb's ratio is in the thousands, a module's seldom past ten.
 constexpr std::uint64_t kExpansionFloor = 16 * 1024 * 1024;
 constexpr std::uint64_t kMostExpansion = 100;
+// And past its first 64 MiB, the same holds for all an archive unpacks to: where it does not,
+// the rest of the archive is not read.
+constexpr std::uint64_t kArchiveExpansionFloor = 64 * 1024 * 1024;
 // The entries of one file, with those of the archives inside it, folders and links among them.
 constexpr long kMostEntries = 65536;
 // How deep archives inside archives are opened: the members of a member of a member are
@@ -86,6 +89,7 @@ private:
     struct archive* archive_;
     // What the member being read unpacked to, and what had been read of the archive before it.
     std::uint64_t memberUnpacked_ = 0;
+    std::uint64_t archiveUnpacked_ = 0;  // by this archive, not those inside it
     std::uint64_t pulledBefore_ = 0;
     std::string restFailure_;
     bool ended_ = false;
