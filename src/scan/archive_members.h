@@ -89,8 +89,8 @@ private:
     struct archive* archive_;
     // What the member being read unpacked to, and what had been read of the archive before it.
     std::uint64_t memberUnpacked_ = 0;
-    std::uint64_t archiveUnpacked_ = 0;  // by this archive, not those inside it
     std::uint64_t pulledBefore_ = 0;
+    std::uint64_t archiveUnpacked_ = 0;  // by this archive, not those inside it
     std::string restFailure_;
     bool ended_ = false;
 };
