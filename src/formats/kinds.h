@@ -56,5 +56,8 @@ std::span<const KindDescriptor* const> kindTable();
 // What a file that matches no signature is.
 const KindDescriptor& unknownKind();
 
+// Whether the kind is an archive or a compressed file, whose members the scan may open.
+bool holdsMembers(const KindDescriptor& kind);
+
 
 }  // namespace modpeek

@@ -263,11 +263,4 @@ void ArchiveMembers::passOver() {
     }
 }
 
-bool opensAsArchive(std::string_view kind) {
-    static constexpr std::string_view kArchives[] = {"zip-archive", "gzip-file",  "bzip2-file",
-                                                     "xz-file",     "zstd-file",  "lha-archive",
-                                                     "7z-archive",  "rar-archive", "tar-archive"};
-    return std::find(std::begin(kArchives), std::end(kArchives), kind) != std::end(kArchives);
-}
-
 }  // namespace modpeek

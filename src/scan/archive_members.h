@@ -95,7 +95,4 @@ private:
     bool ended_ = false;
 };
 
-// The kinds that are opened for their members.
-bool opensAsArchive(std::string_view kind);
-
 }  // namespace modpeek

@@ -167,7 +167,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
         }
     }
     if (context.format != nullptr) *context.format = shownFormat;
-    if (context.kind != nullptr) *context.kind = kind.kind;
+    if (context.kind != nullptr) *context.kind = &kind;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
 }
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture/header_record.h"
+#include "formats/kinds.h"
 #include "formats/byte_source.h"
 #include "scan/record_writer.h"
 
@@ -55,7 +56,7 @@ struct RecordContext {
     // also handed whole to the player, for how long it plays and for the kinds only it reads.
     bool play = false;
     const MemberNames* member = nullptr;  // the member of an archive that the bytes are
-    std::string_view* kind = nullptr;      // takes the record's kind
+    const KindDescriptor** kind = nullptr;  // takes the record's kind
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});

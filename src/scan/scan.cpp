@@ -79,7 +79,7 @@ struct MemberScan {
     MemberNames names;  // of the archive being read, from the outermost in
 };
 
-void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view fileName,
+void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint64_t size, std::string_view fileName,
                 MemberScan& scan);
 
 // A member's failure as standard error tells it after the archive's path: "song.it: encrypted",
@@ -93,8 +93,9 @@ std::string failureInMember(const MemberNames& names, std::string_view reason) {
     return told.empty() ? std::string(reason) : told + ' ' + std::string(reason);
 }
 
-// A member's record, and those of its own members where it is an archive not nested too deep.
-ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
+// A member's record, then those of its own members where it is an archive not nested too deep,
+// each added to `records`.
+void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, MemberScan& scan) {
     const FileStamp stamp{member.modified};
     const auto failed = [&](std::string_view reason) {
         ScanResult result;
@@ -102,11 +103,11 @@ ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
             writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp);
         });
         result.failure = failureInMember(scan.names, reason);
-        return result;
+        records.push_back(std::move(result));
     };
     if (!member.failure.empty()) return failed(member.failure);
     ScanResult result;
-    std::string_view kind;
+    const KindDescriptor* kind = nullptr;
     RecordContext context{&result.format, &stamp, stopRequested};
     context.play = scan.play;
     context.member = &scan.names;
@@ -117,26 +118,20 @@ ScanResult memberResult(const ArchiveMember& member, MemberScan& scan) {
         writeFileRecord(writer, scan.path, std::span(member.bytes.data(), first), member.bytes.size(), &bytes,
                         context);
     });
-    if (opensAsArchive(kind)) {
-        if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");
-        addMembers(result, bytes, member.bytes.size(), member.name, scan);
-    }
-    return result;
+    if (!holdsMembers(*kind)) return records.push_back(std::move(result));
+    if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");
+    result.archive = true;
+    records.push_back(std::move(result));
+    addMembers(records, bytes, member.bytes.size(), member.name, scan);
 }
 
 // The archive's members' records, each followed by those of its own members.
-void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view fileName,
+void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint64_t size, std::string_view fileName,
                 MemberScan& scan) {
-    archive.archive = true;
     ArchiveMembers members(source, size, fileName, scan.budget, stopRequested);
     for (ArchiveMember member; members.next(member);) {
         scan.names.push_back(member.rest ? std::nullopt : std::optional<std::string>(member.name));
-        ScanResult result = memberResult(member, scan);
-        // A nested archive's members are lifted into the list, after their archive's record.
-        std::vector<ScanResult> inner = std::move(result.members);
-        result.members.clear();
-        archive.members.push_back(std::move(result));
-        for (ScanResult& each : inner) archive.members.push_back(std::move(each));
+        addMember(records, member, scan);
         scan.names.pop_back();
     }
 }
@@ -146,7 +141,8 @@ void addMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std
 void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path, bool play,
                     const OutputFormat& output) {
     MemberScan scan{path, play, output, {}, {}};
-    addMembers(archive, source, size, path, scan);
+    archive.archive = true;
+    addMembers(archive.members, source, size, path, scan);
 }
 
 ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output, bool archives) {
@@ -163,7 +159,7 @@ ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& o
         const FileStart& start = file.start();
         const FileStamp stamp{start.modified};
         ScanResult result;
-        std::string_view kind;
+        const KindDescriptor* kind = nullptr;
         RecordContext context{&result.format, &stamp, stopRequested};
         context.play = play;
         context.kind = &kind;
@@ -171,7 +167,7 @@ ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& o
             writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                             context);
         });
-        if (archives && opensAsArchive(kind)) examineMembers(result, file, start.fileSize, entry.path, play, output);
+        if (archives && holdsMembers(*kind)) examineMembers(result, file, start.fileSize, entry.path, play, output);
         return result;
     } catch (const AppError& error) {
         if (entry.listed && error.systemError() == ENOENT) return vanishedResult();

@@ -14,7 +14,6 @@
 #include "scan/json_line.h"
 #include "scan/progress.h"
 #include "scan/record.h"
-#include "scan/archive_members.h"
 #include "scan/record_layout.h"
 #include "scan/scan.h"
 #include "scan/text_report.h"
@@ -124,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The module player reads every file it may take for a module, as the scan has it by default.
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
-    std::string_view kind;
+    const modpeek::KindDescriptor* kind = nullptr;
     context.kind = &kind;
     BothWriters writers;
     modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
     checkLine(std::move(writers.line).finish());
-    if (modpeek::opensAsArchive(kind)) {
+    if (modpeek::holdsMembers(*kind)) {
         modpeek::ScanResult archive;
         modpeek::examineMembers(archive, rest, fileSize, path, true, modpeek::OutputFormat{});
         for (const modpeek::ScanResult& member : archive.members) checkLine(member.line);

@@ -196,4 +196,13 @@ extern const KindDescriptor rarArchive = {"rar-archive", "RAR Archive", {}, {}, 
 extern const KindDescriptor tarArchive = {"tar-archive", "tar Archive", {}, {}, tarSignature};
 
 }  // namespace kinds
+
+bool holdsMembers(const KindDescriptor& kind) {
+    static constexpr const KindDescriptor* kArchives[] = {
+        &kinds::zipArchive, &kinds::gzipFile,        &kinds::bzip2File,  &kinds::xzFile,     &kinds::zstdFile,
+        &kinds::lhaArchive, &kinds::sevenZipArchive, &kinds::rarArchive, &kinds::tarArchive,
+    };
+    return std::find(std::begin(kArchives), std::end(kArchives), &kind) != std::end(kArchives);
+}
+
 }  // namespace modpeek
