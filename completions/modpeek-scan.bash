@@ -9,7 +9,7 @@ _modpeek_scan() {
         option=$prev value=
     elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
         option=${COMP_WORDS[COMP_CWORD-2]} value=$cur
-    elif [[ $prev == --files-from || $prev == --files0-from ]]; then
+    elif [[ $prev == --files-from || $prev == --files0-from || $prev == --update ]]; then
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
     fi
@@ -19,19 +19,21 @@ _modpeek_scan() {
             --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$value") ;;
             --fields)
                 local keys="path kind format size modified title artist duration_seconds channels subsongs"
-                keys+=" orders patterns instruments samples sample_rate tracker message error truncated"
+                keys+=" orders patterns instruments samples sample_rate tracker message error truncated xxh128"
+                keys+=" music_hash inode device made_by"
                 local done=${value%,*}
                 [[ $done == "$value" ]] && done= || done+=,
                 mapfile -t COMPREPLY < <(compgen -P "$done" -W "$keys" -- "${value##*,}")
                 compopt -o nospace 2>/dev/null ;;
-            --files-from|--files0-from) mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
+            --files-from|--files0-from|--update) mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
             *) COMPREPLY=() ;;
         esac
         return
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--format= --fields= --width= --color= --jobs= --max-depth=
-            --files0-from= --files-from= --follow --one-file-system --summary --headers-only --archives --help
+            --files0-from= --files-from= --update= --follow --one-file-system --summary --headers-only --archives
+            --hash --help
             --version -L -x -z -j -h -V" -- "$cur")
         [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return

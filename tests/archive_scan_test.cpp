@@ -32,9 +32,11 @@ Scan scanOf(const std::vector<std::string>& arguments, const std::string& direct
     return scan;
 }
 
-// A record without what tells where its bytes lie and when they changed.
+// A record without what tells where its bytes lie and when they changed, and what made it.
 Record withoutPlace(Record record) {
-    for (const char* key : {"path", "path_bytes", "member", "member_bytes", "modified"}) record.erase(key);
+    for (const char* key : {"path", "path_bytes", "member", "member_bytes", "modified", "inode", "device", "made_by"}) {
+        record.erase(key);
+    }
     return record;
 }
 

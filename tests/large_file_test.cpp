@@ -97,7 +97,7 @@ TEST_P(LargeFileTest, BothProgramsSeeItAsASmallFileOfToday) {
     EXPECT_EQ(farRecord["size"], GetParam().size);
     EXPECT_EQ(farRecord["modified"], GetParam().modified == k2040 ? "2040-01-01T00:00:00Z" : "2020-01-01T00:00:00Z");
     EXPECT_EQ(small["modified"], "2020-01-01T00:00:00Z");
-    for (const char* key : {"size", "modified", "instrument_names", "sample_names", "expected_size", "truncated"}) {
+    for (const char* key : {"size", "modified", "inode", "instrument_names", "sample_names", "expected_size", "truncated"}) {
         farRecord.erase(key);
         small.erase(key);
     }

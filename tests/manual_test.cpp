@@ -159,5 +159,33 @@ TEST(ManualTest, TheViewersRecipeListsEveryKindInTheCLocale) {
     EXPECT_TRUE(lines.contains("./example.xm: Fast Tracker module")) << listing;
 }
 
+// The catalogue's recipes: the files held twice, and a module held both zipped and plain, error
+// records among the records.
+TEST(ManualTest, TheCataloguesRecipesFindTheFilesHeldTwice) {
+    ASSERT_TRUE(haveTools()) << "man and jq are needed for this test";
+    ASSERT_EQ(std::system("command -v zip >/dev/null"), 0) << "zip is needed for this test";
+    Collection collection;
+    const std::string mods = collection.dir.path() + "/mods";
+    std::filesystem::copy_file(mods + "/demo.it", mods + "/again.it");
+    ASSERT_EQ(std::system(("cd " + shellQuoted(mods) + " && zip -q -X demo.zip demo.it").c_str()), 0);
+    const Programs programs;
+    const std::string scanned = "modpeek-scan --hash -z missing . > ../catalogue.jsonl; cd .. && ";
+    const std::vector<std::string> page = rendered(MODPEEK_SCAN_MANUAL);
+    // One line of the page's, followed by a pipe to what the test reads.
+    const auto oneLine = [&](const std::string& first) {
+        std::string line = recipe(page, first, "catalogue.jsonl");
+        if (!line.empty()) line.pop_back();
+        return line;
+    };
+    const std::string twice =
+        programs.run(mods, scanned + oneLine("jq -s 'group_by(.xxh128) | map(select(length") +
+                               " | jq -c 'map(map(.path))'");
+    EXPECT_EQ(twice, "[[\"./again.it\",\"./demo.it\",\"./demo.zip\"]]\n") << twice;
+    const std::string zipped =
+        programs.run(mods, scanned + oneLine("jq -s 'group_by(.xxh128) | map(select(any") +
+                               " | jq -c .");
+    EXPECT_EQ(zipped, "[\"./again.it\",\"./demo.it\",\"./demo.zip\"]\n") << zipped;
+}
+
 }  // namespace
 }  // namespace modpeek

@@ -43,7 +43,7 @@ TEST(ProgramTest, HelpAndVersionAreOptionsAndDashDashLetsANameBeginWithDashes) {
     EXPECT_EQ(help.errors, "");
     const auto version = runExecutable({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "modpeek 0.2\n");
+    EXPECT_EQ(version.output, "modpeek 0.3\n");
 
     TempDir dir;
     dir.write("--help", "MThd");

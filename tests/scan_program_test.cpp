@@ -37,9 +37,11 @@ std::vector<ordered_json> recordsOf(const std::string& output) {
     return records;
 }
 
-// The record's line without its modification time, which is the test's own.
+// The record's line without its modification time, inode and device, which are the test's own,
+// and the version of the player that made it.
 std::string undated(const std::string& line) {
-    return std::regex_replace(line, std::regex(R"(,"modified":("[^"]*"|null))"), "");
+    const std::regex stamps(R"(,"modified":("[^"]*"|null)|,"inode":-?\d+,"device":-?\d+|,"made_by":"[^"]*")");
+    return std::regex_replace(line, stamps, "");
 }
 
 // A tree with many folders and files, hostile names among them, and things to pass over.
@@ -158,7 +160,7 @@ TEST(ScanProgramTest, ErrorRecordsWithManyWorkersStandWhereTheirPathsStand) {
     for (int i = 0; i < 300; ++i) {
         const std::string path = dir.path() + "/" + std::to_string(1000 + i) + ".it";
         if (i % 3 == 0) {
-            expected.push_back(R"({"path":")" + path + R"(","error":"No such file or directory","modified":null})");
+            expected.push_back(R"({"path":")" + path + R"(","error":"No such file or directory"})");
         } else {
             dir.write(std::to_string(1000 + i) + ".it", "IMPM");
             expected.push_back(path);
@@ -171,7 +173,7 @@ TEST(ScanProgramTest, ErrorRecordsWithManyWorkersStandWhereTheirPathsStand) {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i % 3 == 0) {
-            EXPECT_EQ(lines[i], expected[i]);
+            EXPECT_EQ(undated(lines[i]), expected[i]);
         } else {
             EXPECT_EQ(ordered_json::parse(lines[i])["path"], expected[i]);
         }
@@ -236,7 +238,7 @@ TEST(ScanProgramTest, HelpAndVersion) {
     for (const char* option : {"--version", "-V"}) {
         const auto version = scan({option});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.output, "modpeek-scan 0.2\n");
+        EXPECT_EQ(version.output, "modpeek-scan 0.3\n");
     }
 }
 

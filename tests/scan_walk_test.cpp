@@ -263,7 +263,10 @@ TEST(ScanWalkTest, AFolderMountedInsideItselfIsALoopAndTheWalkEnds) {
     EXPECT_EQ(scan.status, 1) << scan.errors;
     const std::vector<std::string> lines = testing::linesOf(scan.output);
     ASSERT_EQ(lines.size(), 2u) << scan.output;
-    EXPECT_EQ(lines[0], "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}");
+    nlohmann::ordered_json loop = nlohmann::ordered_json::parse(lines[0]);
+    EXPECT_EQ(loop.value("made_by", "").rfind("modpeek-scan ", 0), 0u) << lines[0];
+    loop.erase("made_by");
+    EXPECT_EQ(loop.dump(), "{\"path\":\"" + tree + "/inside\",\"error\":\"folder loop\",\"modified\":null}");
     const nlohmann::json song = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(song["path"], tree + "/song.it");
     EXPECT_EQ(song["kind"], "impulse-tracker-module");

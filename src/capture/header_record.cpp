@@ -155,6 +155,8 @@ int openRegularFile(int directory, const char* name, int openFlags, FileStatus* 
     if (found != nullptr) {
         found->size = static_cast<std::uint64_t>(status.st_size);
         found->modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+        found->inode = static_cast<std::uint64_t>(status.st_ino);
+        found->device = static_cast<std::uint64_t>(status.st_dev);
     }
     return file.release();
 }

@@ -111,10 +111,13 @@ struct FileTime {
     std::int64_t nanoseconds = 0;  // 0 to 999,999,999
 };
 
-// What the open of a capture learnt of the file: its length and when its contents last changed.
+// What the open of a capture learnt of the file: its length, when its contents last changed, and
+// the inode and device that tell it from a file of the same name put there since.
 struct FileStatus {
     std::uint64_t size = 0;
     FileTime modified;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
 };
 
 // Opens the entry `name` of the open folder `directory` for reading as captureHeaderAt does, and

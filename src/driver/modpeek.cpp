@@ -67,7 +67,7 @@ RenderStyle terminalStyle(const CommandLine& command) {
 RenderStyle pipeStyle(const CommandLine& command) { return {command.ascii, command.colour == Colour::Always}; }
 
 int tellVersion() {
-    const int error = writeAll(STDOUT_FILENO, "modpeek 0.2\n");
+    const int error = writeAll(STDOUT_FILENO, "modpeek 0.3\n");
     if (error == 0 || error == EPIPE) return kReported;
     writeAll(STDERR_FILENO, std::string("modpeek: cannot write the version: ") + std::strerror(error) + '\n');
     return kFailed;

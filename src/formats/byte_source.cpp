@@ -21,6 +21,8 @@ int openWithStart(int directory, const char* name, int openFlags, FileStart& sta
     const int fd = openCapturedFile(directory, name, openFlags, status);
     start.fileSize = status.size;
     start.modified = status.modified;
+    start.inode = status.inode;
+    start.device = status.device;
     return fd;
 }
 

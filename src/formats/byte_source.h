@@ -19,6 +19,8 @@ struct FileStart {
     std::size_t count = 0;       // how many the read delivered
     std::uint64_t fileSize = 0;  // the whole file's length
     FileTime modified;           // when its contents last changed
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
 };
 
 // Where a record reads past a file's first bytes: reads at any offset of a file held open.

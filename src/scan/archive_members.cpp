@@ -263,4 +263,6 @@ void ArchiveMembers::passOver() {
     }
 }
 
+std::string archiveReaderVersion() { return archive_version_string(); }
+
 }  // namespace modpeek

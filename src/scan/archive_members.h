@@ -34,6 +34,9 @@ constexpr long kMostEntries = 65536;
 constexpr int kMostNesting = 3;
 
 // What one file's members have cost so far, shared by the archives inside it.
+// The archive reader's name and version, "libarchive 3.6.2".
+std::string archiveReaderVersion();
+
 struct UnpackBudget {
     std::uint64_t unpacked = 0;
     long entries = 0;

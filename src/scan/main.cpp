@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kUsage = "Usage: modpeek-scan [OPTIONS] [PATH...]\n";
-constexpr const char* kVersion = "modpeek-scan 0.2\n";
 
 int usageError(const std::string& what) {
     modpeek::writeAll(STDERR_FILENO, "modpeek-scan: " + what + '\n' + kUsage + "Try 'modpeek-scan --help'.\n");
@@ -115,9 +114,16 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
                  "Read the headers alone: no module is played for its length or read by the player");
     app.add_flag("-z,--archives", options.archives,
                  "Open archives and compressed files: each member gets a record of its own after theirs");
+    app.add_option("--update", options.update,
+                   "Copy the records of files unchanged since the catalogue FILE was made (size, time, inode "
+                   "and device); examine the others")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--hash", options.hash,
+                 "Add xxh128, the XXH3 128-bit hash of each file's whole contents (with -z, of each member's)");
     describeOutput(app, given);
     app.set_help_flag("-h,--help", "Show this help and exit");
-    app.set_version_flag("-V,--version", std::string(kVersion, std::strlen(kVersion) - 1), "Show the version and exit");
+    app.set_version_flag("-V,--version", std::string(modpeek::kScanVersion), "Show the version and exit");
 }
 
 // The terminal's columns where the records go to one.
@@ -178,6 +184,13 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
         options.walk.maxDepth = static_cast<int>(value);
     }
     if (std::string why = outputProblem(app, given, options.output); !why.empty()) return why;
+    if (app.count("--update") > 0) {
+        if (options.update == "-") return "the catalogue cannot be standard input (--update)";
+        if (options.update.empty()) return "the catalogue's name is empty (--update)";
+        if (options.output.format != modpeek::RecordFormat::JsonLines && !options.summary) {
+            return "a catalogue is JSON Lines: --update writes no other format";
+        }
+    }
     // As find and fd do, the current folder where nothing is named.
     if (options.paths.empty() && given.lists0.empty() && given.lists.empty()) options.paths.push_back(".");
     return {};
@@ -215,7 +228,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         return tell(app.help());
     } catch (const CLI::CallForVersion&) {
-        return tell(kVersion);
+        return tell(std::string(modpeek::kScanVersion) + '\n');
     } catch (const CLI::ParseError& error) {
         return usageError(error.what());
     }

@@ -137,6 +137,13 @@ std::optional<PlayerReading> readModule(std::span<const std::uint8_t> file, Play
 
 }  // namespace
 
+std::string playerVersion() {
+    const char* version = openmpt_get_string("library_version");
+    std::string named = std::string("libopenmpt ") + (version != nullptr ? version : "");
+    openmpt_free_string(version);
+    return named;
+}
+
 std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
     // The library answers a refused allocation itself; this program's own, made for the
     // reading, end it here, the allowance gone by then.

@@ -62,6 +62,9 @@ bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize);
 // module of a hundred samples: they are not asked for where ours stand.
 enum class PlayerValues { PlayTime, All };
 
+// The player's name and version, "libopenmpt 0.6.9": another version may time a module otherwise.
+std::string playerVersion();
+
 // The player's reading of a whole file; none where it does not load it as a module.
 std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted);
 

@@ -8,6 +8,7 @@
 #include "formats/layout.h"
 #include "formats/modules/played_kinds.h"
 #include "identify/identify.h"
+#include "scan/content_hash.h"
 #include "scan/json_line.h"
 #include "scan/parallel_scan.h"
 #include "scan/played_values.h"
@@ -84,9 +85,41 @@ void addStamp(RecordWriter& line, const FileStamp* stamp) {
     } else {
         line.add("modified", Value{});
     }
+    if (stamp->identity) {
+        line.add("inode", static_cast<std::int64_t>(stamp->identity->inode));
+        line.add("device", static_cast<std::int64_t>(stamp->identity->device));
+    }
+}
+
+// The file already read whole for the player is hashed as it is held; any other is read again
+// from the start.
+void addContentHash(RecordWriter& line, const Played& played, std::span<const std::uint8_t> bytes,
+                    std::uint64_t fileSize, ByteSource* rest, bool (*stopRequested)()) {
+    std::optional<std::string> hash;
+    if (played.file) {
+        hash = xxh128Of(played.file->bytes);
+    } else if (bytes.size() == fileSize) {
+        hash = xxh128Of(bytes);
+    } else if (rest != nullptr) {
+        hash = xxh128Of(*rest, fileSize, stopRequested);
+    }
+    line.add("xxh128", valueOf(hash));
+}
+
+void addMadeBy(RecordWriter& line, std::string_view madeBy) {
+    if (!madeBy.empty()) line.addText("made_by", madeBy);
 }
 
 }  // namespace
+
+std::string failureInMember(const MemberNames& names, std::string_view reason) {
+    std::string told;
+    for (const std::optional<std::string>& name : names) {
+        if (name) told += *name + '/';
+    }
+    if (!told.empty()) told.back() = ':';
+    return told.empty() ? std::string(reason) : told + ' ' + std::string(reason);
+}
 
 std::optional<std::string> rfc3339(FileTime time) {
     using namespace std::chrono;
@@ -152,6 +185,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
     addStamp(line, context.stamp);
+    if (context.hash) addContentHash(line, played, bytes, fileSize, rest, context.stopRequested);
     if (playedKind != nullptr) {
         addPlayerReading(line, *played.reading);
     } else {
@@ -166,6 +200,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
             addPlayTime(line, kind, played.reading);
         }
     }
+    addMadeBy(line, context.madeBy);
     if (context.format != nullptr) *context.format = shownFormat;
     if (context.kind != nullptr) *context.kind = &kind;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();
@@ -178,19 +213,28 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
     return std::move(line).finish();
 }
 
-void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp) {
+void writeRecordEnd(RecordWriter& line, std::optional<std::size_t> memberRecords, std::string_view madeBy) {
+    if (memberRecords) line.add("member_records", static_cast<std::int64_t>(*memberRecords));
+    addMadeBy(line, madeBy);
+}
+
+void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp,
+                      std::string_view madeBy) {
     addPath(line, path);
     line.addText("error", reason);
     addStamp(line, stamp);
+    addMadeBy(line, madeBy);
 }
 
 void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
-                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp) {
+                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp,
+                            std::string_view madeBy) {
     addPath(line, path);
     addMember(line, &member);
     line.addText("error", reason);
     line.add("size", valueOf(size));
     addStamp(line, &stamp);
+    addMadeBy(line, madeBy);
 }
 
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp) {

@@ -24,8 +24,16 @@ using Record = nlohmann::ordered_json;
 // `error`), the time its contents last changed in RFC 3339 and UTC, with the digits of the
 // fraction the file system keeps; null where it could not be read or lies outside the years
 // 0 to 9999.
+//
+// A file's own record (not a member's) tells `inode` and `device` after it too, by which a
+// later scan knows the file for the same one, unchanged, and copies its record.
+struct FileIdentity {
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+};
 struct FileStamp {
     std::optional<FileTime> modified;
+    std::optional<FileIdentity> identity = {};
 };
 
 // Where a record is of a member of an archive, `member`, after `path`: the member's name, or
@@ -33,6 +41,10 @@ struct FileStamp {
 // stored; one that is not valid UTF-8 makes `member_bytes` follow, the same names in base64.
 // No name stands for the rest of an archive that could not be read, with no member to name.
 using MemberNames = std::vector<std::optional<std::string>>;
+
+// A member's failure as standard error tells it after the archive's path: "song.it: encrypted",
+// the names of archives inside archives joined by "/".
+std::string failureInMember(const MemberNames& names, std::string_view reason);
 
 // The record of a file from its one capture, the bytes the read delivered of a file of
 // `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
@@ -57,6 +69,12 @@ struct RecordContext {
     bool play = false;
     const MemberNames* member = nullptr;  // the member of an archive that the bytes are
     const KindDescriptor** kind = nullptr;  // takes the record's kind
+    // Whether `xxh128` follows `modified`: the XXH3 128-bit hash of the whole file, by which the
+    // same file is found under another name; null where the file could not be read whole.
+    bool hash = false;
+    // Where given, `made_by` ends the record: the program, its version, the options that change
+    // records and the libraries that read for it, without which a later scan does not copy it.
+    std::string_view madeBy = {};
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});
@@ -67,13 +85,20 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);
 
+// The end of a record whose context gave no `madeBy`: where the file's members were examined,
+// `member_records`, how many records of its members follow it (a catalogue that lost some of
+// them is told by it); then `made_by`.
+void writeRecordEnd(RecordWriter& line, std::optional<std::size_t> memberRecords, std::string_view madeBy);
+
 // The record of a path that could not be examined, with the system's words for why.
 std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp = nullptr);
-void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp);
+void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp,
+                      std::string_view madeBy = {});
 // The record of a member of an archive that could not be examined: `size` after `error`, where
 // the archive states it, then `modified`.
 void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
-                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp);
+                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp,
+                            std::string_view madeBy = {});
 Record errorRecord(std::string_view path, std::string_view reason);
 
 // RFC 3339 in UTC ("2026-12-21T23:26:11.25Z"); none outside the years 0 to 9999.

@@ -17,6 +17,11 @@ void ResultSink::begin(std::string_view firstLines, bool failuresTold) {
     failuresTold_ = failuresTold;
 }
 
+void ResultSink::updating(std::uint64_t records) {
+    updating_ = true;
+    catalogued_ = records;
+}
+
 bool ResultSink::take(const ScanResult& result, std::string_view path) {
     if (interruption() != 0) return false;
     if (result.vanished) {
@@ -26,6 +31,13 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
     }
     count(result, path, files_);
     for (const ScanResult& member : result.members) count(member, path, members_);
+    const std::uint64_t records = 1 + result.members.size();
+    if (result.earlier == nullptr) {
+        examined_ += records;
+    } else {
+        reused_ += records;
+        if (copied_.insert(result.earlier).second) reusedOfCatalogue_ += records;
+    }
     if (!summary_ && buffer_.size() >= kFlushSize && !flush()) return false;
     progress_.update(files_ + errors_ + vanished_, members_, path);
     return true;
@@ -95,7 +107,7 @@ bool ResultSink::flush() {
 std::string ResultSink::summaryTable() const {
     std::vector<std::pair<std::string, long>> rows(counts_.begin(), counts_.end());
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::size_t width = std::string_view(vanished_ > 0 ? "Vanished" : "Errors").size();
+    std::size_t width = std::string_view(vanished_ > 0 || updating_ ? "Vanished" : "Errors").size();
     for (const auto& row : rows) width = std::max(width, row.first.size());
     const auto line = [width](std::string_view label, long count) {
         std::string text(label);
@@ -113,6 +125,11 @@ std::string ResultSink::summaryTable() const {
     }
     table += line("Errors", errors_);
     if (vanished_ > 0) table += line("Vanished", vanished_);
+    if (updating_) {
+        table += line("Reused", static_cast<long>(reused_));
+        table += line("Examined", static_cast<long>(examined_));
+        table += line("Dropped", static_cast<long>(catalogued_ - reusedOfCatalogue_));
+    }
     return table;
 }
 

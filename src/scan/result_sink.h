@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ScanResult {
     // An archive whose members were examined, and their records, which follow the archive's own.
     bool archive = false;
     std::vector<ScanResult> members{};
+    // Copied, with its members', from the earlier catalogue's result here.
+    const ScanResult* earlier = nullptr;
 };
 
 // Takes the results in walk order: writes the records, or counts the formats for the summary,
@@ -40,6 +43,9 @@ public:
     // What comes before the records, such as a table's header; with `failuresTold`, each error
     // record's reason is told on standard error too, for a table that has no column for it.
     void begin(std::string_view firstLines, bool failuresTold);
+    // The scan copies records from an earlier catalogue that keeps `records`: the summary tells
+    // how many were copied, how many made afresh, and how many of the earlier left out.
+    void updating(std::uint64_t records);
     // False once the output has gone: the scan ends there.
     bool take(const ScanResult& result, std::string_view path);
     // Writes what is left, or the summary, and tells how the scan ended.
@@ -72,6 +78,12 @@ private:
     std::vector<std::pair<std::string, long>> vanishedIn_;
     std::map<std::string, std::size_t> vanishedAt_;
     int writeError_ = 0;
+    bool updating_ = false;
+    std::uint64_t catalogued_ = 0;
+    std::uint64_t reused_ = 0;
+    std::uint64_t examined_ = 0;
+    std::uint64_t reusedOfCatalogue_ = 0;  // each earlier record once, however often copied
+    std::unordered_set<const ScanResult*> copied_;
 };
 
 }  // namespace modpeek

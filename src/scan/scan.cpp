@@ -14,9 +14,11 @@
 #include "scan/interruption.h"
 #include "scan/json_line.h"
 #include "scan/parallel_scan.h"
+#include "scan/player.h"
 #include "scan/record.h"
 #include "scan/result_sink.h"
 #include "scan/text_report.h"
+#include "screen/output.h"
 
 namespace modpeek {
 namespace {
@@ -31,13 +33,29 @@ WorkerCount workerCount(int jobs, std::uint64_t descriptors) {
     return {std::min(availableCores(), std::max(spare, 1)), std::max(spare, 1)};
 }
 
+// The entry's status as its open would see it, without opening it: links inside a folder are
+// not followed unless asked.
+bool statusOf(const WalkEntry& entry, struct stat& status) {
+    const int folder = entry.folder != nullptr ? entry.folder->fd() : AT_FDCWD;
+    const int flags = entry.folder != nullptr && !entry.follow ? AT_SYMLINK_NOFOLLOW : 0;
+    return !entry.name.empty() && ::fstatat(folder, entry.name.c_str(), &status, flags) == 0;
+}
+
 // The time of a file that could not be opened, where its name can still be looked at.
 FileStamp stampOfUnopened(const WalkEntry& entry) {
     struct stat status;
-    const int folder = entry.folder != nullptr ? entry.folder->fd() : AT_FDCWD;
-    const int flags = entry.folder != nullptr && !entry.follow ? AT_SYMLINK_NOFOLLOW : 0;
-    if (entry.name.empty() || ::fstatat(folder, entry.name.c_str(), &status, flags) != 0) return {};
-    return {FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}};
+    if (!statusOf(entry, status)) return {};
+    return {FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}, std::nullopt};
+}
+
+// The earlier catalogue's result for a file whose size, time, inode and device are those its
+// record tells: the file is not opened.
+const ScanResult* unchangedResult(const WalkEntry& entry, const Catalogue& catalogue) {
+    struct stat status;
+    if (!entry.failure.empty() || !statusOf(entry, status) || !S_ISREG(status.st_mode)) return nullptr;
+    const FileIdentity identity{static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_dev)};
+    return catalogue.unchanged(entry.path, static_cast<std::uint64_t>(status.st_size),
+                               FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}, identity);
 }
 
 // The record in the output's format: JSON Lines straight from the record's writer, the others
@@ -55,9 +73,9 @@ std::string recordIn(const OutputFormat& output, Write write) {
 }
 
 ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const FileStamp& stamp,
-                       const OutputFormat& output) {
-    std::string line =
-        recordIn(output, [&](RecordWriter& writer) { writeErrorRecord(writer, entry.path, reason, &stamp); });
+                       const Examining& how, const OutputFormat& output) {
+    std::string line = recordIn(
+        output, [&](RecordWriter& writer) { writeErrorRecord(writer, entry.path, reason, &stamp, how.madeBy); });
     return {std::move(line), {}, std::string(reason)};
 }
 
@@ -73,7 +91,7 @@ bool stopRequested() { return interruption() != 0; }
 // How the members of one file are examined, and what they have cost so far.
 struct MemberScan {
     std::string_view path;
-    bool play;
+    const Examining& how;
     const OutputFormat& output;
     UnpackBudget budget;
     MemberNames names;  // of the archive being read, from the outermost in
@@ -82,25 +100,14 @@ struct MemberScan {
 void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint64_t size, std::string_view fileName,
                 MemberScan& scan);
 
-// A member's failure as standard error tells it after the archive's path: "song.it: encrypted",
-// the names of archives inside archives joined by "/".
-std::string failureInMember(const MemberNames& names, std::string_view reason) {
-    std::string told;
-    for (const std::optional<std::string>& name : names) {
-        if (name) told += *name + '/';
-    }
-    if (!told.empty()) told.back() = ':';
-    return told.empty() ? std::string(reason) : told + ' ' + std::string(reason);
-}
-
 // A member's record, then those of its own members where it is an archive not nested too deep,
 // each added to `records`.
 void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, MemberScan& scan) {
-    const FileStamp stamp{member.modified};
+    const FileStamp stamp{member.modified, std::nullopt};
     const auto failed = [&](std::string_view reason) {
         ScanResult result;
         result.line = recordIn(scan.output, [&](RecordWriter& writer) {
-            writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp);
+            writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp, scan.how.madeBy);
         });
         result.failure = failureInMember(scan.names, reason);
         records.push_back(std::move(result));
@@ -109,7 +116,9 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
     ScanResult result;
     const KindDescriptor* kind = nullptr;
     RecordContext context{&result.format, &stamp, stopRequested};
-    context.play = scan.play;
+    context.play = scan.how.play;
+    context.hash = scan.how.hash;
+    context.madeBy = scan.how.madeBy;
     context.member = &scan.names;
     context.kind = &kind;
     MemoryFile bytes(member.bytes);
@@ -138,17 +147,24 @@ void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint6
 
 }  // namespace
 
-void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path, bool play,
-                    const OutputFormat& output) {
-    MemberScan scan{path, play, output, {}, {}};
+void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path,
+                    const Examining& how, const OutputFormat& output) {
+    MemberScan scan{path, how, output, {}, {}};
     archive.archive = true;
     addMembers(archive.members, source, size, path, scan);
 }
 
-ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& output, bool archives) {
+ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const OutputFormat& output) {
     if (!entry.failure.empty()) {
         if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
-        return errorResult(entry, entry.failure, FileStamp{}, output);
+        return errorResult(entry, entry.failure, FileStamp{}, how, output);
+    }
+    if (how.catalogue != nullptr) {
+        if (const ScanResult* earlier = unchangedResult(entry, *how.catalogue)) {
+            ScanResult copy = *earlier;
+            copy.earlier = earlier;
+            return copy;
+        }
     }
     try {
         // Inside a folder the name is opened as it stands, unless links are followed: a link
@@ -157,22 +173,39 @@ ScanResult examineEntry(const WalkEntry& entry, bool play, const OutputFormat& o
                               ? OpenedFile(entry.folder->fd(), entry.name.c_str(), entry.follow ? 0 : O_NOFOLLOW)
                               : OpenedFile(AT_FDCWD, entry.name.c_str());
         const FileStart& start = file.start();
-        const FileStamp stamp{start.modified};
+        const FileStamp stamp{start.modified, FileIdentity{start.inode, start.device}};
         ScanResult result;
         const KindDescriptor* kind = nullptr;
         RecordContext context{&result.format, &stamp, stopRequested};
-        context.play = play;
+        context.play = how.play;
+        context.hash = how.hash;
         context.kind = &kind;
         result.line = recordIn(output, [&](RecordWriter& writer) {
             writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                             context);
+            std::optional<std::size_t> memberRecords;
+            if (how.archives && holdsMembers(*kind)) {
+                examineMembers(result, file, start.fileSize, entry.path, how, output);
+                memberRecords = result.members.size();
+            }
+            writeRecordEnd(writer, memberRecords, how.madeBy);
         });
-        if (archives && holdsMembers(*kind)) examineMembers(result, file, start.fileSize, entry.path, play, output);
         return result;
     } catch (const AppError& error) {
         if (entry.listed && error.systemError() == ENOENT) return vanishedResult();
-        return errorResult(entry, error.reason(), stampOfUnopened(entry), output);
+        return errorResult(entry, error.reason(), stampOfUnopened(entry), how, output);
     }
+}
+
+std::string madeBy(const ScanOptions& options) {
+    std::string made(kScanVersion);
+    if (options.headersOnly) made += " --headers-only";
+    if (options.archives) made += " -z";
+    if (options.hash) made += " --hash";
+    std::string libraries;
+    if (!options.headersOnly) libraries = playerVersion();
+    if (options.archives) libraries += (libraries.empty() ? "" : ", ") + archiveReaderVersion();
+    return libraries.empty() ? made : made + " (" + libraries + ")";
 }
 
 ScanStatus runScan(const ScanOptions& options, int output, int errors) {
@@ -187,17 +220,27 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
         const RecordFormat format = options.output.format;
         sink.begin(tableHeader(options.output), format == RecordFormat::Tsv || format == RecordFormat::Csv);
     }
-    const bool play = !options.headersOnly;
-    const bool archives = options.archives;
+    Examining how{!options.headersOnly, options.archives, options.hash};
+    how.madeBy = madeBy(options);
+    Catalogue catalogue;
+    if (!options.update.empty()) {
+        std::string error;
+        std::string notice;
+        if (!catalogue.read(options.update, how.madeBy, error, notice)) {
+            writeAll(errors, failureNotice("modpeek-scan", options.update, error + " (--update)"));
+            return kScanErrors;
+        }
+        writeAll(errors, notice);
+        how.catalogue = &catalogue;
+        sink.updating(catalogue.records());
+    }
     const OutputFormat& format = options.output;
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
-            if (!sink.take(examineEntry(entry, play, format, archives), entry.path)) break;
+            if (!sink.take(examineEntry(entry, how, format), entry.path)) break;
         }
     } else {
-        const auto examine = [play, archives, &format](const WalkEntry& entry) {
-            return examineEntry(entry, play, format, archives);
-        };
+        const auto examine = [&how, &format](const WalkEntry& entry) { return examineEntry(entry, how, format); };
         ParallelScan scan(workers, scanWindow(workers.most, descriptors), examine);
         scan.run(walk, sink);
     }

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkLine(std::move(writers.line).finish());
     if (modpeek::holdsMembers(*kind)) {
         modpeek::ScanResult archive;
-        modpeek::examineMembers(archive, rest, fileSize, path, true, modpeek::OutputFormat{});
+        modpeek::examineMembers(archive, rest, fileSize, path, modpeek::Examining{}, modpeek::OutputFormat{});
         for (const modpeek::ScanResult& member : archive.members) checkLine(member.line);
     }
     checkLaidOut(writers.fields, 20 + data[0] % 100);

@@ -1,0 +1,59 @@
+// An earlier catalogue of the scan's, from which a scan copies the records of the files that
+// have not changed since, instead of examining them again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "capture/header_record.h"
+#include "scan/record.h"
+#include "scan/result_sink.h"
+
+namespace modpeek {
+
+class Catalogue {
+public:
+    // Reads the JSON Lines at `path`, keeping the records that `madeBy` made: a file's record
+    // with those of its members after it. A line that is not a record is passed over; the first
+    // is told in `notice`, with its line number and how many more there were. False, with the
+    // system's words in `error`, where the catalogue cannot be read.
+    bool read(const std::string& path, std::string_view madeBy, std::string& error, std::string& notice);
+
+    // The earlier result of the file at `path` where its record tells the same size, time,
+    // inode and device; else none.
+    const ScanResult* unchanged(std::string_view path, std::uint64_t size, FileTime modified,
+                                const FileIdentity& identity) const;
+
+    // How many lines were records, of this program's or not, members' among them.
+    std::uint64_t records() const { return records_; }
+
+private:
+    struct CataloguedFile {
+        std::uint64_t size = 0;
+        std::string modified;
+        std::int64_t inode = 0;
+        std::int64_t device = 0;
+        std::uint64_t memberRecords = 0;  // how many records of its members its own tells follow
+        ScanResult result;
+    };
+
+    // Where the catalogue's last record of a file was kept: its members' records follow it.
+    struct Reading {
+        CataloguedFile* file = nullptr;
+        std::string key;
+    };
+
+    bool take(std::string_view line, std::string_view madeBy, Reading& reading);
+    void endReading(Reading& reading);
+
+    std::unordered_map<std::string, CataloguedFile> files_;
+    std::uint64_t records_ = 0;
+};
+
+// The key by which a record's file is found: the path as it stands where it is UTF-8; else,
+// after a NUL byte that no path holds, its bytes in base64, as `path_bytes` tells them.
+std::string catalogueKey(std::string_view path);
+
+}  // namespace modpeek

@@ -1,0 +1,52 @@
+#include "scan/content_hash.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <xxhash.h>
+
+namespace modpeek {
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+std::string canonicalHex(XXH128_hash_t hash) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, hash);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * sizeof canonical.digest);
+    for (const unsigned char byte : canonical.digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+struct StateFree {
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+};
+
+}  // namespace
+
+std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)()) {
+    const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
+    if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize)));
+    for (std::uint64_t offset = 0; offset < size;) {
+        if (stopRequested != nullptr && stopRequested()) return std::nullopt;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
+        const std::optional<std::size_t> count = source.readAt(offset, block.data(), wanted);
+        if (!count || *count != wanted) return std::nullopt;
+        XXH3_128bits_update(state.get(), block.data(), wanted);
+        offset += wanted;
+    }
+    return canonicalHex(XXH3_128bits_digest(state.get()));
+}
+
+std::string xxh128Of(std::span<const std::uint8_t> bytes) {
+    return canonicalHex(XXH3_128bits(bytes.data(), bytes.size()));
+}
+
+}  // namespace modpeek

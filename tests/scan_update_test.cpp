@@ -1,0 +1,263 @@
+// The scan's --update: an earlier catalogue's records copied for files unchanged since, and the
+// whole catalogue the same, byte for byte, as a fresh scan's.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "played_modules.h"
+
+namespace modpeek {
+namespace {
+
+testing::Process scan(const std::vector<std::string>& arguments, const testing::TempDir& dir) {
+    return testing::runExecutable(arguments, {.program = testing::scanExecutablePath(), .directory = dir.path(),
+                                              .timeoutSeconds = 120});
+}
+
+// The scan's catalogue of the folder `songs`, kept as the file `name`.
+std::string catalogue(const testing::TempDir& dir, const std::string& name, std::vector<std::string> options = {}) {
+    options.push_back("songs");
+    const testing::Process fresh = scan(options, dir);
+    EXPECT_EQ(fresh.status, 0) << fresh.errors;
+    dir.write(name, fresh.output);
+    return fresh.output;
+}
+
+// A whole module the player plays, told from the others by its title.
+std::string song(const std::string& title, std::uint8_t order = 0) {
+    return testing::impulseTrackerSong(title, {order}, 1, {});
+}
+
+void setTime(const std::string& path, std::int64_t seconds, long nanoseconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// How the summary counts the records: reused, examined and dropped, one blank between label
+// and count.
+std::string countsOf(const std::string& summary) {
+    const std::size_t reused = summary.find("Reused");
+    if (reused == std::string::npos) return summary;
+    return std::regex_replace(summary.substr(reused), std::regex(" +"), " ");
+}
+
+std::string counts(long reused, long examined, long dropped) {
+    return "Reused " + std::to_string(reused) + "\nExamined " + std::to_string(examined) + "\nDropped " +
+           std::to_string(dropped) + '\n';
+}
+
+struct Planted {
+    std::string a, b, c, d;
+};
+
+// Four songs of the same size, each with its own time.
+Planted plantFour(const testing::TempDir& dir) {
+    ::mkdir((dir.path() + "/songs").c_str(), 0755);
+    Planted songs{dir.write("songs/a.it", song("Alpha")), dir.write("songs/b.it", song("Bravo")),
+                  dir.write("songs/c.it", song("Charlie")), dir.write("songs/d.it", song("Delta"))};
+    setTime(songs.a, 1'700'000'000, 123'456'789);
+    setTime(songs.b, 1'700'000'100, 5);
+    setTime(songs.c, 1'700'000'200, 0);
+    setTime(songs.d, 1'700'000'300, 999'999'999);
+    return songs;
+}
+
+TEST(ScanUpdateTest, AnUpdatedCatalogueIsAFreshScansByteForByte) {
+    const testing::TempDir dir;
+    const Planted songs = plantFour(dir);
+    catalogue(dir, "before.jsonl");
+    // One added, one changed (same size, new time), one removed and one renamed.
+    dir.write("songs/e.it", song("Echo"));
+    dir.write("songs/b.it", song("Brava"));
+    setTime(songs.b, 1'700'000'101, 5);
+    ASSERT_EQ(std::remove(songs.c.c_str()), 0);
+    ASSERT_EQ(std::rename(songs.d.c_str(), (dir.path() + "/songs/z.it").c_str()), 0);
+
+    const std::string fresh = scan({"songs"}, dir).output;
+    const testing::Process updated = scan({"--update", "before.jsonl", "songs"}, dir);
+    EXPECT_EQ(updated.status, 0) << updated.errors;
+    EXPECT_EQ(updated.errors, "");
+    EXPECT_EQ(updated.output, fresh);
+    EXPECT_NE(fresh.find("\"Brava\""), std::string::npos) << fresh;
+    EXPECT_EQ(testing::linesOf(fresh).size(), 4u);
+    // a.it is copied; b.it, e.it and z.it are examined; b.it's, c.it's and d.it's records dropped.
+    const testing::Process summary = scan({"--update", "before.jsonl", "--summary", "songs"}, dir);
+    EXPECT_EQ(countsOf(summary.output), counts(1, 3, 3));
+}
+
+// The record is copied where size, time to the nanosecond, inode and device all agree, and only
+// there: a file whose bytes changed behind a kept time keeps its old record, as rsync's quick
+// check would, and one that differs in any of them is examined again.
+TEST(ScanUpdateTest, ARecordIsCopiedOnlyWhereSizeTimeInodeAndDeviceAgree) {
+    struct Case {
+        const char* name;
+        void (*change)(const testing::TempDir& dir, const std::string& path);
+        bool copied;
+    };
+    const Case cases[] = {
+        {"bytes behind a kept time",
+         [](const testing::TempDir& dir, const std::string& path) {
+             dir.write("songs/a.it", song("Alpha", 1));
+             setTime(path, 1'700'000'000, 123'456'789);
+         },
+         true},
+        {"a nanosecond later",
+         [](const testing::TempDir&, const std::string& path) { setTime(path, 1'700'000'000, 123'456'790); }, false},
+        {"one byte longer",
+         [](const testing::TempDir& dir, const std::string& path) {
+             dir.write("songs/a.it", song("Alpha") + '\0');
+             setTime(path, 1'700'000'000, 123'456'789);
+         },
+         false},
+        {"another file of the same size and time",
+         [](const testing::TempDir& dir, const std::string& path) {
+             const std::string other = dir.write("songs/new.it", song("Alpha", 1));
+             setTime(other, 1'700'000'000, 123'456'789);
+             ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const testing::TempDir dir;
+        const Planted songs = plantFour(dir);
+        const std::string before = catalogue(dir, "before.jsonl");
+        c.change(dir, songs.a);
+        const testing::Process updated = scan({"--update", "before.jsonl", "songs"}, dir);
+        EXPECT_EQ(updated.status, 0) << c.name << ": " << updated.errors;
+        if (c.copied) {
+            EXPECT_EQ(updated.output, before) << c.name;
+        } else {
+            EXPECT_EQ(updated.output, scan({"songs"}, dir).output) << c.name;
+            EXPECT_NE(updated.output, before) << c.name;
+        }
+    }
+}
+
+// Records made with other options, or by another version, are never copied: each tells what
+// made it.
+TEST(ScanUpdateTest, RecordsMadeOtherwiseAreExaminedAgain) {
+    const testing::TempDir dir;
+    plantFour(dir);
+    struct Case {
+        std::vector<std::string> made;
+        std::vector<std::string> updating;
+    };
+    const Case cases[] = {
+        {{"--headers-only"}, {}},
+        {{}, {"--headers-only"}},
+        {{}, {"--hash"}},
+        {{"--hash"}, {}},
+        {{}, {"-z"}},
+        {{"--hash", "-z"}, {"-z", "--hash"}},
+    };
+    for (const Case& c : cases) {
+        std::string before = catalogue(dir, "before.jsonl", c.made);
+        std::vector<std::string> arguments = c.updating;
+        arguments.insert(arguments.end(), {"--update", "before.jsonl", "--summary", "songs"});
+        const bool same = c.made.size() == 2;
+        EXPECT_EQ(countsOf(scan(arguments, dir).output), same ? counts(4, 0, 0) : counts(0, 4, 4)) << before;
+        // Another version's records, word for word but for their maker, are not copied either.
+        std::size_t at = 0;
+        while ((at = before.find("\"made_by\":\"modpeek-scan ", at)) != std::string::npos) {
+            at += std::string("\"made_by\":\"modpeek-scan ").size();
+            before.replace(at, 1, "9");
+        }
+        dir.write("other.jsonl", before);
+        arguments[arguments.size() - 3] = "other.jsonl";
+        EXPECT_EQ(countsOf(scan(arguments, dir).output), counts(0, 4, 4)) << before;
+    }
+}
+
+// A catalogue cut short, with lines that are no records, and with records of another tree: what
+// matches is copied, the rest examined, nothing lost, and the first line that is no record told
+// once, with its line number.
+TEST(ScanUpdateTest, ADamagedCatalogueLosesNothing) {
+    const testing::TempDir dir;
+    plantFour(dir);
+    const std::string before = catalogue(dir, "before.jsonl");
+    const std::vector<std::string> lines = testing::linesOf(before);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string other = R"({"path":"elsewhere/x.it","format":"Impulse Tracker 2","kind":"impulse-tracker-module"})";
+    struct Case {
+        const char* name;
+        std::string catalogue;
+        long reused;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"cut inside its last line", before.substr(0, before.size() - 20), 3, "line 4 is not a record"},
+        {"not JSON", lines[0] + "\nnot json\n" + lines[1] + "\n[1,2]\n\n" + lines[3] + '\n', 3,
+         "line 2 is not a record (nor are 2 more lines)"},
+        {"another tree's records", other + '\n' + lines[2] + '\n', 1, ""},
+        {"nothing at all", "", 0, ""},
+        {"bytes that are no text", std::string("\xFF\x00\x01{\n", 5), 0, "line 1 is not a record"},
+    };
+    const std::string fresh = scan({"songs"}, dir).output;
+    for (const Case& c : cases) {
+        dir.write("damaged.jsonl", c.catalogue);
+        const testing::Process updated = scan({"--update", "damaged.jsonl", "songs"}, dir);
+        EXPECT_EQ(updated.status, 0) << c.name;
+        EXPECT_EQ(updated.output, fresh) << c.name;
+        EXPECT_EQ(updated.errors, c.told.empty() ? "" : "modpeek-scan: damaged.jsonl: " + c.told + '\n') << c.name;
+        const testing::Process summary = scan({"--update", "damaged.jsonl", "--summary", "songs"}, dir);
+        const std::string told = countsOf(summary.output);
+        EXPECT_EQ(told.substr(0, told.find('\n')), "Reused " + std::to_string(c.reused)) << c.name;
+    }
+}
+
+// An archive's record is copied with its members' after it; where the catalogue may have lost
+// some of them, the archive is examined again.
+TEST(ScanUpdateTest, AnArchiveIsCopiedWithItsMembersOrExaminedAgain) {
+    const testing::TempDir dir;
+    ::mkdir((dir.path() + "/songs").c_str(), 0755);
+    dir.write("songs/a.it", song("Alpha"));
+    dir.write("songs/b.it", song("Bravo"));
+    const std::string zip = "cd " + testing::shellQuoted(dir.path() + "/songs") + " && zip -q -X two.zip a.it b.it && rm a.it b.it";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    dir.write("songs/z.it", song("Zulu"));
+    const std::string before = catalogue(dir, "before.jsonl", {"-z"});
+    const std::vector<std::string> lines = testing::linesOf(before);
+    ASSERT_EQ(lines.size(), 4u) << before;
+    const std::string fresh = scan({"-z", "songs"}, dir).output;
+    struct Case {
+        const char* name;
+        std::string catalogue;
+        std::string counts;
+    };
+    const Case cases[] = {
+        {"whole", before, counts(4, 0, 0)},
+        {"one member lost", lines[0] + '\n' + lines[1] + '\n' + lines[3] + '\n', counts(1, 3, 2)},
+        {"cut after a member", lines[0] + '\n' + lines[1] + '\n', counts(0, 4, 2)},
+    };
+    for (const Case& c : cases) {
+        dir.write("part.jsonl", c.catalogue);
+        const testing::Process updated = scan({"-z", "--update", "part.jsonl", "songs"}, dir);
+        EXPECT_EQ(updated.output, fresh) << c.name;
+        EXPECT_EQ(countsOf(scan({"-z", "--update", "part.jsonl", "--summary", "songs"}, dir).output), c.counts)
+            << c.name;
+    }
+}
+
+TEST(ScanUpdateTest, TheCatalogueMustBeAFileThatCanBeRead) {
+    const testing::TempDir dir;
+    plantFour(dir);
+    const testing::Process input = scan({"--update", "-", "songs"}, dir);
+    EXPECT_EQ(input.status, 2);
+    EXPECT_NE(input.errors.find("the catalogue cannot be standard input (--update)"), std::string::npos);
+    const testing::Process table = scan({"--update", "x.jsonl", "--format=tsv", "songs"}, dir);
+    EXPECT_EQ(table.status, 2);
+    const testing::Process missing = scan({"--update", "gone.jsonl", "songs"}, dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors, "modpeek-scan: gone.jsonl: No such file or directory (--update)\n");
+}
+
+}  // namespace
+}  // namespace modpeek
