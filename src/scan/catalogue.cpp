@@ -1,23 +1,37 @@
 #include "scan/catalogue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "formats/kinds.h"
+#include "scan/json_line.h"
 #include "screen/output.h"
 #include "text/utf8.h"
 
 namespace modpeek {
+
+// What a line tells of the keys a catalogue looks at, at the top of its object.
+struct RecordKeys {
+    bool object = false;  // the line is one JSON object
+    std::optional<std::string> path, pathBytes, format, kind, modified, error, madeBy;
+    std::optional<std::int64_t> size, inode, device, memberRecords;
+    bool member = false;
+    MemberNames memberNames;
+};
+
 namespace {
 
 using Json = nlohmann::json;
 
-// Longer than any record the scan writes: a line past it is not one, and is not held.
+// Longer than any record the scan writes: a line past it is not one.
 constexpr std::size_t kMostLineBytes = 16 << 20;
 
 bool holdsMembersNamed(const std::string& kindName) {
@@ -27,94 +41,280 @@ bool holdsMembersNamed(const std::string& kindName) {
     return false;
 }
 
-const std::string* textAt(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    return found != record.end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
-}
+// Reads a line's keys as the parser meets them, without building the object: the other values
+// are checked and passed over.
+class KeyReader final : public nlohmann::json_sax<Json> {
+public:
+    explicit KeyReader(RecordKeys& keys) : keys_(keys) {}
 
-std::optional<std::int64_t> integerAt(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    if (found == record.end() || !found->is_number_integer()) return std::nullopt;
-    if (found->is_number_unsigned() && found->get<std::uint64_t>() > INT64_MAX) return std::nullopt;
-    return found->get<std::int64_t>();
-}
-
-// The names a member's record tells, as the record was written from them.
-MemberNames memberNames(const Json& member) {
-    MemberNames names;
-    const auto add = [&](const Json& name) {
-        names.push_back(name.is_string() ? std::optional(name.get<std::string>()) : std::nullopt);
-    };
-    if (member.is_array()) {
-        for (const Json& name : member) add(name);
-    } else {
-        add(member);
+    bool null() override { return scalar(std::nullopt, nullptr, true); }
+    bool boolean(bool) override { return scalar(std::nullopt, nullptr, false); }
+    bool number_integer(number_integer_t value) override { return scalar(value, nullptr, false); }
+    bool number_unsigned(number_unsigned_t value) override {
+        return scalar(value <= INT64_MAX ? std::optional<std::int64_t>(static_cast<std::int64_t>(value))
+                                         : std::nullopt,
+                      nullptr, false);
     }
-    return names;
+    bool number_float(number_float_t, const string_t&) override { return scalar(std::nullopt, nullptr, false); }
+    bool string(string_t& value) override { return scalar(std::nullopt, &value, false); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) keys_.object = true;
+        ++depth_;
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (depth_ == 1) key_ = key;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ == 0) return false;
+        if (depth_ == 1 && key_ == "member") keys_.member = true;
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar(std::optional<std::int64_t> number, string_t* text, bool isNull) {
+        if (depth_ == 0) return false;
+        if (depth_ == 2 && key_ == "member") {
+            keys_.memberNames.push_back(text != nullptr ? std::optional(std::move(*text)) : std::nullopt);
+            return true;
+        }
+        if (depth_ != 1) return true;
+        if (key_ == "member") {
+            keys_.member = true;
+            keys_.memberNames.push_back(text != nullptr ? std::optional(std::move(*text)) : std::nullopt);
+        } else if (text != nullptr) {
+            textKey(*text);
+        } else if (number) {
+            numberKey(*number);
+        } else if (isNull && key_ == "modified") {
+            keys_.modified.reset();
+        }
+        return true;
+    }
+
+    void textKey(string_t& text) {
+        for (auto [name, into] : {std::pair{"path", &keys_.path}, {"path_bytes", &keys_.pathBytes},
+                                  {"format", &keys_.format}, {"kind", &keys_.kind}, {"modified", &keys_.modified},
+                                  {"error", &keys_.error}, {"made_by", &keys_.madeBy}}) {
+            if (key_ == name) *into = std::move(text);
+        }
+    }
+
+    void numberKey(std::int64_t number) {
+        for (auto [name, into] : {std::pair{"size", &keys_.size}, {"inode", &keys_.inode},
+                                  {"device", &keys_.device}, {"member_records", &keys_.memberRecords}}) {
+            if (key_ == name) *into = number;
+        }
+    }
+
+    RecordKeys& keys_;
+    int depth_ = 0;
+    std::string key_;
+};
+
+// A line's keys; none where it is not one JSON object.
+std::optional<RecordKeys> keysOf(std::string_view line) {
+    RecordKeys keys;
+    KeyReader reader(keys);
+    if (line.size() > kMostLineBytes || !Json::sax_parse(line, &reader) || !keys.object) return std::nullopt;
+    return keys;
 }
 
 // A member's record as the scan's result for it: its line, and its format or its failure.
-ScanResult memberResult(std::string_view line, const Json& record) {
+ScanResult memberResult(std::string_view line, const RecordKeys& keys) {
     ScanResult result;
-    result.line = std::string(line) + '\n';
-    if (const std::string* error = textAt(record, "error")) {
-        result.failure = failureInMember(memberNames(record["member"]), *error);
-    } else if (const std::string* format = textAt(record, "format")) {
-        result.format = *format;
-        const std::string* kind = textAt(record, "kind");
-        result.archive = kind != nullptr && holdsMembersNamed(*kind);
+    result.copied = line;
+    if (keys.error) {
+        result.failure = failureInMember(keys.memberNames, *keys.error);
+    } else if (keys.format) {
+        result.format = *keys.format;
+        result.archive = keys.kind && holdsMembersNamed(*keys.kind);
     }
     return result;
+}
+
+// A JSON string's raw text from `at`, the quote that opens it, to its closing quote; `at` then
+// past it. None where the line holds no whole string there.
+std::optional<std::string_view> rawString(std::string_view line, std::size_t& at) {
+    if (at >= line.size() || line[at] != '"') return std::nullopt;
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            const std::string_view raw = line.substr(at + 1, i - at - 1);
+            at = i + 1;
+            return raw;
+        } else if (static_cast<unsigned char>(line[i]) < 0x20) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// An integer's digits from `at`, with a sign where `sign`; `at` then past them.
+std::optional<std::int64_t> rawInteger(std::string_view line, std::size_t& at, bool sign) {
+    const char* begin = line.data() + at;
+    const char* end = line.data() + line.size();
+    if (!sign && begin < end && *begin == '-') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [next, error] = std::from_chars(begin, end, value);
+    if (error != std::errc{} || next == begin) return std::nullopt;
+    at += static_cast<std::size_t>(next - begin);
+    return value;
+}
+
+bool expect(std::string_view line, std::size_t& at, std::string_view text) {
+    if (line.substr(at, text.size()) != text) return false;
+    at += text.size();
+    return true;
+}
+
+bool readWhole(int fd, std::string& bytes, int& error) {
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char block[1 << 16];
+    for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        bytes.append(block, static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// The catalogue's key for a path, from its text and its bytes in base64 as a record gives them.
+std::string keyOf(std::string_view escapedPath, std::optional<std::string_view> pathBytes) {
+    std::string key(escapedPath);
+    if (pathBytes) (key += '\0') += *pathBytes;
+    return key;
+}
+
+std::string escaped(std::string_view text) {
+    std::string json;
+    appendJsonString(json, text);
+    return json.substr(1, json.size() - 2);
+}
+
+// A file's record as this program writes it, made by `madeBy`, read from its fixed places
+// without a parser: the keys up to `device` in their order, and `member_records` and
+// `made_by` at its end. None for any other line, which the parser then reads: a member's, an
+// error's, another maker's, or one that is not a record. A line that holds the start of a
+// second record, as one cut short and then written on holds, is no such record.
+std::optional<KeptFile> ourFileRecord(std::string_view line, std::string_view madeByEnd, std::string& key) {
+    if (line.size() < madeByEnd.size() || line.substr(line.size() - madeByEnd.size()) != madeByEnd ||
+        line.find(R"({"path":")", 1) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    KeptFile file;
+    std::size_t at = 0;
+    if (!expect(line, at, R"({"path":)")) return std::nullopt;
+    const std::optional<std::string_view> path = rawString(line, at);
+    std::optional<std::string_view> pathBytes;
+    if (expect(line, at, R"(,"path_bytes":)") && !(pathBytes = rawString(line, at))) return std::nullopt;
+    std::optional<std::string_view> format, kind, modified;
+    std::optional<std::int64_t> size, inode, device;
+    if (!path || !expect(line, at, R"(,"format":)") || !(format = rawString(line, at)) ||
+        format->find('\\') != std::string_view::npos || !expect(line, at, R"(,"kind":)") ||
+        !(kind = rawString(line, at)) || !expect(line, at, R"(,"size":)") || !(size = rawInteger(line, at, false)) ||
+        !expect(line, at, R"(,"modified":)") || !(modified = rawString(line, at)) ||
+        !expect(line, at, R"(,"inode":)") || !(inode = rawInteger(line, at, true)) ||
+        !expect(line, at, R"(,"device":)") || !(device = rawInteger(line, at, true)) || at > line.size() - madeByEnd.size()) {
+        return std::nullopt;
+    }
+    if (pathBytes) key = keyOf(*path, pathBytes);
+    file.key = pathBytes ? std::string_view(key) : *path;
+    file.format = *format;
+    file.modified = *modified;
+    file.size = *size;
+    file.inode = *inode;
+    file.device = *device;
+    // The count of its members' records, where it is an archive whose members were examined.
+    constexpr std::string_view kMemberRecords = R"(,"member_records":)";
+    const std::string_view body = line.substr(0, line.size() - madeByEnd.size());
+    std::size_t digits = body.size();
+    while (digits > at && body[digits - 1] >= '0' && body[digits - 1] <= '9') --digits;
+    if (digits >= at + kMemberRecords.size() && body.substr(digits - kMemberRecords.size(), kMemberRecords.size()) ==
+                                                    kMemberRecords) {
+        file.memberRecords = rawInteger(body, digits, false);
+        if (!file.memberRecords || digits != body.size()) return std::nullopt;
+    }
+    return file;
+}
+
+// The same of a record read by the parser, its key and time in `key` and `modified`: none where
+// it is not such a file's record.
+std::optional<KeptFile> keptFile(const RecordKeys& keys, std::string& key, std::string& modified) {
+    if (!keys.format || !keys.modified || !keys.size || *keys.size < 0 || !keys.inode || !keys.device ||
+        (keys.memberRecords && *keys.memberRecords < 0) || keys.error) {
+        return std::nullopt;
+    }
+    key = keyOf(escaped(*keys.path), keys.pathBytes);
+    modified = *keys.modified;
+    return KeptFile{key, *keys.format, modified, *keys.size, *keys.inode, *keys.device, keys.memberRecords};
+}
+
+// Whether the path's JSON text is the path as it stands: printable ASCII without quotes or
+// backslashes, as most are.
+bool plainInJson(std::string_view path) {
+    return std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
 }  // namespace
 
 std::string catalogueKey(std::string_view path) {
-    return validUtf8(path) ? std::string(path) : std::string(1, '\0') + base64(path);
+    return keyOf(escaped(path), validUtf8(path) ? std::nullopt : std::optional<std::string>(base64(path)));
 }
 
-// Keeps a file's record, or a member's after its file's, where `madeBy` made it; false for a
-// line that is not a record.
-bool Catalogue::take(std::string_view line, std::string_view madeBy, Reading& reading) {
-    const Json json = Json::parse(line, nullptr, false);
-    const std::string* path = json.is_object() ? textAt(json, "path") : nullptr;
-    if (path == nullptr || (!json.contains("kind") && !json.contains("error"))) return false;
-    ++records_;
-    const std::string* pathBytes = textAt(json, "path_bytes");
-    std::string key = pathBytes != nullptr ? std::string(1, '\0') + *pathBytes : *path;
-    const std::string* maker = textAt(json, "made_by");
-    const bool ours = maker != nullptr && *maker == madeBy;
-    if (json.contains("member")) {
-        if (ours && reading.file != nullptr && reading.key == key) {
-            reading.file->result.members.push_back(memberResult(line, json));
+// A file's record, kept where nothing was kept for its path before: its members' follow it.
+void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
+    endReading(reading);
+    const auto [at, added] = files_.try_emplace(kept.key);
+    if (!added) return;
+    CataloguedFile& file = at->second;
+    file.size = static_cast<std::uint64_t>(kept.size);
+    file.modified = kept.modified;
+    file.inode = kept.inode;
+    file.device = kept.device;
+    file.memberRecords = kept.memberRecords ? static_cast<std::uint64_t>(*kept.memberRecords) : 0;
+    file.result.copied = line;
+    file.result.format = std::move(kept.format);
+    file.result.archive = kept.memberRecords.has_value();
+    reading = {&file, at->first};
+}
+
+// A record the parser read: a member's after its file's is kept with it, where `madeBy` made
+// it, and a file's where it is one that a later scan may copy.
+void Catalogue::take(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading) {
+    const bool ours = keys.madeBy && *keys.madeBy == madeBy;
+    if (keys.member) {
+        if (ours && reading.file != nullptr && reading.key == keyOf(escaped(*keys.path), keys.pathBytes)) {
+            reading.file->result.members.push_back(memberResult(line, keys));
         }
-        return true;
+        return;
     }
     endReading(reading);
-    const std::string* format = textAt(json, "format");
-    const std::string* modified = textAt(json, "modified");
-    const std::optional<std::int64_t> size = integerAt(json, "size");
-    const std::optional<std::int64_t> inode = integerAt(json, "inode");
-    const std::optional<std::int64_t> device = integerAt(json, "device");
-    const std::optional<std::int64_t> members = integerAt(json, "member_records");
-    if (!ours || format == nullptr || modified == nullptr || !size || *size < 0 || !inode || !device ||
-        (members && *members < 0)) {
-        return true;
-    }
-    // Of a path catalogued twice, the first record is the one kept.
-    const auto [at, added] = files_.try_emplace(key);
-    if (!added) return true;
-    CataloguedFile& file = at->second;
-    file.size = static_cast<std::uint64_t>(*size);
-    file.modified = *modified;
-    file.inode = *inode;
-    file.device = *device;
-    file.memberRecords = members ? static_cast<std::uint64_t>(*members) : 0;
-    file.result.line = std::string(line) + '\n';
-    file.result.format = *format;
-    file.result.archive = members.has_value();
-    reading = {&file, std::move(key)};
-    return true;
+    if (!ours) return;
+    std::string key;
+    std::string modified;
+    std::optional<KeptFile> kept = keptFile(keys, key, modified);
+    if (!kept || files_.contains(key)) return;
+    kept->key = ownKey(std::move(key));
+    kept->modified = ownKey(std::move(modified));
+    keep(line, std::move(*kept), reading);
 }
 
 // An archive is kept only with every record of its members that its own says follow.
@@ -131,51 +331,41 @@ bool Catalogue::read(const std::string& path, std::string_view madeBy, std::stri
         error = std::strerror(errno);
         return false;
     }
+    std::string& bytes = bytes_;
+    int readError = 0;
+    const bool read = readWhole(fd, bytes, readError);
+    ::close(fd);
+    if (!read) {
+        error = std::strerror(readError);
+        return false;
+    }
+    const std::string madeByEnd = R"(,"made_by":")" + escaped(madeBy) + "\"}";
     Reading reading;
     std::uint64_t lineNumber = 0;
     std::uint64_t firstNotRecord = 0;
     std::uint64_t notRecords = 0;
-    const auto line = [&](std::string_view text, bool whole) {
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        // A last line without its line feed was cut short: it is no record.
+        const std::string_view line = end == std::string_view::npos ? std::string_view() : rest.substr(0, end + 1);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         ++lineNumber;
-        if (whole && take(text, madeBy, reading)) return;
+        std::string key;
+        if (std::optional<KeptFile> kept = ourFileRecord(line.substr(0, line.size() - 1), madeByEnd, key)) {
+            ++records_;
+            if (!key.empty()) kept->key = ownKey(std::move(key));
+            keep(line, std::move(*kept), reading);
+            continue;
+        }
+        const std::optional<RecordKeys> keys = keysOf(line.substr(0, line.size() - 1));
+        if (keys && keys->path && (keys->kind || keys->error)) {
+            ++records_;
+            take(line, *keys, madeBy, reading);
+            continue;
+        }
         endReading(reading);
         if (notRecords++ == 0) firstNotRecord = lineNumber;
-    };
-    std::string pending;
-    bool overlong = false;
-    std::vector<char> block(1 << 20);
-    ssize_t count = 0;
-    while ((count = ::read(fd, block.data(), block.size())) != 0) {
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        std::string_view rest(block.data(), static_cast<std::size_t>(count));
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-            if (!overlong && pending.size() + end <= kMostLineBytes) {
-                pending.append(rest.substr(0, end));
-                line(pending, true);
-            } else {
-                line({}, false);
-            }
-            pending.clear();
-            overlong = false;
-        }
-        overlong = overlong || pending.size() + rest.size() > kMostLineBytes;
-        if (overlong) {
-            pending.clear();
-        } else {
-            pending.append(rest);
-        }
     }
-    const int readError = count < 0 ? errno : 0;
-    ::close(fd);
-    if (readError != 0) {
-        error = std::strerror(readError);
-        return false;
-    }
-    // A last line without its line feed was cut short.
-    if (!pending.empty() || overlong) line({}, false);
     endReading(reading);
     if (notRecords > 0) {
         std::string reason = "line " + std::to_string(firstNotRecord) + " is not a record";
@@ -184,10 +374,10 @@ bool Catalogue::read(const std::string& path, std::string_view madeBy, std::stri
     }
     return true;
 }
-
 const ScanResult* Catalogue::unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                        const FileIdentity& identity) const {
-    const auto found = files_.find(catalogueKey(path));
+    std::string key;
+    const auto found = files_.find(plainInJson(path) ? path : std::string_view(key = catalogueKey(path)));
     if (found == files_.end()) return nullptr;
     const CataloguedFile& file = found->second;
     if (file.size != size || file.inode != static_cast<std::int64_t>(identity.inode) ||

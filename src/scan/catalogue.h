@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,8 +15,25 @@
 
 namespace modpeek {
 
+struct RecordKeys;
+
+// What the catalogue keeps of a file's record to know the file again.
+struct KeptFile {
+    std::string_view key;  // catalogueKey's
+    std::string format;
+    std::string_view modified;
+    std::int64_t size = 0;
+    std::int64_t inode = 0;
+    std::int64_t device = 0;
+    std::optional<std::int64_t> memberRecords;
+};
+
 class Catalogue {
 public:
+    Catalogue() = default;
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
     // Reads the JSON Lines at `path`, keeping the records that `madeBy` made: a file's record
     // with those of its members after it. A line that is not a record is passed over; the first
     // is told in `notice`, with its line number and how many more there were. False, with the
@@ -32,7 +51,7 @@ public:
 private:
     struct CataloguedFile {
         std::uint64_t size = 0;
-        std::string modified;
+        std::string_view modified;
         std::int64_t inode = 0;
         std::int64_t device = 0;
         std::uint64_t memberRecords = 0;  // how many records of its members its own tells follow
@@ -42,18 +61,26 @@ private:
     // Where the catalogue's last record of a file was kept: its members' records follow it.
     struct Reading {
         CataloguedFile* file = nullptr;
-        std::string key;
+        std::string_view key;
     };
 
-    bool take(std::string_view line, std::string_view madeBy, Reading& reading);
+    void keep(std::string_view line, KeptFile kept, Reading& reading);
+    void take(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading);
     void endReading(Reading& reading);
 
-    std::unordered_map<std::string, CataloguedFile> files_;
+    // A key that the catalogue's text does not hold as it stands, kept with it.
+    std::string_view ownKey(std::string key) { return ownKeys_.emplace_back(std::move(key)); }
+
+    // The catalogue's text: the records and keys below are views into it.
+    std::string bytes_;
+    std::deque<std::string> ownKeys_;
+    std::unordered_map<std::string_view, CataloguedFile> files_;
     std::uint64_t records_ = 0;
 };
 
-// The key by which a record's file is found: the path as it stands where it is UTF-8; else,
-// after a NUL byte that no path holds, its bytes in base64, as `path_bytes` tells them.
+// The key by which a record's file is found: the path as the record's JSON writes it; where it
+// is not UTF-8, then a NUL byte, which no path holds, and its bytes in base64, as `path_bytes`
+// tells them.
 std::string catalogueKey(std::string_view path);
 
 }  // namespace modpeek

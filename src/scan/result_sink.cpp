@@ -22,8 +22,9 @@ void ResultSink::updating(std::uint64_t records) {
     catalogued_ = records;
 }
 
-bool ResultSink::take(const ScanResult& result, std::string_view path) {
+bool ResultSink::take(const ScanResult& examined, std::string_view path) {
     if (interruption() != 0) return false;
+    const ScanResult& result = examined.earlier != nullptr ? *examined.earlier : examined;
     if (result.vanished) {
         countVanished(path);
         progress_.update(files_ + errors_ + vanished_, members_, path);
@@ -32,11 +33,11 @@ bool ResultSink::take(const ScanResult& result, std::string_view path) {
     count(result, path, files_);
     for (const ScanResult& member : result.members) count(member, path, members_);
     const std::uint64_t records = 1 + result.members.size();
-    if (result.earlier == nullptr) {
+    if (examined.earlier == nullptr) {
         examined_ += records;
     } else {
         reused_ += records;
-        if (copied_.insert(result.earlier).second) reusedOfCatalogue_ += records;
+        if (copied_.insert(examined.earlier).second) reusedOfCatalogue_ += records;
     }
     if (!summary_ && buffer_.size() >= kFlushSize && !flush()) return false;
     progress_.update(files_ + errors_ + vanished_, members_, path);
@@ -53,7 +54,7 @@ void ResultSink::count(const ScanResult& result, std::string_view path, long& ex
         ++examined;
         if (summary_) ++counts_[result.format];
     }
-    if (!summary_) buffer_ += result.line;
+    if (!summary_) (buffer_ += result.line) += result.copied;
 }
 
 void ResultSink::countVanished(std::string_view path) {

@@ -29,7 +29,9 @@ struct ScanResult {
     // An archive whose members were examined, and their records, which follow the archive's own.
     bool archive = false;
     std::vector<ScanResult> members{};
-    // Copied, with its members', from the earlier catalogue's result here.
+    // A record copied from an earlier catalogue instead of `line`, which outlives the result.
+    std::string_view copied{};
+    // The earlier catalogue's result, which stands for this one, with its members'.
     const ScanResult* earlier = nullptr;
 };
 

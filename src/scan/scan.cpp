@@ -161,9 +161,9 @@ ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const Outp
     }
     if (how.catalogue != nullptr) {
         if (const ScanResult* earlier = unchangedResult(entry, *how.catalogue)) {
-            ScanResult copy = *earlier;
-            copy.earlier = earlier;
-            return copy;
+            ScanResult copied;
+            copied.earlier = earlier;
+            return copied;
         }
     }
     try {
