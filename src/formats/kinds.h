@@ -13,6 +13,7 @@
 #include "formats/file_reader.h"
 #include "formats/held_bytes.h"
 #include "formats/layout.h"
+#include "formats/music.h"
 
 namespace modpeek {
 
@@ -46,6 +47,8 @@ struct KindDescriptor {
     Layout layout = {};
     // The catalogue's check after the viewer's signature; none where the signature is enough.
     StructureTest holdsStructure = nullptr;
+    // The bytes of a module's music alone, for `music_hash`; none for a kind that defines none.
+    MusicReader music = nullptr;
 
     bool viewerNames() const { return probe.group != 0; }
 };

@@ -331,7 +331,7 @@ bool Catalogue::read(const std::string& path, std::string_view madeBy, std::stri
         error = std::strerror(errno);
         return false;
     }
-    std::string& bytes = bytes_;
+    std::string bytes;
     int readError = 0;
     const bool read = readWhole(fd, bytes, readError);
     ::close(fd);
@@ -339,6 +339,13 @@ bool Catalogue::read(const std::string& path, std::string_view madeBy, std::stri
         error = std::strerror(readError);
         return false;
     }
+    readText(std::move(bytes), path, madeBy, notice);
+    return true;
+}
+
+void Catalogue::readText(std::string text, std::string_view path, std::string_view madeBy, std::string& notice) {
+    bytes_ = std::move(text);
+    const std::string& bytes = bytes_;
     const std::string madeByEnd = R"(,"made_by":")" + escaped(madeBy) + "\"}";
     Reading reading;
     std::uint64_t lineNumber = 0;
@@ -372,7 +379,6 @@ bool Catalogue::read(const std::string& path, std::string_view madeBy, std::stri
         if (notRecords > 1) reason += " (nor are " + std::to_string(notRecords - 1) + " more lines)";
         notice = failureNotice("modpeek-scan", path, reason);
     }
-    return true;
 }
 const ScanResult* Catalogue::unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                        const FileIdentity& identity) const {

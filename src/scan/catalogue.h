@@ -39,6 +39,8 @@ public:
     // is told in `notice`, with its line number and how many more there were. False, with the
     // system's words in `error`, where the catalogue cannot be read.
     bool read(const std::string& path, std::string_view madeBy, std::string& error, std::string& notice);
+    // The same of the catalogue's text; `notice` names the catalogue as `path`.
+    void readText(std::string text, std::string_view path, std::string_view madeBy, std::string& notice);
 
     // The earlier result of the file at `path` where its record tells the same size, time,
     // inode and device; else none.

@@ -45,6 +45,28 @@ std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool
     return canonicalHex(XXH3_128bits_digest(state.get()));
 }
 
+namespace {
+
+class HashedMusic final : public MusicSink {
+public:
+    explicit HashedMusic(XXH3_state_t* state) : state_(state) {}
+    void add(std::span<const std::uint8_t> bytes) override { XXH3_128bits_update(state_, bytes.data(), bytes.size()); }
+
+private:
+    XXH3_state_t* state_;
+};
+
+}  // namespace
+
+std::optional<std::string> musicHashOf(MusicReader music, std::span<const std::uint8_t> module) {
+    const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
+    if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
+    HashedMusic sink(state.get());
+    MusicBytes bytes(module, sink);
+    if (!music(bytes)) return std::nullopt;
+    return canonicalHex(XXH3_128bits_digest(state.get()));
+}
+
 std::string xxh128Of(std::span<const std::uint8_t> bytes) {
     return canonicalHex(XXH3_128bits(bytes.data(), bytes.size()));
 }

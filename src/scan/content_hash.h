@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/byte_source.h"
+#include "formats/music.h"
 
 namespace modpeek {
 
@@ -17,5 +18,9 @@ std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool
 
 // The same hash of bytes held in memory.
 std::string xxh128Of(std::span<const std::uint8_t> bytes);
+
+// The same hash of the music alone of a whole module of that kind, as its family defines it;
+// none where the file does not hold it whole.
+std::optional<std::string> musicHashOf(MusicReader music, std::span<const std::uint8_t> module);
 
 }  // namespace modpeek

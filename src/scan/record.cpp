@@ -91,19 +91,41 @@ void addStamp(RecordWriter& line, const FileStamp* stamp) {
     }
 }
 
-// The file already read whole for the player is hashed as it is held; any other is read again
-// from the start.
-void addContentHash(RecordWriter& line, const Played& played, std::span<const std::uint8_t> bytes,
-                    std::uint64_t fileSize, ByteSource* rest, bool (*stopRequested)()) {
-    std::optional<std::string> hash;
+// A module whose music has a hash, read whole as the player's files are, within their memory.
+std::unique_ptr<FileToPlay> moduleHeld(std::uint64_t fileSize, ByteSource& rest) {
+    if (fileSize > kMostPlayedBytes) return nullptr;
+    auto file = std::make_unique<FileToPlay>(fileSize);
+    std::vector<std::uint8_t>& bytes = file->bytes;
+    for (std::size_t have = 0; have < bytes.size();) {
+        const std::optional<std::size_t> read = rest.readAt(have, bytes.data() + have, bytes.size() - have);
+        if (!read || *read == 0) return nullptr;
+        have += *read;
+    }
+    return file;
+}
+
+// `xxh128`, and for a module whose family defines it `music_hash`, from the file read whole
+// for the player, or the bytes held where they are the whole file; else read again from the
+// start.
+void addContentHashes(RecordWriter& line, const KindDescriptor& kind, const Played& played,
+                      std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                      bool (*stopRequested)()) {
+    std::unique_ptr<FileToPlay> module;
+    std::span<const std::uint8_t> whole = bytes.size() == fileSize ? bytes : std::span<const std::uint8_t>();
     if (played.file) {
-        hash = xxh128Of(played.file->bytes);
-    } else if (bytes.size() == fileSize) {
-        hash = xxh128Of(bytes);
+        whole = played.file->bytes;
+    } else if (whole.empty() && kind.music != nullptr && rest != nullptr && (module = moduleHeld(fileSize, *rest))) {
+        whole = module->bytes;
+    }
+    std::optional<std::string> hash;
+    if (!whole.empty() || fileSize == 0) {
+        hash = xxh128Of(whole);
     } else if (rest != nullptr) {
         hash = xxh128Of(*rest, fileSize, stopRequested);
     }
     line.add("xxh128", valueOf(hash));
+    if (kind.music == nullptr) return;
+    line.add("music_hash", valueOf(whole.empty() ? std::nullopt : musicHashOf(kind.music, whole)));
 }
 
 void addMadeBy(RecordWriter& line, std::string_view madeBy) {
@@ -185,7 +207,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
     addStamp(line, context.stamp);
-    if (context.hash) addContentHash(line, played, bytes, fileSize, rest, context.stopRequested);
+    if (context.hash) addContentHashes(line, kind, played, bytes, fileSize, rest, context.stopRequested);
     if (playedKind != nullptr) {
         addPlayerReading(line, *played.reading);
     } else {

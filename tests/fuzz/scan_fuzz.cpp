@@ -100,6 +100,21 @@ void checkLaidOut(const modpeek::RecordFields& fields, int width) {
     check(modpeek::testing::plainOutputFault(quoted).empty(), "an unsafe comma-separated row", quoted);
 }
 
+// The record, as a catalogue, is found again for its file; and whatever the bytes, a catalogue
+// of them is read.
+void checkCatalogued(const std::string& line, std::span<const std::uint8_t> file, const std::string& path,
+                     std::uint64_t fileSize, const modpeek::FileStamp& stamp) {
+    std::string notice;
+    modpeek::Catalogue lines;
+    lines.readText(std::string(reinterpret_cast<const char*>(file.data()), file.size()) + '\n' + line, "fuzz.jsonl",
+                   "modpeek-scan fuzz", notice);
+    modpeek::Catalogue catalogue;
+    catalogue.readText(line, "fuzz.jsonl", "modpeek-scan fuzz", notice);
+    if (!modpeek::rfc3339(*stamp.modified)) return;
+    const modpeek::ScanResult* found = catalogue.unchanged(path, fileSize, *stamp.modified, *stamp.identity);
+    check(found != nullptr && found->copied == line, "a record not found again in its catalogue", line);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,15 +134,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t nanoseconds = 0;
     for (std::size_t i = 0; i < 8 && i < first.size(); ++i) seconds = (seconds << 8) | first[i];
     for (std::size_t i = 8; i < 12 && i < first.size(); ++i) nanoseconds = (nanoseconds << 8) | first[i];
-    const modpeek::FileStamp stamp{modpeek::FileTime{static_cast<std::int64_t>(seconds), nanoseconds}};
-    // The module player reads every file it may take for a module, as the scan has it by default.
+    const modpeek::FileTime time{static_cast<std::int64_t>(seconds), nanoseconds};
+    const modpeek::FileIdentity identity{seconds, seconds >> 7};
+    const modpeek::FileStamp stamp{time, identity};
+    // The module player reads every file it may take for a module, as the scan has it by default,
+    // and with the hashes every module is read for its music too.
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
+    context.hash = true;
+    context.madeBy = "modpeek-scan fuzz";
     const modpeek::KindDescriptor* kind = nullptr;
     context.kind = &kind;
     BothWriters writers;
     modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
-    checkLine(std::move(writers.line).finish());
+    const std::string line = std::move(writers.line).finish();
+    checkLine(line);
+    checkCatalogued(line, file, path, fileSize, stamp);
     if (modpeek::holdsMembers(*kind)) {
         modpeek::ScanResult archive;
         modpeek::examineMembers(archive, rest, fileSize, path, modpeek::Examining{}, modpeek::OutputFormat{});

@@ -142,6 +142,60 @@ constexpr Field kFastTrackerModule[] = {
     combinedField("truncated", truncatedFile<fastTrackerLeastLength>),
 };
 
+
+// An instrument's keymap, envelopes and vibrato, and each of its samples' lengths, loop,
+// volume, finetune, type, pan, relative note and packing, then their data: `at` then past it.
+bool fastTrackerInstrument(MusicBytes& module, std::uint64_t& at) {
+    const auto size = module.le32(at);
+    const auto samples = module.le16(at + 27);
+    if (!size || *size < 29 || !samples) return false;
+    if (*samples == 0) {
+        at += *size;
+        return true;
+    }
+    const auto headerSize = module.le32(at + 29);
+    if (!headerSize || *size < 33 || !module.add(at + 33, *size - 33)) return false;
+    at += *size;
+    std::uint64_t data = 0;
+    for (std::uint32_t i = 0; i < *samples; ++i) {
+        const std::uint64_t header = at + std::uint64_t{i} * *headerSize;
+        const auto length = module.le32(header);
+        const auto packing = module.u8(header + 17);
+        if (!length || !packing || !module.add(header, 18)) return false;
+        // A sample packed as ADPCM holds 16 bytes of deltas, then a nibble a sample.
+        data += *packing == 0xAD ? 16 + (std::uint64_t{*length} + 1) / 2 : *length;
+    }
+    at += std::uint64_t{*samples} * *headerSize;
+    if (!module.add(at, data)) return false;
+    at += data;
+    return true;
+}
+
+// The music of a Fast Tracker module: the song's length and restart, its channels, counts,
+// flags, tempo and speed, its order list, each pattern's rows and packed cells, and each
+// instrument.
+bool fastTrackerMusic(MusicBytes& module) {
+    const auto headerSize = module.le32(60);
+    const auto songLength = module.le16(64);
+    const auto patterns = module.le16(70);
+    const auto instruments = module.le16(72);
+    if (!headerSize || !songLength || !patterns || !instruments || !module.add(64, 16) ||
+        !module.add(80, std::min<std::uint32_t>(*songLength, 256))) {
+        return false;
+    }
+    std::uint64_t at = 60 + std::uint64_t{*headerSize};
+    for (std::uint32_t i = 0; i < *patterns; ++i) {
+        const auto length = module.le32(at);
+        const auto packed = module.le16(at + 7);
+        if (!length || !packed || !module.add(at + 5, 2) || !module.add(at + *length, *packed)) return false;
+        at += std::uint64_t{*length} + *packed;
+    }
+    for (std::uint32_t i = 0; i < *instruments; ++i) {
+        if (!fastTrackerInstrument(module, at)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace kinds {
@@ -151,7 +205,7 @@ extern const KindDescriptor fastTrackerInstrument = {
     nullptr, kFastTrackerInstrument, fastTrackerInstrumentStructure};
 extern const KindDescriptor fastTrackerModule = {
     "fast-tracker-module", "Fast Tracker module", {'D', "Extended"}, {}, nullptr, kFastTrackerModule,
-    fastTrackerModuleStructure};
+    fastTrackerModuleStructure, fastTrackerMusic};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -377,12 +377,78 @@ constexpr Field kImpulseTrackerInstrument[] = {
     combinedField("global_volume", impulseField<I, I::kGlobalVolume, &I::globalVolume>),
 };
 
+
+// A sample's data: its length in samples of 8 or 16 bits, one or two channels; a packed one's
+// blocks, each of 32,768 samples of 8 bits or 16,384 of 16 and its packed length before it.
+bool impulseSampleData(MusicBytes& module, std::uint64_t header) {
+    const auto flags = module.u8(header + 0x12);
+    const auto length = module.le32(header + 0x30);
+    const auto data = module.le32(header + 0x48);
+    if (!flags || !length || !data) return false;
+    if ((*flags & 1) == 0) return true;
+    const bool wide = (*flags & 2) != 0;
+    if ((*flags & 8) == 0) {
+        return module.add(*data, std::uint64_t{*length} * (wide ? 2 : 1) * ((*flags & 4) != 0 ? 2 : 1));
+    }
+    const std::uint64_t perBlock = wide ? 0x4000 : 0x8000;
+    std::uint64_t at = *data;
+    for (std::uint64_t left = *length; left > 0; left -= std::min(left, perBlock)) {
+        const auto packed = module.le16(at);
+        if (!packed || !module.add(at + 2, *packed)) return false;
+        at += 2 + std::uint64_t{*packed};
+    }
+    return true;
+}
+
+// The music of an Impulse Tracker module: the header's playing values (the compatible
+// version, the flags, the volumes, speed, tempo, separation and pitch wheel, each channel's pan
+// and volume), the order list, and in their stored order each instrument's settings, note table
+// and envelopes, each sample's settings and data (a packed sample's as its blocks), and each
+// pattern's rows and packed cells.
+bool impulseTrackerMusic(MusicBytes& module) {
+    const auto orders = module.le16(0x20);
+    const auto instruments = module.le16(0x22);
+    const auto samples = module.le16(0x24);
+    const auto patterns = module.le16(0x26);
+    if (!orders || !instruments || !samples || !patterns || !module.add(0x2A, 4) || !module.add(0x30, 6) ||
+        !module.add(0x40, 128) || !module.add(0xC0, *orders)) {
+        return false;
+    }
+    std::uint64_t table = 0xC0 + std::uint64_t{*orders};
+    for (std::uint32_t i = 0; i < *instruments; ++i) {
+        const auto at = module.le32(table + 4 * i);
+        if (!at || !module.add(*at + 0x11, 0x1C - 0x11) || !module.add(*at + 0x3A, 554 - 0x3A)) return false;
+    }
+    table += 4 * std::uint64_t{*instruments};
+    for (std::uint32_t i = 0; i < *samples; ++i) {
+        const auto at = module.le32(table + 4 * i);
+        if (!at || !module.add(*at + 0x11, 3) || !module.add(*at + 0x2E, 0x48 - 0x2E) || !module.add(*at + 0x4C, 4) ||
+            !impulseSampleData(module, *at)) {
+            return false;
+        }
+    }
+    table += 4 * std::uint64_t{*samples};
+    for (std::uint32_t i = 0; i < *patterns; ++i) {
+        const auto at = module.le32(table + 4 * i);
+        if (!at) return false;
+        // Offset 0 is a pattern of 64 empty rows.
+        if (*at == 0) {
+            module.addNumber(64);
+            continue;
+        }
+        const auto length = module.le16(*at);
+        if (!length || !module.add(*at + 2, 2) || !module.add(*at + 8, *length)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace kinds {
 
 extern const KindDescriptor impulseTrackerModule = {
-    "impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule};
+    "impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule, nullptr,
+    impulseTrackerMusic};
 extern const KindDescriptor impulseTrackerSample = {
     "impulse-tracker-sample", "Impulse Tracker Sample", {'A', "IMPS"}, {}, nullptr, kImpulseTrackerSample};
 extern const KindDescriptor impulseTrackerInstrument = {

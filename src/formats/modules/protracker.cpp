@@ -107,12 +107,40 @@ constexpr Field kProtrackerModule[] = {
     combinedField("truncated", truncatedFile<protrackerLeastLength>),
 };
 
+
+// The music of a ProTracker module: each sample's length, finetune, volume and loop, the
+// song's length and its orders, the patterns up to the highest that the 128 orders name, in the
+// tag's channels, and the samples' data.
+bool protrackerMusic(MusicBytes& module) {
+    std::string tag;
+    for (std::uint64_t i = 0; i < 4; ++i) {
+        const auto c = module.u8(1080 + i);
+        if (!c) return false;
+        tag += static_cast<char>(*c);
+    }
+    const std::optional<int> channels = protrackerTagChannels(tag);
+    const auto songLength = module.u8(950);
+    if (!channels || !songLength || !module.add(950, 1) || !module.add(952, std::min<std::uint32_t>(*songLength, 128))) {
+        return false;
+    }
+    std::uint32_t patterns = 0;
+    std::uint64_t samples = 0;
+    for (std::uint64_t order = 0; order < 128; ++order) patterns = std::max(patterns, *module.u8(952 + order) + 1);
+    for (std::uint64_t slot = 0; slot < 31; ++slot) {
+        if (!module.add(20 + 30 * slot + 22, 8)) return false;
+        samples += 2 * std::uint64_t{*module.be16(20 + 30 * slot + 22)};
+    }
+    const std::uint64_t patternBytes = std::uint64_t{patterns} * 64 * 4 * static_cast<std::uint64_t>(*channels);
+    return module.add(1084, patternBytes) && module.add(1084 + patternBytes, samples);
+}
+
 }  // namespace
 
 namespace kinds {
 
 extern const KindDescriptor protrackerModule = {
-    "protracker-module", "ProTracker Module", {}, {}, protrackerSignature, kProtrackerModule};
+    "protracker-module", "ProTracker Module", {}, {}, protrackerSignature, kProtrackerModule, nullptr,
+    protrackerMusic};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -237,13 +237,62 @@ constexpr Field kScreamTracker2Module[] = {
     combinedField("truncated", truncatedFile<screamTracker2LeastLength>),
 };
 
+
+// An instrument's values and its sample's data: its length in samples of 8 or 16 bits, one or
+// two channels, at the paragraph its three bytes give.
+bool screamTracker3Instrument(MusicBytes& module, std::uint64_t at) {
+    const auto type = module.u8(at);
+    if (!type || !module.add(at, 1) || !module.add(at + 0x10, 13) || !module.add(at + 0x1E, 6)) return false;
+    if (*type != 1) return true;
+    const auto high = module.u8(at + 0x0D);
+    const auto low = module.le16(at + 0x0E);
+    const auto length = module.le32(at + 0x10);
+    const auto flags = module.u8(at + 0x1F);
+    if (!high || !low || !length || !flags) return false;
+    const std::uint64_t data = (std::uint64_t{*high} << 16 | *low) * 16;
+    return module.add(data, std::uint64_t{*length} * ((*flags & 4) != 0 ? 2 : 1) * ((*flags & 2) != 0 ? 2 : 1));
+}
+
+// The music of a Scream Tracker 3 module: the flags, the sample format, the volumes, speed,
+// tempo and channel settings, the order list, the channels' pans where stored, and in their
+// stored order each instrument's type, lengths, loop, volume, packing, flags and rate with its
+// sample's data, and each pattern's packed cells.
+bool screamTracker3Music(MusicBytes& module) {
+    const auto orders = module.le16(0x20);
+    const auto instruments = module.le16(0x22);
+    const auto patterns = module.le16(0x24);
+    const auto pans = module.u8(0x35);
+    if (!orders || !instruments || !patterns || !pans || !module.add(0x26, 2) || !module.add(0x2A, 2) ||
+        !module.add(0x30, 6) || !module.add(0x40, 32) || !module.add(0x60, *orders)) {
+        return false;
+    }
+    std::uint64_t table = 0x60 + std::uint64_t{*orders};
+    for (std::uint32_t i = 0; i < *instruments; ++i) {
+        const auto paragraph = module.le16(table + 2 * i);
+        if (!paragraph || !screamTracker3Instrument(module, std::uint64_t{*paragraph} * 16)) return false;
+    }
+    table += 2 * std::uint64_t{*instruments};
+    for (std::uint32_t i = 0; i < *patterns; ++i) {
+        const auto paragraph = module.le16(table + 2 * i);
+        if (!paragraph) return false;
+        if (*paragraph == 0) {
+            module.addNumber(0);
+            continue;
+        }
+        const std::uint64_t at = std::uint64_t{*paragraph} * 16;
+        const auto length = module.le16(at);
+        if (!length || *length < 2 || !module.add(at + 2, *length - 2)) return false;
+    }
+    return *pans != 252 || module.add(table + 2 * std::uint64_t{*patterns}, 32);
+}
+
 }  // namespace
 
 namespace kinds {
 
 extern const KindDescriptor screamTracker3Module = {
     "scream-tracker-3-module", "Scream Tracker III Module", {'F', "SCRM"}, {}, nullptr, kScreamTracker3Module,
-    screamTracker3Structure};
+    screamTracker3Structure, screamTracker3Music};
 extern const KindDescriptor screamTracker2Module = {
     "scream-tracker-2-module", "Scream Tracker 2 Module", {}, {}, screamTracker2Signature,
     kScreamTracker2Module};

@@ -1,0 +1,44 @@
+// The bytes of a module that make its song play, for a hash of the music alone: the order
+// list, the patterns, the samples' data and the values the player uses, without the title,
+// the texts, the names, the padding or the offsets that say where the parts lie, so that one
+// song saved under another title, with other sample names or in another order of its parts,
+// gives the same bytes. Each family of modules defines its own, beside its kinds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace modpeek {
+
+// Where the music's bytes go, in order.
+class MusicSink {
+public:
+    virtual ~MusicSink() = default;
+    virtual void add(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// A whole module's bytes, read for its music: each read is checked against the file's end.
+class MusicBytes {
+public:
+    MusicBytes(std::span<const std::uint8_t> file, MusicSink& sink) : file_(file), sink_(sink) {}
+
+    std::uint64_t size() const { return file_.size(); }
+    std::optional<std::uint32_t> u8(std::uint64_t at) const;
+    std::optional<std::uint32_t> le16(std::uint64_t at) const;
+    std::optional<std::uint32_t> le32(std::uint64_t at) const;
+    std::optional<std::uint32_t> be16(std::uint64_t at) const;
+    // Adds `length` bytes from `at`; false where they reach past the file's end.
+    bool add(std::uint64_t at, std::uint64_t length);
+    // Adds a number the music holds that the file does not store as such, such as a count.
+    void addNumber(std::uint64_t value);
+
+private:
+    std::span<const std::uint8_t> file_;
+    MusicSink& sink_;
+};
+
+// Adds a module's music to its bytes' sink; false where the file does not hold it whole.
+using MusicReader = bool (*)(MusicBytes& module);
+
+}  // namespace modpeek
