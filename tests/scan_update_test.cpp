@@ -36,7 +36,8 @@ std::string song(const std::string& title, std::uint8_t order = 0) {
 }
 
 void setTime(const std::string& path, std::int64_t seconds, long nanoseconds) {
-    const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+    const timespec time{static_cast<time_t>(seconds), nanoseconds};
+    const timespec times[2] = {time, time};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
@@ -184,7 +185,8 @@ TEST(ScanUpdateTest, ADamagedCatalogueLosesNothing) {
     const std::string before = catalogue(dir, "before.jsonl");
     const std::vector<std::string> lines = testing::linesOf(before);
     ASSERT_EQ(lines.size(), 4u);
-    const std::string other = R"({"path":"elsewhere/x.it","format":"Impulse Tracker 2","kind":"impulse-tracker-module"})";
+    const std::string other =
+        R"({"path":"elsewhere/x.it","format":"Impulse Tracker 2","kind":"impulse-tracker-module"})";
     struct Case {
         const char* name;
         std::string catalogue;
@@ -219,7 +221,8 @@ TEST(ScanUpdateTest, AnArchiveIsCopiedWithItsMembersOrExaminedAgain) {
     ::mkdir((dir.path() + "/songs").c_str(), 0755);
     dir.write("songs/a.it", song("Alpha"));
     dir.write("songs/b.it", song("Bravo"));
-    const std::string zip = "cd " + testing::shellQuoted(dir.path() + "/songs") + " && zip -q -X two.zip a.it b.it && rm a.it b.it";
+    const std::string zip =
+        "cd " + testing::shellQuoted(dir.path() + "/songs") + " && zip -q -X two.zip a.it b.it && rm a.it b.it";
     ASSERT_EQ(std::system(zip.c_str()), 0);
     dir.write("songs/z.it", song("Zulu"));
     const std::string before = catalogue(dir, "before.jsonl", {"-z"});

@@ -6,23 +6,26 @@ namespace modpeek {
 
 std::optional<std::uint32_t> MusicBytes::u8(std::uint64_t at) const {
     if (at >= file_.size()) return std::nullopt;
-    return file_[at];
+    return file_[static_cast<std::size_t>(at)];
 }
 
 std::optional<std::uint32_t> MusicBytes::le16(std::uint64_t at) const {
     if (at >= file_.size() || file_.size() - at < 2) return std::nullopt;
-    return file_[at] | std::uint32_t{file_[at + 1]} << 8;
+    const auto i = static_cast<std::size_t>(at);
+    return file_[i] | std::uint32_t{file_[i + 1]} << 8;
 }
 
 std::optional<std::uint32_t> MusicBytes::be16(std::uint64_t at) const {
     if (at >= file_.size() || file_.size() - at < 2) return std::nullopt;
-    return std::uint32_t{file_[at]} << 8 | file_[at + 1];
+    const auto i = static_cast<std::size_t>(at);
+    return std::uint32_t{file_[i]} << 8 | file_[i + 1];
 }
 
 std::optional<std::uint32_t> MusicBytes::le32(std::uint64_t at) const {
     if (at >= file_.size() || file_.size() - at < 4) return std::nullopt;
-    return file_[at] | std::uint32_t{file_[at + 1]} << 8 | std::uint32_t{file_[at + 2]} << 16 |
-           std::uint32_t{file_[at + 3]} << 24;
+    const auto i = static_cast<std::size_t>(at);
+    return file_[i] | std::uint32_t{file_[i + 1]} << 8 | std::uint32_t{file_[i + 2]} << 16 |
+           std::uint32_t{file_[i + 3]} << 24;
 }
 
 bool MusicBytes::add(std::uint64_t at, std::uint64_t length) {

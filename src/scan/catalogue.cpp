@@ -232,7 +232,8 @@ std::optional<KeptFile> ourFileRecord(std::string_view line, std::string_view ma
         !(kind = rawString(line, at)) || !expect(line, at, R"(,"size":)") || !(size = rawInteger(line, at, false)) ||
         !expect(line, at, R"(,"modified":)") || !(modified = rawString(line, at)) ||
         !expect(line, at, R"(,"inode":)") || !(inode = rawInteger(line, at, true)) ||
-        !expect(line, at, R"(,"device":)") || !(device = rawInteger(line, at, true)) || at > line.size() - madeByEnd.size()) {
+        !expect(line, at, R"(,"device":)") || !(device = rawInteger(line, at, true)) ||
+        at > line.size() - madeByEnd.size()) {
         return std::nullopt;
     }
     if (pathBytes) key = keyOf(*path, pathBytes);

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include <xxhash.h>
+// On x86 the library picks the widest vector instructions the processor has (AVX2, AVX-512)
+// only through its dispatching functions, which this header puts in place of the plain ones.
+#if defined(__x86_64__) || defined(__i386__)
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace modpeek {
 namespace {
@@ -28,24 +33,22 @@ struct StateFree {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
-}  // namespace
-
-std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)()) {
+// Reads `size` bytes in blocks into `into` (the whole of them: `keep`), hashing each block.
+std::optional<std::string> hashedReading(ByteSource& source, std::uint64_t size, std::span<std::uint8_t> into,
+                                         bool keep, bool (*stopRequested)()) {
     const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
     if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize)));
     for (std::uint64_t offset = 0; offset < size;) {
         if (stopRequested != nullptr && stopRequested()) return std::nullopt;
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
-        const std::optional<std::size_t> count = source.readAt(offset, block.data(), wanted);
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, kBlockSize));
+        std::uint8_t* block = into.data() + (keep ? offset : 0);
+        const std::optional<std::size_t> count = source.readAt(offset, block, wanted);
         if (!count || *count != wanted) return std::nullopt;
-        XXH3_128bits_update(state.get(), block.data(), wanted);
+        XXH3_128bits_update(state.get(), block, wanted);
         offset += wanted;
     }
     return canonicalHex(XXH3_128bits_digest(state.get()));
 }
-
-namespace {
 
 class HashedMusic final : public MusicSink {
 public:
@@ -58,6 +61,15 @@ private:
 
 }  // namespace
 
+std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)()) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize)));
+    return hashedReading(source, size, block, false, stopRequested);
+}
+
+std::optional<std::string> xxh128Keeping(ByteSource& source, std::span<std::uint8_t> whole) {
+    return hashedReading(source, whole.size(), whole, true, nullptr);
+}
+
 std::optional<std::string> musicHashOf(MusicReader music, std::span<const std::uint8_t> module) {
     const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
     if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
@@ -66,6 +78,7 @@ std::optional<std::string> musicHashOf(MusicReader music, std::span<const std::u
     if (!music(bytes)) return std::nullopt;
     return canonicalHex(XXH3_128bits_digest(state.get()));
 }
+
 
 std::string xxh128Of(std::span<const std::uint8_t> bytes) {
     return canonicalHex(XXH3_128bits(bytes.data(), bytes.size()));

@@ -15,6 +15,8 @@ namespace modpeek {
 // `xxhsum -H2` prints; none where a read fails or comes back short, or once `stopRequested`
 // says so. Read in large blocks, one after another, as storage reads fastest.
 std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)() = nullptr);
+// The same, the bytes kept in `whole`, of `size` bytes: each block is hashed as it comes in.
+std::optional<std::string> xxh128Keeping(ByteSource& source, std::span<std::uint8_t> whole);
 
 // The same hash of bytes held in memory.
 std::string xxh128Of(std::span<const std::uint8_t> bytes);

@@ -83,7 +83,7 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
     auto file = std::make_unique<FileToPlay>(fileSize);
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {
-        std::vector<std::uint8_t>& bytes = file->bytes;
+        auto& bytes = file->bytes;
         const std::optional<std::size_t> read = rest->readAt(have, bytes.data() + have, bytes.size() - have);
         if (!read || *read == 0) return nullptr;
         have += *read;

@@ -16,6 +16,25 @@
 
 namespace modpeek {
 
+// Bytes left as they are when the vector grows: a file's are read into them at once, and zeros
+// written first would cost a pass over them.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* at, Arguments&&... arguments) {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
 // A whole file in memory for the player. All the scan's threads together hold at most
 // kMostBytesHeld: a thread whose file does not fit waits until the others have played theirs.
 class FileToPlay {
@@ -25,7 +44,7 @@ public:
     ~FileToPlay();
     FileToPlay(const FileToPlay&) = delete;
     FileToPlay& operator=(const FileToPlay&) = delete;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
 };
 
 // The file for the player, from the bytes held and the rest of the file; none where it is

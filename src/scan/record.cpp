@@ -91,17 +91,13 @@ void addStamp(RecordWriter& line, const FileStamp* stamp) {
     }
 }
 
-// A module whose music has a hash, read whole as the player's files are, within their memory.
-std::unique_ptr<FileToPlay> moduleHeld(std::uint64_t fileSize, ByteSource& rest) {
+// A module whose music has a hash, read whole as the player's files are, within their memory,
+// and hashed whole as it is read, each block while it is at hand.
+std::unique_ptr<FileToPlay> moduleHeld(std::uint64_t fileSize, ByteSource& rest, std::optional<std::string>& hash) {
     if (fileSize > kMostPlayedBytes) return nullptr;
     auto file = std::make_unique<FileToPlay>(fileSize);
-    std::vector<std::uint8_t>& bytes = file->bytes;
-    for (std::size_t have = 0; have < bytes.size();) {
-        const std::optional<std::size_t> read = rest.readAt(have, bytes.data() + have, bytes.size() - have);
-        if (!read || *read == 0) return nullptr;
-        have += *read;
-    }
-    return file;
+    hash = xxh128Keeping(rest, file->bytes);
+    return hash ? std::move(file) : nullptr;
 }
 
 // `xxh128`, and for a module whose family defines it `music_hash`, from the file read whole
@@ -111,16 +107,18 @@ void addContentHashes(RecordWriter& line, const KindDescriptor& kind, const Play
                       std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
                       bool (*stopRequested)()) {
     std::unique_ptr<FileToPlay> module;
+    std::optional<std::string> hash;
     std::span<const std::uint8_t> whole = bytes.size() == fileSize ? bytes : std::span<const std::uint8_t>();
     if (played.file) {
         whole = played.file->bytes;
-    } else if (whole.empty() && kind.music != nullptr && rest != nullptr && (module = moduleHeld(fileSize, *rest))) {
-        whole = module->bytes;
+    } else if (whole.empty() && kind.music != nullptr && rest != nullptr) {
+        module = moduleHeld(fileSize, *rest, hash);
+        if (module) whole = module->bytes;
     }
-    std::optional<std::string> hash;
-    if (!whole.empty() || fileSize == 0) {
+    // A module read whole for its music was hashed as it was read.
+    if (!module && (!whole.empty() || fileSize == 0)) {
         hash = xxh128Of(whole);
-    } else if (rest != nullptr) {
+    } else if (!module && rest != nullptr) {
         hash = xxh128Of(*rest, fileSize, stopRequested);
     }
     line.add("xxh128", valueOf(hash));

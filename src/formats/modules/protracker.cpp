@@ -120,7 +120,8 @@ bool protrackerMusic(MusicBytes& module) {
     }
     const std::optional<int> channels = protrackerTagChannels(tag);
     const auto songLength = module.u8(950);
-    if (!channels || !songLength || !module.add(950, 1) || !module.add(952, std::min<std::uint32_t>(*songLength, 128))) {
+    if (!channels || !songLength || !module.add(950, 1) ||
+        !module.add(952, std::min<std::uint32_t>(*songLength, 128))) {
         return false;
     }
     std::uint32_t patterns = 0;
