@@ -97,6 +97,24 @@ TEST(MusicHashTest, ANewTitleOrNamesKeepItAndOneCellChangesIt) {
     }
 }
 
+// Every sample of a module may name one packed sample of 4 Gi samples in blocks of no bytes:
+// 65,535 walks of 262,144 blocks each without a bound on the work, none with it.
+TEST(MusicHashTest, PartsThatNameTheSameBytesOverAndOverEndTheReading) {
+    constexpr std::uint32_t kSamples = 65535;
+    std::string file = testing::impulseTrackerSong("Song", {}, 0, {});
+    file.replace(0x24, 2, le16(kSamples));
+    const auto header = static_cast<std::uint32_t>(file.size() + 4 * kSamples);
+    for (std::uint32_t i = 0; i < kSamples; ++i) file += le32(header);
+    std::string sample(80, '\0');
+    sample.replace(0, 4, "IMPS");
+    sample[0x12] = 1 | 8;  // a sample, packed
+    sample.replace(0x30, 4, le32(0xFFFFFFFF));
+    sample.replace(0x48, 4, le32(header + 80));
+    file += sample + std::string(1 << 20, '\0');
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    EXPECT_EQ(musicHashOf(kinds::impulseTrackerModule.music, std::span(bytes, file.size())), std::nullopt);
+}
+
 // In the scan's records: after xxh128, which tells the files apart, music_hash, which does not.
 TEST(MusicHashTest, TheRecordsOfOneSongUnderTwoTitlesShareIt) {
     const testing::TempDir dir;

@@ -18,17 +18,23 @@ public:
     virtual void add(std::span<const std::uint8_t> bytes) = 0;
 };
 
-// A whole module's bytes, read for its music: each read is checked against the file's end.
+// A whole module's bytes, read for its music: each read is checked against the file's end, and
+// the work against the file's size. A module's parts may name the same bytes more than once, as
+// a hostile one's can without end: past twice the file's bytes added (and 1 MiB), or more reads
+// than it has bytes (and 262,144), the music is not read whole.
 class MusicBytes {
 public:
-    MusicBytes(std::span<const std::uint8_t> file, MusicSink& sink) : file_(file), sink_(sink) {}
+    MusicBytes(std::span<const std::uint8_t> file, MusicSink& sink)
+        : file_(file), sink_(sink), bytesLeft_(2 * std::uint64_t{file.size()} + (1 << 20)),
+          readsLeft_(std::uint64_t{file.size()} + (1 << 18)) {}
 
     std::uint64_t size() const { return file_.size(); }
     std::optional<std::uint32_t> u8(std::uint64_t at) const;
     std::optional<std::uint32_t> le16(std::uint64_t at) const;
     std::optional<std::uint32_t> le32(std::uint64_t at) const;
     std::optional<std::uint32_t> be16(std::uint64_t at) const;
-    // Adds `length` bytes from `at`; false where they reach past the file's end.
+    // Adds `length` bytes from `at`; false where they reach past the file's end, or past the work
+    // the file allows.
     bool add(std::uint64_t at, std::uint64_t length);
     // Adds a number the music holds that the file does not store as such, such as a count.
     void addNumber(std::uint64_t value);
@@ -36,6 +42,8 @@ public:
 private:
     std::span<const std::uint8_t> file_;
     MusicSink& sink_;
+    std::uint64_t bytesLeft_;
+    mutable std::uint64_t readsLeft_;
 };
 
 // Adds a module's music to its bytes' sink; false where the file does not hold it whole.

@@ -126,10 +126,15 @@ bool protrackerMusic(MusicBytes& module) {
     }
     std::uint32_t patterns = 0;
     std::uint64_t samples = 0;
-    for (std::uint64_t order = 0; order < 128; ++order) patterns = std::max(patterns, *module.u8(952 + order) + 1);
+    for (std::uint64_t order = 0; order < 128; ++order) {
+        const auto pattern = module.u8(952 + order);
+        if (!pattern) return false;
+        patterns = std::max(patterns, *pattern + 1);
+    }
     for (std::uint64_t slot = 0; slot < 31; ++slot) {
-        if (!module.add(20 + 30 * slot + 22, 8)) return false;
-        samples += 2 * std::uint64_t{*module.be16(20 + 30 * slot + 22)};
+        const auto length = module.be16(20 + 30 * slot + 22);
+        if (!length || !module.add(20 + 30 * slot + 22, 8)) return false;
+        samples += 2 * std::uint64_t{*length};
     }
     const std::uint64_t patternBytes = std::uint64_t{patterns} * 64 * 4 * static_cast<std::uint64_t>(*channels);
     return module.add(1084, patternBytes) && module.add(1084 + patternBytes, samples);
