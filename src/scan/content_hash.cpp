@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include <xxhash.h>
 // On x86 the library picks the widest vector instructions the processor has (AVX2, AVX-512)
@@ -62,8 +61,10 @@ private:
 }  // namespace
 
 std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)()) {
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize)));
-    return hashedReading(source, size, block, false, stopRequested);
+    // Not zeroed first: the reads fill it.
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize));
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    return hashedReading(source, size, std::span(block.get(), length), false, stopRequested);
 }
 
 std::optional<std::string> xxh128Keeping(ByteSource& source, std::span<std::uint8_t> whole) {
