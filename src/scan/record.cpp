@@ -91,39 +91,44 @@ void addStamp(RecordWriter& line, const FileStamp* stamp) {
     }
 }
 
-// A module whose music has a hash, read whole as the player's files are, within their memory,
-// and hashed whole as it is read, each block while it is at hand.
-std::unique_ptr<FileToPlay> moduleHeld(std::uint64_t fileSize, ByteSource& rest, std::optional<std::string>& hash) {
-    if (fileSize > kMostPlayedBytes) return nullptr;
-    auto file = std::make_unique<FileToPlay>(fileSize);
-    hash = xxh128Keeping(rest, file->bytes);
-    return hash ? std::move(file) : nullptr;
+// A file read whole for its hashes: the player's copy where it took the file, else its own,
+// read as the player's files are, within their memory, and hashed block by block as it comes
+// in. The header's walks then read it from memory too.
+struct Hashed {
+    std::unique_ptr<FileToPlay> file;
+    MemoryFile memory{{}};
+    std::span<const std::uint8_t> whole;
+    std::optional<std::string> xxh128;
+};
+
+void holdForHashes(Hashed& hashed, const Played& played, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                   ByteSource* rest, FileReader& reader, bool (*stopRequested)()) {
+    if (played.file) {
+        hashed.whole = played.file->bytes;
+    } else if (bytes.size() == fileSize) {
+        hashed.whole = bytes;
+    } else if (rest != nullptr && fileSize <= kMostPlayedBytes) {
+        auto file = std::make_unique<FileToPlay>(fileSize);
+        hashed.xxh128 = xxh128Keeping(*rest, file->bytes);
+        if (!hashed.xxh128) return;
+        hashed.file = std::move(file);
+        hashed.whole = hashed.file->bytes;
+        hashed.memory = MemoryFile(hashed.whole);
+        reader.readRestFrom(&hashed.memory);
+        return;
+    } else {
+        // Past what may be held in memory, the file is read from the start, block by block.
+        if (rest != nullptr) hashed.xxh128 = xxh128Of(*rest, fileSize, stopRequested);
+        return;
+    }
+    hashed.xxh128 = xxh128Of(hashed.whole);
 }
 
-// `xxh128`, and for a module whose family defines it `music_hash`, from the file read whole
-// for the player, or the bytes held where they are the whole file; else read again from the
-// start.
-void addContentHashes(RecordWriter& line, const KindDescriptor& kind, const Played& played,
-                      std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
-                      bool (*stopRequested)()) {
-    std::unique_ptr<FileToPlay> module;
-    std::optional<std::string> hash;
-    std::span<const std::uint8_t> whole = bytes.size() == fileSize ? bytes : std::span<const std::uint8_t>();
-    if (played.file) {
-        whole = played.file->bytes;
-    } else if (whole.empty() && kind.music != nullptr && rest != nullptr) {
-        module = moduleHeld(fileSize, *rest, hash);
-        if (module) whole = module->bytes;
-    }
-    // A module read whole for its music was hashed as it was read.
-    if (!module && (!whole.empty() || fileSize == 0)) {
-        hash = xxh128Of(whole);
-    } else if (!module && rest != nullptr) {
-        hash = xxh128Of(*rest, fileSize, stopRequested);
-    }
-    line.add("xxh128", valueOf(hash));
+// `xxh128`, and for a module whose family defines it `music_hash`.
+void addContentHashes(RecordWriter& line, const KindDescriptor& kind, const Hashed& hashed) {
+    line.add("xxh128", valueOf(hashed.xxh128));
     if (kind.music == nullptr) return;
-    line.add("music_hash", valueOf(whole.empty() ? std::nullopt : musicHashOf(kind.music, whole)));
+    line.add("music_hash", valueOf(hashed.whole.empty() ? std::nullopt : musicHashOf(kind.music, hashed.whole)));
 }
 
 void addMadeBy(RecordWriter& line, std::string_view madeBy) {
@@ -191,6 +196,8 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     Played played;
     if (context.play) readToPlay(played, *identification.kind, bytes, fileSize, rest, reader);
     if (identification.kind == &unknownKind()) play(played, reader, PlayerValues::All);
+    Hashed hashed;
+    if (context.hash) holdForHashes(hashed, played, bytes, fileSize, rest, reader, context.stopRequested);
     // A module that only the player reads, or one packed in what only it opens, is the kind
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
@@ -205,7 +212,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     line.addText("kind", kind.kind);
     line.add("size", static_cast<std::int64_t>(fileSize));
     addStamp(line, context.stamp);
-    if (context.hash) addContentHashes(line, kind, played, bytes, fileSize, rest, context.stopRequested);
+    if (context.hash) addContentHashes(line, kind, hashed);
     if (playedKind != nullptr) {
         addPlayerReading(line, *played.reading);
     } else {
