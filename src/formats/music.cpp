@@ -36,6 +36,12 @@ std::optional<std::uint32_t> MusicBytes::le32(std::uint64_t at) const {
            std::uint32_t{file_[i + 3]} << 24;
 }
 
+std::optional<HeldBytes> MusicBytes::part(std::uint64_t at, std::uint64_t length) const {
+    if (readsLeft_ == 0 || at > file_.size() || file_.size() - at < length) return std::nullopt;
+    --readsLeft_;
+    return HeldBytes(file_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(length)), length);
+}
+
 bool MusicBytes::add(std::uint64_t at, std::uint64_t length) {
     if (at > file_.size() || file_.size() - at < length || readsLeft_ == 0 || length > bytesLeft_) return false;
     --readsLeft_;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "formats/held_bytes.h"
+
 namespace modpeek {
 
 // Where the music's bytes go, in order.
@@ -33,6 +35,9 @@ public:
     std::optional<std::uint32_t> le16(std::uint64_t at) const;
     std::optional<std::uint32_t> le32(std::uint64_t at) const;
     std::optional<std::uint32_t> be16(std::uint64_t at) const;
+    // The `length` bytes from `at` as held bytes of their own, from 0, for the readers that a
+    // family's other values share; none past the file's end.
+    std::optional<HeldBytes> part(std::uint64_t at, std::uint64_t length) const;
     // Adds `length` bytes from `at`; false where they reach past the file's end, or past the work
     // the file allows.
     bool add(std::uint64_t at, std::uint64_t length);

@@ -274,11 +274,12 @@ bool plainInJson(std::string_view path) {
     return std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
-}  // namespace
-
+// The key of the file at `path`, as its record's gives it.
 std::string catalogueKey(std::string_view path) {
     return keyOf(escaped(path), validUtf8(path) ? std::nullopt : std::optional<std::string>(base64(path)));
 }
+
+}  // namespace
 
 // A file's record, kept where nothing was kept for its path before: its members' follow it.
 void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
@@ -286,14 +287,10 @@ void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
     const auto [at, added] = files_.try_emplace(kept.key);
     if (!added) return;
     CataloguedFile& file = at->second;
-    file.size = static_cast<std::uint64_t>(kept.size);
-    file.modified = kept.modified;
-    file.inode = kept.inode;
-    file.device = kept.device;
-    file.memberRecords = kept.memberRecords ? static_cast<std::uint64_t>(*kept.memberRecords) : 0;
     file.result.copied = line;
     file.result.format = std::move(kept.format);
     file.result.archive = kept.memberRecords.has_value();
+    file.told = std::move(kept);
     reading = {&file, at->first};
 }
 
@@ -320,7 +317,8 @@ void Catalogue::take(std::string_view line, const RecordKeys& keys, std::string_
 
 // An archive is kept only with every record of its members that its own says follow.
 void Catalogue::endReading(Reading& reading) {
-    if (reading.file != nullptr && reading.file->result.members.size() != reading.file->memberRecords) {
+    const auto told = [&] { return static_cast<std::uint64_t>(reading.file->told.memberRecords.value_or(0)); };
+    if (reading.file != nullptr && reading.file->result.members.size() != told()) {
         files_.erase(reading.key);
     }
     reading = {};
@@ -381,18 +379,19 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
         notice = failureNotice("modpeek-scan", path, reason);
     }
 }
+
 const ScanResult* Catalogue::unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                        const FileIdentity& identity) const {
     std::string key;
     const auto found = files_.find(plainInJson(path) ? path : std::string_view(key = catalogueKey(path)));
     if (found == files_.end()) return nullptr;
-    const CataloguedFile& file = found->second;
-    if (file.size != size || file.inode != static_cast<std::int64_t>(identity.inode) ||
-        file.device != static_cast<std::int64_t>(identity.device)) {
+    const KeptFile& told = found->second.told;
+    if (static_cast<std::uint64_t>(told.size) != size || told.inode != static_cast<std::int64_t>(identity.inode) ||
+        told.device != static_cast<std::int64_t>(identity.device)) {
         return nullptr;
     }
     const std::optional<std::string> time = rfc3339(modified);
-    return time && *time == file.modified ? &file.result : nullptr;
+    return time && *time == told.modified ? &found->second.result : nullptr;
 }
 
 }  // namespace modpeek

@@ -19,7 +19,9 @@ struct RecordKeys;
 
 // What the catalogue keeps of a file's record to know the file again.
 struct KeptFile {
-    std::string_view key;  // catalogueKey's
+    // The path as the record's JSON writes it; where it is not UTF-8, then a NUL byte, which no
+    // path holds, and its bytes in base64, as `path_bytes` tells them.
+    std::string_view key;
     std::string format;
     std::string_view modified;
     std::int64_t size = 0;
@@ -52,11 +54,7 @@ public:
 
 private:
     struct CataloguedFile {
-        std::uint64_t size = 0;
-        std::string_view modified;
-        std::int64_t inode = 0;
-        std::int64_t device = 0;
-        std::uint64_t memberRecords = 0;  // how many records of its members its own tells follow
+        KeptFile told;  // what its record tells; its format is the result's
         ScanResult result;
     };
 
@@ -79,10 +77,5 @@ private:
     std::unordered_map<std::string_view, CataloguedFile> files_;
     std::uint64_t records_ = 0;
 };
-
-// The key by which a record's file is found: the path as the record's JSON writes it; where it
-// is not UTF-8, then a NUL byte, which no path holds, and its bytes in base64, as `path_bytes`
-// tells them.
-std::string catalogueKey(std::string_view path);
 
 }  // namespace modpeek

@@ -227,7 +227,6 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
             addPlayTime(line, kind, played.reading);
         }
     }
-    addMadeBy(line, context.madeBy);
     if (context.format != nullptr) *context.format = shownFormat;
     if (context.kind != nullptr) *context.kind = &kind;
     if (context.steps != nullptr) *context.steps = reader.budget().steps();

@@ -72,9 +72,6 @@ struct RecordContext {
     // Whether `xxh128` follows `modified`: the XXH3 128-bit hash of the whole file, by which the
     // same file is found under another name; null where the file could not be read whole.
     bool hash = false;
-    // Where given, `made_by` ends the record: the program, its version, the options that change
-    // records and the libraries that read for it, without which a later scan does not copy it.
-    std::string_view madeBy = {};
 };
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                            ByteSource* rest = nullptr, const RecordContext& context = {});
@@ -85,9 +82,11 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);
 
-// The end of a record whose context gave no `madeBy`: where the file's members were examined,
-// `member_records`, how many records of its members follow it (a catalogue that lost some of
-// them is told by it); then `made_by`.
+// The end of a file's or a member's record, after writeFileRecord's keys: where the file's
+// members were examined, `member_records`, how many records of its members follow it (a
+// catalogue that lost some of them is told by it); then, where given, `made_by`: the program,
+// its version, the options that change records and the libraries that read for it, without
+// which a later scan does not copy the record.
 void writeRecordEnd(RecordWriter& line, std::optional<std::size_t> memberRecords, std::string_view madeBy);
 
 // The record of a path that could not be examined, with the system's words for why.

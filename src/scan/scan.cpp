@@ -118,7 +118,6 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
     RecordContext context{&result.format, &stamp, stopRequested};
     context.play = scan.how.play;
     context.hash = scan.how.hash;
-    context.madeBy = scan.how.madeBy;
     context.member = &scan.names;
     context.kind = &kind;
     MemoryFile bytes(member.bytes);
@@ -126,6 +125,7 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
     result.line = recordIn(scan.output, [&](RecordWriter& writer) {
         writeFileRecord(writer, scan.path, std::span(member.bytes.data(), first), member.bytes.size(), &bytes,
                         context);
+        writeRecordEnd(writer, std::nullopt, scan.how.madeBy);
     });
     if (!holdsMembers(*kind)) return records.push_back(std::move(result));
     if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");

@@ -142,11 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
     context.hash = true;
-    context.madeBy = "modpeek-scan fuzz";
     const modpeek::KindDescriptor* kind = nullptr;
     context.kind = &kind;
     BothWriters writers;
     modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
+    modpeek::writeRecordEnd(writers, std::nullopt, "modpeek-scan fuzz");
     const std::string line = std::move(writers.line).finish();
     checkLine(line);
     checkCatalogued(line, file, path, fileSize, stamp);

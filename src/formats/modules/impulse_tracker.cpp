@@ -182,21 +182,37 @@ constexpr std::uint64_t kImpulseSample = 80;
 
 constexpr std::uint64_t kImpulsePatternHeader = 8;
 
-// A sample's data: its length in samples, by width and channels; compressed, a walk of blocks
-// that each start with their own length, each holding 0x8000 bytes of sound once expanded.
-void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
+// Where a sample's data lies: `bytes` from `pointer`, or compressed, `blocks` blocks from it that
+// each start with their own length.
+struct ImpulseSampleData {
+    std::uint64_t pointer = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t blocks = 0;  // none: not compressed
+};
+
+// From a sample's header: its length in samples, by width and channels; compressed, blocks that
+// each hold 0x8000 bytes of sound once expanded. None for a sample with no data.
+std::optional<ImpulseSampleData> impulseSampleData(const HeldBytes& header) {
     const std::uint32_t flags = *header.byte(0x12);
     const std::uint64_t length = *header.le32(0x30);
     const std::uint64_t pointer = *header.le32(0x48);
-    if ((flags & 1) == 0 || length == 0) return;
+    if ((flags & 1) == 0 || length == 0) return std::nullopt;
     const std::uint64_t width = (flags & 2) != 0 ? 2 : 1;
     const std::uint64_t channels = (flags & 4) != 0 ? 2 : 1;
-    if ((flags & 8) == 0) {
-        end.extend(pointer + length * width * channels);
+    if ((flags & 8) == 0) return ImpulseSampleData{pointer, length * width * channels, 0};
+    const std::uint64_t perBlock = 0x8000 / width;
+    return ImpulseSampleData{pointer, 0, (length + perBlock - 1) / perBlock * channels};
+}
+
+void reachSampleData(FurthestEnd& end, const HeldBytes& header) {
+    const std::optional<ImpulseSampleData> data = impulseSampleData(header);
+    if (!data) return;
+    const std::uint64_t pointer = data->pointer;
+    const std::uint64_t blocks = data->blocks;
+    if (blocks == 0) {
+        end.extend(pointer + data->bytes);
         return;
     }
-    const std::uint64_t perBlock = 0x8000 / width;
-    const std::uint64_t blocks = (length + perBlock - 1) / perBlock * channels;
     const auto walked = end.compressedEnds.find({pointer, blocks});
     if (walked != end.compressedEnds.end()) {
         end.extend(walked->second);
@@ -378,21 +394,15 @@ constexpr Field kImpulseTrackerInstrument[] = {
 };
 
 
-// A sample's data: its length in samples of 8 or 16 bits, one or two channels; a packed one's
-// blocks, each of 32,768 samples of 8 bits or 16,384 of 16 and its packed length before it.
-bool impulseSampleData(MusicBytes& module, std::uint64_t header) {
-    const auto flags = module.u8(header + 0x12);
-    const auto length = module.le32(header + 0x30);
-    const auto data = module.le32(header + 0x48);
-    if (!flags || !length || !data) return false;
-    if ((*flags & 1) == 0) return true;
-    const bool wide = (*flags & 2) != 0;
-    if ((*flags & 8) == 0) {
-        return module.add(*data, std::uint64_t{*length} * (wide ? 2 : 1) * ((*flags & 4) != 0 ? 2 : 1));
-    }
-    const std::uint64_t perBlock = wide ? 0x4000 : 0x8000;
-    std::uint64_t at = *data;
-    for (std::uint64_t left = *length; left > 0; left -= std::min(left, perBlock)) {
+// A sample's data as it lies: a compressed one's blocks, each after its packed length.
+bool addSampleData(MusicBytes& module, std::uint64_t header) {
+    const std::optional<HeldBytes> held = module.part(header, kImpulseSample);
+    if (!held) return false;
+    const std::optional<ImpulseSampleData> data = impulseSampleData(*held);
+    if (!data) return true;
+    if (data->blocks == 0) return module.add(data->pointer, data->bytes);
+    std::uint64_t at = data->pointer;
+    for (std::uint64_t block = 0; block < data->blocks; ++block) {
         const auto packed = module.le16(at);
         if (!packed || !module.add(at + 2, *packed)) return false;
         at += 2 + std::uint64_t{*packed};
@@ -423,7 +433,7 @@ bool impulseTrackerMusic(MusicBytes& module) {
     for (std::uint32_t i = 0; i < *samples; ++i) {
         const auto at = module.le32(table + 4 * i);
         if (!at || !module.add(*at + 0x11, 3) || !module.add(*at + 0x2E, 0x48 - 0x2E) || !module.add(*at + 0x4C, 4) ||
-            !impulseSampleData(module, *at)) {
+            !addSampleData(module, *at)) {
             return false;
         }
     }

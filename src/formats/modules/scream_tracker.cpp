@@ -64,12 +64,24 @@ struct ScreamTracker3Walk {
 
 constexpr std::uint64_t kInstrumentHeader = 80;
 
-// Where a sample's data ends, from its instrument's header; none for a packed sample.
-std::optional<std::uint64_t> sampleDataEnd(const HeldBytes& header) {
+// Where a sample's data lies, from its instrument's header: its length in samples of 8 or 16
+// bits, one or two channels, at the paragraph its three bytes give; none for a packed sample.
+struct SampleData {
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+};
+std::optional<SampleData> sampleData(const HeldBytes& header) {
     if (*header.byte(0x1E) != 0) return std::nullopt;
     const std::uint64_t data = 16 * (std::uint64_t{*header.byte(0x0D)} << 16 | *header.le16(0x0E));
     const std::uint32_t flags = *header.byte(0x1F);
-    return data + std::uint64_t{*header.le32(0x10)} * ((flags & 4) != 0 ? 2 : 1) * ((flags & 2) != 0 ? 2 : 1);
+    const std::uint64_t width = (flags & 4) != 0 ? 2 : 1;
+    const std::uint64_t channels = (flags & 2) != 0 ? 2 : 1;
+    return SampleData{data, std::uint64_t{*header.le32(0x10)} * width * channels};
+}
+
+std::optional<std::uint64_t> sampleDataEnd(const HeldBytes& header) {
+    const std::optional<SampleData> data = sampleData(header);
+    return data ? std::optional(data->offset + data->bytes) : std::nullopt;
 }
 
 ScreamTracker3Walk screamTracker3Walk(const Examined& file) {
@@ -238,19 +250,13 @@ constexpr Field kScreamTracker2Module[] = {
 };
 
 
-// An instrument's values and its sample's data: its length in samples of 8 or 16 bits, one or
-// two channels, at the paragraph its three bytes give.
+// An instrument's values and its sample's data; a packed sample's data has no length to hash.
 bool screamTracker3Instrument(MusicBytes& module, std::uint64_t at) {
-    const auto type = module.u8(at);
-    if (!type || !module.add(at, 1) || !module.add(at + 0x10, 13) || !module.add(at + 0x1E, 6)) return false;
-    if (*type != 1) return true;
-    const auto high = module.u8(at + 0x0D);
-    const auto low = module.le16(at + 0x0E);
-    const auto length = module.le32(at + 0x10);
-    const auto flags = module.u8(at + 0x1F);
-    if (!high || !low || !length || !flags) return false;
-    const std::uint64_t data = (std::uint64_t{*high} << 16 | *low) * 16;
-    return module.add(data, std::uint64_t{*length} * ((*flags & 4) != 0 ? 2 : 1) * ((*flags & 2) != 0 ? 2 : 1));
+    const std::optional<HeldBytes> header = module.part(at, kInstrumentHeader);
+    if (!header || !module.add(at, 1) || !module.add(at + 0x10, 13) || !module.add(at + 0x1E, 6)) return false;
+    if (*header->byte(0) != 1) return true;
+    const std::optional<SampleData> data = sampleData(*header);
+    return data && module.add(data->offset, data->bytes);
 }
 
 // The music of a Scream Tracker 3 module: the flags, the sample format, the volumes, speed,
