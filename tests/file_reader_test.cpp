@@ -117,5 +117,41 @@ TEST(FileReaderTest, AFailedOrShortReadEndsTheReadsOfThatFile) {
     EXPECT_FALSE(alone.bytes(1000, 85));
 }
 
+// A file held in memory is read without copies, but as the same blocks, counted and bounded
+// alike: a value must not depend on whether the file was read whole for another reader first.
+TEST(FileReaderTest, AFileInMemoryIsReadAsTheSameBlocksWithinTheSameBudget) {
+    constexpr std::uint64_t kBlock = FileReader::kBlockSize;
+    constexpr std::uint64_t kSize = 300 * kBlock + 7;
+    std::vector<std::uint8_t> whole(kSize);
+    for (std::uint64_t i = 0; i < kSize; ++i) whole[i] = CountingFile::byteAt(i);
+    MemoryFile memory(whole);
+    // Where each reader switches from the file to its copy in memory: never, at once, half way.
+    for (const std::size_t switchAt : {std::size_t{1000}, std::size_t{0}, std::size_t{3}}) {
+        Opened opened(kSize);
+        FileReader fromFile(HeldBytes(opened.first, kSize), &opened.file);
+        FileReader mixed(HeldBytes(opened.first, kSize), &opened.file);
+        const std::pair<std::uint64_t, std::uint64_t> reads[] = {
+            {kBlock + 5, 4}, {3 * kBlock - 10, 30}, {5 * kBlock - 1, 2 * kBlock + 2}, {kBlock, kBlock},
+            {kSize - 3, 3},  {kSize - 3, 4},        {7 * kBlock, FileReader::kMostBytes + 1}};
+        for (std::size_t i = 0; i < std::size(reads); ++i) {
+            if (i == switchAt) mixed.readRestFrom(&memory);
+            const auto [offset, width] = reads[i];
+            const std::optional<HeldBytes> expected = fromFile.bytes(offset, width);
+            EXPECT_EQ(holdsTheFilesBytes(mixed.bytes(offset, width), offset, width), expected.has_value())
+                << switchAt << ": " << offset << " " << width;
+            if (expected) {
+                EXPECT_TRUE(holdsTheFilesBytes(expected, offset, width));
+            }
+            EXPECT_EQ(mixed.reads(), fromFile.reads()) << switchAt << ": " << offset;
+        }
+        // The count of reads ends both alike.
+        for (std::uint64_t block = 10; block < 10 + FileReader::kMostReads; ++block) {
+            EXPECT_EQ(mixed.bytes(block * kBlock, 1).has_value(), fromFile.bytes(block * kBlock, 1).has_value())
+                << switchAt << ": block " << block;
+        }
+        EXPECT_EQ(mixed.reads(), FileReader::kMostReads);
+    }
+}
+
 }  // namespace
 }  // namespace modpeek

@@ -4,8 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <new>
 
 namespace modpeek {
+
+ReadBuffer::ReadBuffer(std::size_t size) {
+    constexpr std::size_t kPage = 4096;
+    if (size > SIZE_MAX - kPage) throw std::bad_alloc();
+    allocation_.reset(std::malloc(size + kPage));
+    if (!allocation_) throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(allocation_.get());
+    bytes_ = static_cast<std::uint8_t*>(allocation_.get()) + (kPage - at % kPage) % kPage;
+}
 
 std::optional<std::size_t> MemoryFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
     if (offset >= bytes_.size()) return 0;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -30,6 +32,26 @@ public:
     // Up to `size` bytes from `offset` into `into`: how many were read, fewer only at the end of
     // the file; none where the read failed.
     virtual std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
+    // The whole file, where it is held in memory already: its bytes need no copy to be read.
+    virtual std::optional<std::span<const std::uint8_t>> inMemory() const { return std::nullopt; }
+};
+
+// Memory for reads from a file, its start on a page: the kernel copies the file's pages in
+// fastest there. A few bytes off a page's start, where the C library puts its larger blocks, the
+// copy took eight times as long on an AMD EPYC. Not zeroed first: the reads fill it.
+class ReadBuffer {
+public:
+    ReadBuffer() = default;
+    explicit ReadBuffer(std::size_t size);
+    std::uint8_t* get() const { return bytes_; }
+
+private:
+    struct Free {
+        void operator()(void* allocation) const { std::free(allocation); }
+    };
+    // From malloc, which hands a block given back to the next of its size.
+    std::unique_ptr<void, Free> allocation_;
+    std::uint8_t* bytes_ = nullptr;
 };
 
 // A file's bytes held in memory, read as a file of `fileSize` bytes that holds them from its
@@ -38,6 +60,7 @@ class MemoryFile final : public ByteSource {
 public:
     explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+    std::optional<std::span<const std::uint8_t>> inMemory() const override { return bytes_; }
 
 private:
     std::span<const std::uint8_t> bytes_;

@@ -58,12 +58,16 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>* block(std::uint64_t index);
+    std::optional<std::span<const std::uint8_t>> block(std::uint64_t index);
 
     WorkBudget budget_;
     HeldBytes first_;
     ByteSource* rest_;
-    std::map<std::uint64_t, std::vector<std::uint8_t>> blocks_;
+    // Each block read so far: a view into the file where it is held in memory, else into a copy
+    // of its own. Both count as reads alike, so that a value never depends on where the bytes
+    // came from.
+    std::map<std::uint64_t, std::span<const std::uint8_t>> blocks_;
+    std::vector<ReadBuffer> copies_;
     // Bytes that span more than one block, each copied once into a piece of its own.
     std::vector<std::unique_ptr<std::vector<std::uint8_t>>> spans_;
     std::uint64_t copied_ = 0;

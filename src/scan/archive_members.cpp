@@ -34,16 +34,15 @@ la_ssize_t readSource(struct archive* archive, void* data, const void** buffer) 
     auto& source = *static_cast<ArchiveMembers::Source*>(data);
     const std::uint64_t wanted = std::min<std::uint64_t>(kReadSize, source.size - std::min(source.at, source.size));
     if (wanted == 0) return 0;
-    source.block.resize(kReadSize);
     const std::optional<std::size_t> read =
-        source.bytes->readAt(source.at, source.block.data(), static_cast<std::size_t>(wanted));
+        source.bytes->readAt(source.at, source.block.get(), static_cast<std::size_t>(wanted));
     if (!read) {
         archive_set_error(archive, EIO, "the archive could not be read");
         return ARCHIVE_FATAL;
     }
     source.at += *read;
     source.pulled += *read;
-    *buffer = source.block.data();
+    *buffer = source.block.get();
     return static_cast<la_ssize_t>(*read);
 }
 
@@ -108,8 +107,8 @@ bool passedOverCheaply(struct archive* archive) {
 
 ArchiveMembers::ArchiveMembers(ByteSource& source, std::uint64_t size, std::string_view fileName,
                                UnpackBudget& budget, bool (*stopRequested)())
-    : source_{&source, size}, rawName_(rawMemberName(fileName)), budget_(budget), stopRequested_(stopRequested),
-      archive_(archive_read_new()) {
+    : source_{&source, size, 0, 0, ReadBuffer(kReadSize)}, rawName_(rawMemberName(fileName)), budget_(budget),
+      stopRequested_(stopRequested), archive_(archive_read_new()) {
     const Utf8Names names;
     if (archive_ == nullptr) {
         endWith("the archive could not be opened: out of memory");

@@ -75,7 +75,7 @@ public:
         std::uint64_t size;
         std::uint64_t at = 0;
         std::uint64_t pulled = 0;  // what was read of it in all, for the expansion ratio
-        std::vector<std::uint8_t> block{};
+        ReadBuffer block;  // what libarchive reads from, kReadSize bytes
     };
 
 private:

@@ -61,9 +61,8 @@ private:
 }  // namespace
 
 std::optional<std::string> xxh128Of(ByteSource& source, std::uint64_t size, bool (*stopRequested)()) {
-    // Not zeroed first: the reads fill it.
     const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kBlockSize));
-    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[length]);
+    const ReadBuffer block(length);
     return hashedReading(source, size, std::span(block.get(), length), false, stopRequested);
 }
 

@@ -59,7 +59,8 @@ FileToPlay::FileToPlay(std::uint64_t size) {
     bytesHeld += size;
     lock.unlock();
     try {
-        bytes.resize(static_cast<std::size_t>(size));
+        block_ = ReadBuffer(static_cast<std::size_t>(size));
+        bytes = std::span(block_.get(), static_cast<std::size_t>(size));
     } catch (...) {
         const std::lock_guard relock(heldLock);
         bytesHeld -= size;

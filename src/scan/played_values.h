@@ -16,25 +16,6 @@
 
 namespace modpeek {
 
-// Bytes left as they are when the vector grows: a file's are read into them at once, and zeros
-// written first would cost a pass over them.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Arguments>
-    void construct(U* at, Arguments&&... arguments) {
-        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
-    }
-};
-
 // A whole file in memory for the player. All the scan's threads together hold at most
 // kMostBytesHeld: a thread whose file does not fit waits until the others have played theirs.
 class FileToPlay {
@@ -44,7 +25,10 @@ public:
     ~FileToPlay();
     FileToPlay(const FileToPlay&) = delete;
     FileToPlay& operator=(const FileToPlay&) = delete;
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
+    std::span<std::uint8_t> bytes;
+
+private:
+    ReadBuffer block_;
 };
 
 // The file for the player, from the bytes held and the rest of the file; none where it is

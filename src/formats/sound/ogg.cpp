@@ -100,7 +100,10 @@ Value oggSampleRate(const HeldBytes& packet) {
 // which older encoders left off; in a file cut short it is the last page the file holds whole,
 // and the length is what the file holds.
 std::optional<std::uint64_t> granuleIn(const HeldBytes& tail, std::uint32_t serial) {
+    const std::optional<std::string_view> text = tail.raw(0, tail.size());
     for (std::uint64_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
+        // Most places hold no 'O': a look at one byte passes them by.
+        if ((*text)[static_cast<std::size_t>(at)] != 'O') continue;
         if (!tail.startsWith(at, std::string_view("OggS\0", 5)) || tail.le32(at + 14) != serial) continue;
         const std::uint64_t segments = *tail.byte(at + 26);
         if (!tail.holds(at + 27, segments)) continue;
