@@ -91,9 +91,10 @@ void addStamp(RecordWriter& line, const FileStamp* stamp) {
     }
 }
 
-// A file read whole for its hashes: the player's copy where it took the file, else its own,
-// read as the player's files are, within their memory, and hashed block by block as it comes
-// in. The header's walks then read it from memory too.
+// A file's bytes for its hashes: the player's copy where it took the file; else, for a module
+// whose music is hashed too, its own copy, read as the player's files are, within their memory,
+// and hashed block by block as it comes in, from which the header's walks then read too. Any
+// other file is hashed as it is read, block by block, without holding it whole.
 struct Hashed {
     std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
@@ -101,13 +102,14 @@ struct Hashed {
     std::optional<std::string> xxh128;
 };
 
-void holdForHashes(Hashed& hashed, const Played& played, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                   ByteSource* rest, FileReader& reader, bool (*stopRequested)()) {
+void holdForHashes(Hashed& hashed, const KindDescriptor& kind, const Played& played,
+                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader,
+                   bool (*stopRequested)()) {
     if (played.file) {
         hashed.whole = played.file->bytes;
     } else if (bytes.size() == fileSize) {
         hashed.whole = bytes;
-    } else if (rest != nullptr && fileSize <= kMostPlayedBytes) {
+    } else if (rest != nullptr && kind.music != nullptr && fileSize <= kMostPlayedBytes) {
         auto file = std::make_unique<FileToPlay>(fileSize);
         hashed.xxh128 = xxh128Keeping(*rest, file->bytes);
         if (!hashed.xxh128) return;
@@ -117,7 +119,6 @@ void holdForHashes(Hashed& hashed, const Played& played, std::span<const std::ui
         reader.readRestFrom(&hashed.memory);
         return;
     } else {
-        // Past what may be held in memory, the file is read from the start, block by block.
         if (rest != nullptr) hashed.xxh128 = xxh128Of(*rest, fileSize, stopRequested);
         return;
     }
@@ -197,7 +198,9 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     if (context.play) readToPlay(played, *identification.kind, bytes, fileSize, rest, reader);
     if (identification.kind == &unknownKind()) play(played, reader, PlayerValues::All);
     Hashed hashed;
-    if (context.hash) holdForHashes(hashed, played, bytes, fileSize, rest, reader, context.stopRequested);
+    if (context.hash) {
+        holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
+    }
     // A module that only the player reads, or one packed in what only it opens, is the kind
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
