@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -281,6 +282,11 @@ std::string catalogueKey(std::string_view path) {
 
 }  // namespace
 
+Catalogue::Catalogue() {
+    static std::atomic<std::uint64_t> catalogues{0};
+    id_ = ++catalogues;
+}
+
 // A file's record, kept where nothing was kept for its path before: its members' follow it.
 void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
     endReading(reading);
@@ -291,6 +297,8 @@ void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
     file.result.format = std::move(kept.format);
     file.result.archive = kept.memberRecords.has_value();
     file.told = std::move(kept);
+    file.place = inOrder_.size();
+    inOrder_.push_back(&*at);
     reading = {&file, at->first};
 }
 
@@ -319,6 +327,8 @@ void Catalogue::take(std::string_view line, const RecordKeys& keys, std::string_
 void Catalogue::endReading(Reading& reading) {
     const auto told = [&] { return static_cast<std::uint64_t>(reading.file->told.memberRecords.value_or(0)); };
     if (reading.file != nullptr && reading.file->result.members.size() != told()) {
+        // The file kept last.
+        inOrder_.pop_back();
         files_.erase(reading.key);
     }
     reading = {};
@@ -346,6 +356,9 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
     bytes_ = std::move(text);
     const std::string& bytes = bytes_;
     const std::string madeByEnd = R"(,"made_by":")" + escaped(madeBy) + "\"}";
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    files_.reserve(lines);
+    inOrder_.reserve(lines);
     Reading reading;
     std::uint64_t lineNumber = 0;
     std::uint64_t firstNotRecord = 0;
@@ -382,9 +395,21 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
 
 const ScanResult* Catalogue::unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                        const FileIdentity& identity) const {
-    std::string key;
-    const auto found = files_.find(plainInJson(path) ? path : std::string_view(key = catalogueKey(path)));
-    if (found == files_.end()) return nullptr;
+    thread_local struct {
+        std::uint64_t catalogue = 0;
+        std::size_t place = 0;
+    } next;
+    std::string ownKey;
+    const std::string_view key = plainInJson(path) ? path : std::string_view(ownKey = catalogueKey(path));
+    const Entry* found = nullptr;
+    if (next.catalogue == id_ && next.place < inOrder_.size() && inOrder_[next.place]->first == key) {
+        found = inOrder_[next.place];
+    } else if (const auto inTable = files_.find(key); inTable != files_.end()) {
+        found = &*inTable;
+    } else {
+        return nullptr;
+    }
+    next = {id_, found->second.place + 1};
     const KeptFile& told = found->second.told;
     if (static_cast<std::uint64_t>(told.size) != size || told.inode != static_cast<std::int64_t>(identity.inode) ||
         told.device != static_cast<std::int64_t>(identity.device)) {

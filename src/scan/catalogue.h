@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "capture/header_record.h"
 #include "scan/record.h"
@@ -32,7 +34,7 @@ struct KeptFile {
 
 class Catalogue {
 public:
-    Catalogue() = default;
+    Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
@@ -56,7 +58,9 @@ private:
     struct CataloguedFile {
         KeptFile told;  // what its record tells; its format is the result's
         ScanResult result;
+        std::size_t place = 0;  // in `inOrder_`
     };
+    using Entry = std::pair<const std::string_view, CataloguedFile>;
 
     // Where the catalogue's last record of a file was kept: its members' records follow it.
     struct Reading {
@@ -75,6 +79,11 @@ private:
     std::string bytes_;
     std::deque<std::string> ownKeys_;
     std::unordered_map<std::string_view, CataloguedFile> files_;
+    // The files in the catalogue's order, which is the walk's: a thread that found one file's
+    // record looks for the next file's first in the place after it, and passes by the table.
+    std::vector<const Entry*> inOrder_;
+    // Which catalogue a thread's place is in: no two catalogues share one.
+    std::uint64_t id_ = 0;
     std::uint64_t records_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "scan/record.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "formats/modules/impulse_tracker.h"
 #include "formats/kinds.h"
@@ -159,15 +158,23 @@ std::optional<std::string> rfc3339(FileTime time) {
     const sys_days day = floor<days>(at);
     const year_month_day date{day};
     const hh_mm_ss clock{at - day};
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", int{date.year()}, unsigned{date.month()},
-                  unsigned{date.day()}, static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
-    std::string stamp(text);
+    // Written digit by digit: every record has a time, and a catalogue's update compares one
+    // for every file, where snprintf's cost was a tenth of the whole run.
+    std::string stamp = "0000-00-00T00:00:00.000000000";
+    const auto put = [&stamp](std::size_t end, std::int64_t value) {
+        for (std::size_t at = end; value > 0; value /= 10) stamp[--at] = static_cast<char>('0' + value % 10);
+    };
+    put(4, int{date.year()});
+    put(7, unsigned{date.month()});
+    put(10, unsigned{date.day()});
+    put(13, clock.hours().count());
+    put(16, clock.minutes().count());
+    put(19, clock.seconds().count());
     if (time.nanoseconds > 0) {
-        std::snprintf(text, sizeof text, ".%09d", static_cast<int>(time.nanoseconds));
-        stamp += text;
+        put(29, time.nanoseconds);
         stamp.erase(stamp.find_last_not_of('0') + 1);
+    } else {
+        stamp.resize(19);
     }
     return stamp + 'Z';
 }

@@ -37,7 +37,8 @@ bool ResultSink::take(const ScanResult& examined, std::string_view path) {
         examined_ += records;
     } else {
         reused_ += records;
-        if (copied_.insert(examined.earlier).second) reusedOfCatalogue_ += records;
+        // Only the summary tells what was dropped.
+        if (summary_ && copied_.insert(examined.earlier).second) reusedOfCatalogue_ += records;
     }
     if (!summary_ && buffer_.size() >= kFlushSize && !flush()) return false;
     progress_.update(files_ + errors_ + vanished_, members_, path);
