@@ -199,6 +199,7 @@ TEST(ScanUpdateTest, ADamagedCatalogueLosesNothing) {
          "line 2 is not a record (nor are 2 more lines)"},
         {"another tree's records", other + '\n' + lines[2] + '\n', 1, ""},
         {"nothing at all", "", 0, ""},
+        {"its lines in another order", lines[3] + '\n' + lines[1] + '\n' + lines[0] + '\n' + lines[2] + '\n', 4, ""},
         {"bytes that are no text", std::string("\xFF\x00\x01{\n", 5), 0, "line 1 is not a record"},
     };
     const std::string fresh = scan({"songs"}, dir).output;
