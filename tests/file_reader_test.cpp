@@ -123,7 +123,7 @@ TEST(FileReaderTest, AFileInMemoryIsReadAsTheSameBlocksWithinTheSameBudget) {
     constexpr std::uint64_t kBlock = FileReader::kBlockSize;
     constexpr std::uint64_t kSize = 300 * kBlock + 7;
     std::vector<std::uint8_t> whole(kSize);
-    for (std::uint64_t i = 0; i < kSize; ++i) whole[i] = CountingFile::byteAt(i);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = CountingFile::byteAt(i);
     MemoryFile memory(whole);
     // Where each reader switches from the file to its copy in memory: never, at once, half way.
     for (const std::size_t switchAt : {std::size_t{1000}, std::size_t{0}, std::size_t{3}}) {

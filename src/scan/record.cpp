@@ -118,6 +118,7 @@ void holdForHashes(Hashed& hashed, const KindDescriptor& kind, const Played& pla
         reader.readRestFrom(&hashed.memory);
         return;
     } else {
+        // Any other file, or a module past what may be held in memory, is hashed as it is read.
         if (rest != nullptr) hashed.xxh128 = xxh128Of(*rest, fileSize, stopRequested);
         return;
     }
