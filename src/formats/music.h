@@ -45,6 +45,10 @@ public:
     void addNumber(std::uint64_t value);
 
 private:
+    // Counts a read against the work the file allows; false once it is spent.
+    bool read() const;
+    HeldBytes held() const { return HeldBytes(file_, file_.size()); }
+
     std::span<const std::uint8_t> file_;
     MusicSink& sink_;
     std::uint64_t bytesLeft_;

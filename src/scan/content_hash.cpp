@@ -31,12 +31,20 @@ std::string canonicalHex(XXH128_hash_t hash) {
 struct StateFree {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
+using State = std::unique_ptr<XXH3_state_t, StateFree>;
+
+// A state ready for a 128-bit hash; none where the library could not make one.
+State freshState() {
+    State state(XXH3_createState());
+    if (state && XXH3_128bits_reset(state.get()) == XXH_ERROR) state.reset();
+    return state;
+}
 
 // Reads `size` bytes in blocks into `into` (the whole of them: `keep`), hashing each block.
 std::optional<std::string> hashedReading(ByteSource& source, std::uint64_t size, std::span<std::uint8_t> into,
                                          bool keep, bool (*stopRequested)()) {
-    const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
-    if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
+    const State state = freshState();
+    if (!state) return std::nullopt;
     for (std::uint64_t offset = 0; offset < size;) {
         if (stopRequested != nullptr && stopRequested()) return std::nullopt;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, kBlockSize));
@@ -71,14 +79,13 @@ std::optional<std::string> xxh128Keeping(ByteSource& source, std::span<std::uint
 }
 
 std::optional<std::string> musicHashOf(MusicReader music, std::span<const std::uint8_t> module) {
-    const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
-    if (!state || XXH3_128bits_reset(state.get()) == XXH_ERROR) return std::nullopt;
+    const State state = freshState();
+    if (!state) return std::nullopt;
     HashedMusic sink(state.get());
     MusicBytes bytes(module, sink);
     if (!music(bytes)) return std::nullopt;
     return canonicalHex(XXH3_128bits_digest(state.get()));
 }
-
 
 std::string xxh128Of(std::span<const std::uint8_t> bytes) {
     return canonicalHex(XXH3_128bits(bytes.data(), bytes.size()));

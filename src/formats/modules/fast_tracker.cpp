@@ -142,7 +142,6 @@ constexpr Field kFastTrackerModule[] = {
     combinedField("truncated", truncatedFile<fastTrackerLeastLength>),
 };
 
-
 // An instrument's keymap, envelopes and vibrato, and each of its samples' lengths, loop,
 // volume, finetune, type, pan, relative note and packing, then their data: `at` then past it.
 bool fastTrackerInstrument(MusicBytes& module, std::uint64_t& at) {

@@ -393,7 +393,6 @@ constexpr Field kImpulseTrackerInstrument[] = {
     combinedField("global_volume", impulseField<I, I::kGlobalVolume, &I::globalVolume>),
 };
 
-
 // A sample's data as it lies: a compressed one's blocks, each after its packed length.
 bool addSampleData(MusicBytes& module, std::uint64_t header) {
     const std::optional<HeldBytes> held = module.part(header, kImpulseSample);

@@ -32,16 +32,22 @@ Value protrackerPatterns(const Examined& file) {
     return (file.facts().pairedPatterns ? highest / 2 : highest) + 1;
 }
 
-// The header, the patterns of the order list, and every slot's sample, whose length is
-// counted in words.
+// The bytes of every slot's sample, whose length is counted in words, from the 31 slots at 20.
+std::uint64_t protrackerSampleBytes(const HeldBytes& bytes) {
+    std::uint64_t length = 0;
+    for (std::uint32_t slot = 0; slot < 31; ++slot) length += 2 * std::uint64_t{*bytes.be16(20 + 30 * slot + 22)};
+    return length;
+}
+
+// The header, the patterns of the order list, and every slot's sample.
 std::optional<LeastLength> protrackerLeastLength(const Examined& file) {
     const HeldBytes& bytes = file.bytes();
     const Value patterns = protrackerPatterns(file);
     const auto* count = std::get_if<std::int64_t>(&patterns);
     if (count == nullptr || !file.facts().channels || !bytes.holds(20, 31 * 30)) return std::nullopt;
-    std::uint64_t length = 1084 + static_cast<std::uint64_t>(*count) * 64 * 4 * static_cast<std::uint64_t>(*file.facts().channels);
-    for (std::uint32_t slot = 0; slot < 31; ++slot) length += 2 * std::uint64_t{*bytes.be16(20 + 30 * slot + 22)};
-    return LeastLength{length, true};
+    const std::uint64_t length =
+        1084 + static_cast<std::uint64_t>(*count) * 64 * 4 * static_cast<std::uint64_t>(*file.facts().channels);
+    return LeastLength{length + protrackerSampleBytes(bytes), true};
 }
 
 Value protrackerSampleNames(const HeldBytes& bytes) {
@@ -107,37 +113,22 @@ constexpr Field kProtrackerModule[] = {
     combinedField("truncated", truncatedFile<protrackerLeastLength>),
 };
 
-
 // The music of a ProTracker module: each sample's length, finetune, volume and loop, the
 // song's length and its orders, the patterns up to the highest that the 128 orders name, in the
 // tag's channels, and the samples' data.
 bool protrackerMusic(MusicBytes& module) {
-    std::string tag;
-    for (std::uint64_t i = 0; i < 4; ++i) {
-        const auto c = module.u8(1080 + i);
-        if (!c) return false;
-        tag += static_cast<char>(*c);
-    }
-    const std::optional<int> channels = protrackerTagChannels(tag);
-    const auto songLength = module.u8(950);
-    if (!channels || !songLength || !module.add(950, 1) ||
-        !module.add(952, std::min<std::uint32_t>(*songLength, 128))) {
+    const std::optional<HeldBytes> header = module.part(0, 1084);
+    const std::optional<int> channels = header ? protrackerTagChannels(*header->raw(1080, 4)) : std::nullopt;
+    if (!channels || !module.add(950, 1) || !module.add(952, std::min<std::uint32_t>(*header->byte(950), 128))) {
         return false;
     }
     std::uint32_t patterns = 0;
-    std::uint64_t samples = 0;
-    for (std::uint64_t order = 0; order < 128; ++order) {
-        const auto pattern = module.u8(952 + order);
-        if (!pattern) return false;
-        patterns = std::max(patterns, *pattern + 1);
-    }
+    for (std::uint64_t order = 0; order < 128; ++order) patterns = std::max(patterns, *header->byte(952 + order) + 1);
     for (std::uint64_t slot = 0; slot < 31; ++slot) {
-        const auto length = module.be16(20 + 30 * slot + 22);
-        if (!length || !module.add(20 + 30 * slot + 22, 8)) return false;
-        samples += 2 * std::uint64_t{*length};
+        if (!module.add(20 + 30 * slot + 22, 8)) return false;
     }
     const std::uint64_t patternBytes = std::uint64_t{patterns} * 64 * 4 * static_cast<std::uint64_t>(*channels);
-    return module.add(1084, patternBytes) && module.add(1084 + patternBytes, samples);
+    return module.add(1084, patternBytes) && module.add(1084 + patternBytes, protrackerSampleBytes(*header));
 }
 
 }  // namespace

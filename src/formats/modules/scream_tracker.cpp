@@ -249,7 +249,6 @@ constexpr Field kScreamTracker2Module[] = {
     combinedField("truncated", truncatedFile<screamTracker2LeastLength>),
 };
 
-
 // An instrument's values and its sample's data; a packed sample's data has no length to hash.
 bool screamTracker3Instrument(MusicBytes& module, std::uint64_t at) {
     const std::optional<HeldBytes> header = module.part(at, kInstrumentHeader);
