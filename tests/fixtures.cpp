@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -228,7 +230,74 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
-SignalledRun runSignalled(const std::string& command, int signal, SignalAfter after, std::chrono::milliseconds delay) {
+bool holdsOpen(pid_t pid, const std::string& part) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The signals of a mask line of /proc/PID/status ("ShdPnd:", "SigPnd:"), or 0 where it has none.
+std::uint64_t statusMask(const std::string& statusFile, std::string_view field) {
+    std::ifstream status(statusFile);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(field.size()), nullptr, 16);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool signalPending(pid_t pid, int signal) {
+    const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+    const std::string process = "/proc/" + std::to_string(pid);
+    // A signal sent to the process waits in the shared set until a thread takes it, one sent to
+    // a thread in that thread's own.
+    if ((statusMask(process + "/status", "ShdPnd:") & bit) != 0) return true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+        if ((statusMask(task.path().string() + "/status", "SigPnd:") & bit) != 0) return true;
+    }
+    return false;
+}
+
+bool waitFor(const std::function<bool()>& event, double seconds, std::chrono::milliseconds interval) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (event()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(interval);
+    }
+}
+
+namespace {
+
+// Whether the pipe whose reading end this is holds all it can, within a page: a writer of
+// more than that waits in its write.
+bool pipeFull(int readEnd) {
+    int held = 0;
+    const int size = ::fcntl(readEnd, F_GETPIPE_SZ);
+    return ::ioctl(readEnd, FIONREAD, &held) == 0 && size > 0 && held > 0 && held + 4096 >= size;
+}
+
+// Reads what the pipe holds now, waiting up to a millisecond for it; false at its end.
+bool readSome(int fd, std::string& into) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 1) <= 0) return true;
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) into.append(buffer, static_cast<std::size_t>(count));
+    return count > 0;
+}
+
+}  // namespace
+
+SignalledRun runSignalled(const std::string& command, int signal, SignalWhen when, const std::string& openFile) {
     SignalledRun run;
     int ends[2];
     if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
@@ -242,14 +311,25 @@ SignalledRun runSignalled(const std::string& command, int signal, SignalAfter af
         ::_exit(127);
     }
     ::close(ends[1]);
-    char buffer[4096];
-    if (after == SignalAfter::FirstOutput) {
-        const ssize_t first = ::read(ends[0], buffer, sizeof buffer);
-        if (first > 0) run.output.append(buffer, static_cast<std::size_t>(first));
-    }
-    std::this_thread::sleep_for(delay);
+    bool open = true;
+    const auto held = [&] {
+        if (when == SignalWhen::PipeFull) return pipeFull(ends[0]);
+        // Read what comes meanwhile, so that the workers are not held by the pipe instead.
+        open = open && readSome(ends[0], run.output);
+        return (when == SignalWhen::FileOpen || !run.output.empty()) && holdsOpen(child, openFile);
+    };
+    // A program that has ended, unwaited for, is held no more.
+    const auto ended = [child] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    };
+    run.held = waitFor([&] { return held() || ended(); }) && !ended();
     const auto signalled = std::chrono::steady_clock::now();
-    ::kill(child, signal);
+    ::kill(child, run.held ? signal : SIGKILL);
+    // The pipe is read on only once the program has seen the signal: what it writes after that
+    // is what it writes once stopped.
+    waitFor([&] { return !signalPending(child, signal); });
+    char buffer[4096];
     for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
         run.output.append(buffer, static_cast<std::size_t>(count));
     }

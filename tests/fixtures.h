@@ -1,8 +1,11 @@
 // Files, headers and runs of the program, made by the tests themselves.
 #pragma once
 
-#include <initializer_list>
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,17 +87,32 @@ std::string shellQuoted(const std::string& text);
 // What a command of /bin/sh writes to standard output; "" where it cannot be started.
 std::string commandOutput(const std::string& command);
 
-// A command of /bin/sh started with its standard output into a pipe, sent `signal` once its first
-// output has been read (or once it has started) and `delay` has passed: all it wrote, how it
-// ended, and how long it took to end after the signal.
+// What a running process shows of itself, for a test that acts once the process is where the
+// test wants it. A thread waiting for the kernel counts as the process showing it.
+// Whether it has a file open whose path holds `part`.
+bool holdsOpen(pid_t pid, const std::string& part);
+// Whether `signal` was sent to it and none of its threads has taken it yet: a handler runs as a
+// thread takes its signal, so once this is false the program has seen the signal.
+bool signalPending(pid_t pid, int signal);
+// Waits until `event` is true, looking every `interval`, for `seconds` at most; false where it
+// never was. The limit only stops a hang: a test that waits on a loaded machine waits on.
+bool waitFor(const std::function<bool()>& event, double seconds = 120,
+             std::chrono::milliseconds interval = std::chrono::milliseconds(1));
+
+// A command of /bin/sh (which `exec`s the program, so that the signal reaches it) started with
+// its standard output into a pipe, held in a state where it cannot finish, and sent `signal`
+// there. Either its records fill the pipe, which the test does not read until the program has
+// taken the signal, or the test reads all it writes and sends the signal once the program has
+// a file open whose path holds `openFile` (and has written something, where asked). Then all it wrote, how it ended, and how long it
+// took to end from the signal; `held` is false where the state never came.
 struct SignalledRun {
     std::string output;
     int status = 0;
+    bool held = false;
     std::chrono::steady_clock::duration afterSignal{};
 };
-enum class SignalAfter { FirstOutput, Start };
-SignalledRun runSignalled(const std::string& command, int signal, SignalAfter after,
-                          std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+enum class SignalWhen { PipeFull, FileOpen, WrittenAndFileOpen };
+SignalledRun runSignalled(const std::string& command, int signal, SignalWhen when, const std::string& openFile = {});
 
 // `folders` folders f0, f1, ... under `name` in the folder, each of `files` small Impulse
 // Tracker modules 0.it, 1.it, ...: a tree whose records outgrow a pipe's buffer.

@@ -201,34 +201,35 @@ TEST(ProgramTest, ASigintThatTheParentIgnoresStaysIgnored) {
     }
 }
 
-// Ctrl+C while the program waits on its file, end to end: strace holds the file's open for a
-// second, the SIGINT comes meanwhile, and the program ends with status 130, nothing written.
+// Ctrl+C while the program waits on its file, end to end: strace sends the SIGINT as the program
+// enters the file's open, so it comes while the open is under way whatever the machine's load,
+// and the program ends with status 130, nothing written.
 TEST(ProgramTest, ASigintWhileTheFileIsOpenedEndsWithStatus130) {
-    ASSERT_EQ(std::system("command -v strace >/dev/null && command -v pgrep >/dev/null"), 0)
-        << "strace and pgrep are needed for this test";
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed for this test";
     TempDir dir;
     const std::string song = dir.write("song.mid", "MThd");
     const std::string q = testing::shellQuoted(dir.path());
     const std::string script =
         // Job control, or the shell would start the job with SIGINT ignored, as it must.
         "set -m; cd " + q + " || exit; ASAN_OPTIONS=detect_leaks=0 strace -o trace -f -P " + testing::shellQuoted(song) +
-        " -e trace=openat -e inject=openat:delay_enter=1000000 " + testing::shellCommand(testing::executablePath()) +
-        " " + testing::shellQuoted(song) + " >out 2>err & tracer=$!; child=; " +
-        "for i in $(seq 50); do child=$(pgrep -P $tracer) && break; sleep 0.02; done; " +
-        // Once it has stood in one system call for 80 ms, the held open, under an emulator too.
-        "last=; stable=0; for i in $(seq 150); do now=$(cut -d' ' -f1 /proc/$child/syscall 2>/dev/null); " +
-        "if [ -n \"$now\" ] && [ \"$now\" != running ] && [ \"$now\" = \"$last\" ]; then stable=$((stable + 1)); " +
-        "[ $stable -ge 4 ] && break; else stable=0; fi; last=$now; sleep 0.02; done; " +
-        "kill -INT $child; wait $tracer; echo $? >status";
-    const auto run = runExecutable({"-c", script}, {.program = "bash", .native = true, .timeoutSeconds = 10});
+        " -e trace=openat -e inject=openat:signal=SIGINT " + testing::shellCommand(testing::executablePath()) + " " +
+        testing::shellQuoted(song) + " >out 2>err & wait $!; echo $? >status";
+    const auto run = runExecutable({"-c", script}, {.program = "bash", .native = true});
     EXPECT_EQ(run.status, 0) << run.errors;
     const auto contents = [&](const char* name) {
         std::ifstream in(dir.path() + "/" + name);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(contents("status"), "130\n");
-    // It ended of itself, not by the signal's default action, which the shell would give 130 too.
-    EXPECT_NE(contents("trace").find("+++ exited with 130 +++"), std::string::npos) << contents("trace");
+    const std::string trace = contents("trace");
+    // The signal came during the open of the file, and the program then ended of itself, not by
+    // the signal's default action, which the shell would give 130 too.
+    const std::size_t opened = trace.find("openat(");
+    const std::size_t signalled = trace.find("--- SIGINT");
+    EXPECT_NE(opened, std::string::npos) << trace;
+    EXPECT_NE(signalled, std::string::npos) << trace;
+    EXPECT_LT(opened, signalled) << trace;
+    EXPECT_NE(trace.find("+++ exited with 130 +++"), std::string::npos) << trace;
     EXPECT_EQ(contents("out"), "");
     EXPECT_EQ(contents("err"), "");
 }

@@ -237,9 +237,13 @@ TEST(ScanBoundsTest, AStopEndsTheWorkOnAFile) {
 }
 
 // A signal while the records wait on a full pipe, or while the workers are inside files that
-// each spend the work budget: the scan ends within a second, on a whole line, and dies of the
-// signal, as a shell expects of it; an interrupted summary prints no table. A signal that the
-// parent ignores, as a shell does for a job in the background, stays ignored.
+// each spend the work budget: the scan ends on a whole line and dies of the signal, as a shell
+// expects of it; an interrupted summary prints no table. A signal that the parent ignores, as a
+// shell does for a job in the background, stays ignored.
+//
+// The manual promises the end within a second whatever file a worker is inside. The scan takes
+// milliseconds here, so the test holds it to that second, measured from the signal, even on a
+// machine whose cores are all busy.
 TEST(ScanBoundsTest, ASignalEndsTheScanAsTheShellExpects) {
     struct Case {
         const char* what;
@@ -257,8 +261,9 @@ TEST(ScanBoundsTest, ASignalEndsTheScanAsTheShellExpects) {
         {"SIGTERM during a summary", SIGTERM, true, false, true},
     };
     testing::TempDir dir;
+    // 3,000 records, forty times what the pipe holds.
     testing::plantModules(dir, "small", 10, 300);
-    // Small modules first, whose records reach the pipe at once, then the hostile ones.
+    // Small modules first, then the hostile ones, which a worker is seen inside before the signal.
     testing::plantModules(dir, "busy/a", 1, 200);
     const std::string module = compressedSamples(1000, false);
     ASSERT_EQ(::mkdir((dir.path() + "/busy/b").c_str(), 0755), 0);
@@ -267,8 +272,11 @@ TEST(ScanBoundsTest, ASignalEndsTheScanAsTheShellExpects) {
         const std::string command = std::string(c.ignored ? "trap '' INT; " : "") + "exec " +
                                     testing::shellCommand(testing::scanExecutablePath()) + " --jobs=2 " +
                                     (c.summary ? "--summary " : "") + testing::shellQuoted(dir.path() + (c.busy ? "/busy" : "/small"));
-        const auto after = c.summary ? testing::SignalAfter::Start : testing::SignalAfter::FirstOutput;
-        const testing::SignalledRun run = testing::runSignalled(command, c.signal, after, std::chrono::milliseconds(300));
+        const testing::SignalledRun run =
+            !c.busy    ? testing::runSignalled(command, c.signal, testing::SignalWhen::PipeFull)
+            : c.summary ? testing::runSignalled(command, c.signal, testing::SignalWhen::FileOpen, "/busy/b/1")
+                        : testing::runSignalled(command, c.signal, testing::SignalWhen::WrittenAndFileOpen, "/busy/b/1");
+        ASSERT_TRUE(run.held) << c.what << ": the scan ended before the signal";
         const std::vector<std::string> lines = testing::linesOf(run.output);
         if (c.ignored) {
             EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.what << ": " << run.status;
@@ -283,7 +291,8 @@ TEST(ScanBoundsTest, ASignalEndsTheScanAsTheShellExpects) {
         }
         ASSERT_FALSE(run.output.empty()) << c.what;
         EXPECT_EQ(run.output.back(), '\n') << c.what;
-        EXPECT_LT(lines.size(), c.busy ? 240u : 3000u) << c.what << ": the scan ended before the signal";
+        // Stopped, not finished: the records in the pipe and those on their way into it, no more.
+        EXPECT_LT(lines.size(), c.busy ? 240u : 3000u) << c.what << ": the scan went on after the signal";
         for (const std::string& line : lines) EXPECT_TRUE(Record::accept(line)) << line;
     }
 }

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +33,9 @@ std::string clipped(const std::string& text, std::size_t count) {
     return text.substr(0, at);
 }
 
+// How often a test looks at a pane: each look starts tmux.
+constexpr std::chrono::milliseconds kLook(50);
+
 class TmuxPane {
     static constexpr const char* kEnded = "ended";
 
@@ -54,11 +57,10 @@ public:
     // The server may have gone already; either way nothing of it stays.
     ~TmuxPane() { [[maybe_unused]] const int ended = std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
 
-    // The pane's rows, trailing blanks removed, once the program has ended (or after 10 s).
+    // The pane's rows, trailing blanks removed, once the program has ended.
     std::vector<std::string> rowsOnceEnded() {
-        for (int attempt = 0; attempt < 200 && title() != std::string(kEnded) + "\n"; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        EXPECT_TRUE(testing::waitFor([this] { return title() == std::string(kEnded) + "\n"; }, 120, kLook))
+            << "the program did not end";
         return rowsNow();
     }
 
@@ -147,58 +149,57 @@ TEST(TerminalTest, EscapeBytesInANameCannotSteerTheTerminal) {
     EXPECT_EQ(pane.cursor(), "6,0\n");  // under the frame's bottom edge
 }
 
-// Waits up to `seconds` for the file to be there.
-bool appears(const std::string& path, double seconds) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-        if (std::filesystem::exists(path)) return true;
-    }
-    return false;
-}
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// Ctrl+C while the records go into a pipe whose reader ignores it and reads on, slowly, 4 KiB at
-// a time: the scan's output ends on a whole line, its status line is cleared, and it dies of
-// the signal, as the shell reports.
+// Ctrl+C while the records go into a pipe whose reader ignores it: the scan's output ends on a
+// whole line, its status line is cleared, and it dies of the signal, as the shell reports.
+//
+// The reader takes 64 blocks of 4 KiB, one each 20 ms: over a second, so the status line is
+// drawn. Then it holds the pipe, so that the scan cannot finish, and notes the SIGINT when it
+// comes; the whole pane's programs get it at once. It reads on once the test has seen the scan
+// take the signal.
 TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     TempDir dir;
     testing::plantModules(dir, "tree", 10, 300);
+    ASSERT_EQ(::mkfifo((dir.path() + "/nothing").c_str(), 0600), 0);
     const std::string reader =
-        "(trap '' INT; while [ \"$(dd bs=4096 count=1 status=none | tee -a records | wc -c)\" -gt 0 ]; do sleep 0.02; "
-        "done)";
-    const std::string script = "cd " + testing::shellQuoted(dir.path()) + " && touch started && " +
-                               testing::shellCommand(testing::scanExecutablePath()) + " tree | " + reader +
-                               "; echo \"${PIPESTATUS[0]}\" > status";
+        "(trap '' INT; for i in $(seq 64); do dd bs=4096 count=1 status=none | tee -a records >/dev/null; sleep 0.02; "
+        "done; trap 'touch interrupted' INT; touch holding; until [ -e go ]; do read -r -t 0.02 <>nothing; done; "
+        "trap '' INT; cat >>records)";
+    const std::string script = "cd " + testing::shellQuoted(dir.path()) + " && (echo $BASHPID >scan.pid; exec " +
+                               testing::shellCommand(testing::scanExecutablePath()) + " tree) | " + reader +
+                               "; echo \"${PIPESTATUS[0]}\" >status";
     TmuxPane pane(80, 25, "bash -c " + testing::shellQuoted(script));
-    ASSERT_TRUE(appears(dir.path() + "/started", 20));
-    // The status line is drawn while the scan waits on the slow reader.
+    const std::string at = dir.path() + "/";
     const auto statusLineShown = [&pane] {
         for (const std::string& row : pane.rowsNow()) {
             if (row.find(" files, ") != std::string::npos && row.find(" a second, in ") != std::string::npos) return true;
         }
         return false;
     };
-    bool shown = false;
-    for (int attempt = 0; attempt < 200 && !shown; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        shown = statusLineShown();
-    }
-    ASSERT_TRUE(shown) << "no status line within 10 s";
+    ASSERT_TRUE(testing::waitFor([&] { return exists(at + "holding"); })) << "the reader did not hold the pipe";
+    ASSERT_TRUE(testing::waitFor(statusLineShown, 120, kLook)) << "no status line";
     pane.press("C-c");
-    ASSERT_TRUE(appears(dir.path() + "/status", 60));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ifstream status(dir.path() + "/status");
+    ASSERT_TRUE(testing::waitFor([&] { return exists(at + "interrupted"); })) << "no SIGINT came";
+    std::ifstream pidFile(at + "scan.pid");
+    pid_t scan = 0;
+    ASSERT_TRUE(pidFile >> scan);
+    ASSERT_TRUE(testing::waitFor([&] { return !testing::signalPending(scan, SIGINT); }));
+    std::ofstream(at + "go").close();
+    const std::vector<std::string> rows = pane.rowsOnceEnded();
+
+    std::ifstream status(at + "status");
     std::string code;
     std::getline(status, code);
     EXPECT_EQ(code, "130");
-
-    std::ifstream in(dir.path() + "/records", std::ios::binary);
+    std::ifstream in(at + "records", std::ios::binary);
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back(), '\n');
     const std::vector<std::string> lines = testing::linesOf(records);
-    EXPECT_LT(lines.size(), 3000u) << "the scan ended before Ctrl+C";
+    EXPECT_LT(lines.size(), 3000u) << "the scan went on after Ctrl+C";
     for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
-    EXPECT_FALSE(statusLineShown());
+    for (const std::string& row : rows) EXPECT_EQ(row.find(" a second, in "), std::string::npos) << row;
 }
 
 // lf, a file manager, previews the file at hand by running a program of the user's into a pipe
@@ -216,12 +217,14 @@ TEST(TerminalTest, AFileManagersPreviewPaneShowsTheScreenInItsColours) {
     TmuxPane pane(200, 40, "env HOME=" + testing::shellQuoted(dir.path()) + " lf -single -config " +
                                testing::shellQuoted(config) + " " + testing::shellQuoted(dir.path() + "/mods/demo.it"));
     std::string shown;
-    for (int attempt = 0; attempt < 100 && shown.empty(); ++attempt) {
-        for (const std::string& row : pane.rowsNow(true)) {
-            if (row.find("Format: Impulse Tracker 2") != std::string::npos) shown = row;
-        }
-        if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testing::waitFor(
+        [&] {
+            for (const std::string& row : pane.rowsNow(true)) {
+                if (row.find("Format: Impulse Tracker 2") != std::string::npos) shown = row;
+            }
+            return !shown.empty();
+        },
+        120, kLook);
     ASSERT_NE(shown, "") << "no preview";
     // The SGR codes just before the frame's side that the line begins with.
     const std::size_t side = shown.find("\u2502 Format: Impulse Tracker 2");
@@ -336,6 +339,30 @@ protected:
                " sh " + testing::shellQuoted(module);
     }
 
+    // What the recipe's call of a program writes, run again without colours; "" for another call.
+    std::string recipeOutput(const PreviewCase& c, const std::string& call) const {
+        const std::string run = "cd " + testing::shellQuoted(folder_) + " && ";
+        if (c.paneColumns < 80) {
+            const std::size_t width = call.find("--width=");
+            if (call.find("modpeek-scan --format=text --width=") == std::string::npos) return "";
+            return commandOutput(run + testing::shellCommand(testing::scanExecutablePath()) +
+                                 " --format=text --width=" + std::to_string(std::atoi(call.c_str() + width + 8)) +
+                                 " -- 'LONG NAME.IT'");
+        }
+        if (call.find("modpeek --color=always -- LONG NAME.IT") == std::string::npos) return "";
+        return commandOutput(run + testing::shellCommand(testing::executablePath()) + " -- 'LONG NAME.IT'");
+    }
+
+    // The first line of the preview, its trailing blanks taken off, that the screen does not hold
+    // whole; "" where it holds them all.
+    static std::string missingLine(const std::string& preview, const std::string& screen) {
+        for (std::string line : testing::linesOf(preview)) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty() && screen.find(line) == std::string::npos) return line;
+        }
+        return "";
+    }
+
     // The last call of the programs: a file manager may preview again while its panes settle.
     std::string calls() const {
         const std::vector<std::string> lines =
@@ -361,27 +388,27 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
     const int columns = c.manager == Manager::Yazi ? c.paneColumns : 2 * c.paneColumns;
     TmuxPane pane(columns, 40, command(c));
     std::vector<std::string> rows;
-    // Under an emulator each preview starts the module player afresh, seconds each time.
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        rows = pane.rowsNow();
-        const bool shown = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-            return row.find("Demo song") != std::string::npos;
-        });
-        // A file manager may preview at another size first, while its panes settle.
-        const std::string call = calls();
-        const std::size_t width = call.find("--width=");
-        const bool settled = c.paneColumns < 80
-                                 ? width != std::string::npos && std::atoi(call.c_str() + width + 8) >= c.paneColumns - 4
-                                 : call.rfind("modpeek ", 0) == 0;
-        if (shown && settled) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    // Once the preview has stood a moment: what the program wrote is all on the pane.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    rows = pane.rowsNow();
+    std::string screen, preview, previewedCall;
+    // Under an emulator each preview starts the module player afresh, seconds each time. The
+    // pane is read until the preview's every line is on it: a file manager draws what the
+    // program wrote a while after it ends.
+    testing::waitFor(
+        [&] {
+            rows = pane.rowsNow();
+            screen.clear();
+            for (const std::string& row : rows) screen += row + '\n';
+            // A file manager may preview at another size first, while its panes settle.
+            const std::string call = calls();
+            const std::size_t width = call.find("--width=");
+            const bool settled = c.paneColumns < 80 ? width != std::string::npos &&
+                                                          std::atoi(call.c_str() + width + 8) >= c.paneColumns - 4
+                                                    : call.rfind("modpeek ", 0) == 0;
+            if (screen.find("Demo song") == std::string::npos || !settled) return false;
+            if (call != previewedCall) preview = recipeOutput(c, call), previewedCall = call;
+            return missingLine(preview, screen).empty();
+        },
+        120, kLook);
     const std::string called = calls();
-    std::string screen;
-    for (const std::string& row : rows) screen += row + '\n';
     EXPECT_NE(screen.find("Demo song"), std::string::npos) << screen;
     for (const char c : screen) {
         const auto byte = static_cast<unsigned char>(c);
@@ -390,7 +417,6 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
     EXPECT_EQ(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
 
     // What the recipe ran, again without colours: each line is on the pane as it was written.
-    std::string preview;
     if (c.paneColumns < 80) {
         ASSERT_NE(called.find("modpeek-scan --format=text --width="), std::string::npos) << called;
         const int width = std::atoi(called.substr(called.find("--width=") + 8).c_str());
@@ -398,19 +424,12 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
         EXPECT_LE(width, c.paneColumns + 2) << called;
         EXPECT_GE(width, c.paneColumns - 4) << called;
         EXPECT_NE(called.find("-- LONG NAME.IT"), std::string::npos) << called;
-        preview = commandOutput("cd " + testing::shellQuoted(folder_) + " && " +
-                                testing::shellCommand(testing::scanExecutablePath()) + " --format=text --width=" +
-                                std::to_string(width) + " -- 'LONG NAME.IT'");
     } else {
         ASSERT_NE(called.find("modpeek --color=always -- LONG NAME.IT"), std::string::npos) << called;
-        preview = commandOutput("cd " + testing::shellQuoted(folder_) + " && " +
-                                testing::shellCommand(testing::executablePath()) + " -- 'LONG NAME.IT'");
     }
-    for (std::string line : testing::linesOf(preview)) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        if (line.empty()) continue;
-        EXPECT_NE(screen.find(line), std::string::npos) << "not whole in the pane: " << line << "\n" << screen;
-    }
+    ASSERT_EQ(called, previewedCall) << "the pane was read for another call";
+    ASSERT_NE(preview, "") << called;
+    EXPECT_EQ(missingLine(preview, screen), "") << "not whole in the pane:\n" << screen;
     pane.press("q");
 }
 
