@@ -119,8 +119,8 @@ std::string zstdOf(std::string_view data, int sizeWidth) {
     return "\x28\xB5\x2F\xFD" + header + Bytes(3).le24(0, size << 3 | 1).str() + std::string(data);
 }
 
-// A tar archive of one member: its ustar header, the checksum counted with its own field as
-// blanks, the data in blocks of 512, and two empty blocks that end the archive.
+}  // namespace
+
 std::string tarOfOne(std::string_view name, std::string_view data) {
     Bytes header(512);
     header.text(0, name).text(100, "0000644").text(108, "0000000").text(116, "0000000");
@@ -136,6 +136,8 @@ std::string tarOfOne(std::string_view name, std::string_view data) {
     const std::size_t padded = (data.size() + 511) / 512 * 512;
     return header.str() + std::string(data) + std::string(padded - data.size(), '\0') + std::string(1024, '\0');
 }
+
+namespace {
 
 // CRC-16 as LHA keeps it: the polynomial 0x8005, its bits reflected, from 0.
 std::uint32_t crc16Of(std::string_view bytes) {

@@ -58,6 +58,10 @@ struct KindFixture {
 // end record's search has to pass.
 std::string zipOfOne(std::string_view name, std::string_view data, std::string_view comment = {});
 
+// A tar archive of one member: its ustar header, the checksum counted with its own field as
+// blanks, the data in blocks of 512, and two empty blocks that end the archive.
+std::string tarOfOne(std::string_view name, std::string_view data);
+
 // One or more files of each kind.
 const std::vector<KindFixture>& kindFixtures();
 // A fixture as the fuzz targets take an input: one byte of name length, the name (at most 127

@@ -5,9 +5,11 @@ namespace {
 
 std::string at(const char* fault, std::size_t pos) { return std::string(fault) + " at byte " + std::to_string(pos); }
 
-// The length of a valid UTF-8 character at pos that is no C1 control, or 0. Written apart from
-// the program's own decoder on purpose: the check must not share the faults it looks for.
-std::size_t printableCharacter(std::string_view out, std::size_t pos) {
+// The length of a valid UTF-8 character at pos that is no C1 control, nor, unless they are data
+// here, a bidirectional control, which reorders what a terminal shows after it; or 0. Written
+// apart from the program's own decoder on purpose: the check must not share the faults it
+// looks for.
+std::size_t printableCharacter(std::string_view out, std::size_t pos, bool bidiAsData) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(out[pos + i]); };
     const unsigned char lead = byte(0);
     std::size_t length;
@@ -30,6 +32,9 @@ std::size_t printableCharacter(std::string_view out, std::size_t pos) {
     static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     if (cp >= 0x80 && cp <= 0x9F) return 0;
+    const bool bidi = cp == 0x61C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                      (cp >= 0x2066 && cp <= 0x2069);
+    if (bidi && !bidiAsData) return 0;
     return length;
 }
 
@@ -62,7 +67,7 @@ std::string terminalOutputFault(std::string_view out, bool namesInAnyCode) {
         } else if (c == '\r' || c == '\n') {
             length = 1;
         } else {
-            length = printableCharacter(out, pos);
+            length = printableCharacter(out, pos, false);
             if (length == 0 && namesInAnyCode && static_cast<unsigned char>(c) >= 0xA0) length = 1;
             if (length == 0) return at("control or invalid UTF-8", pos);
         }
@@ -77,7 +82,7 @@ std::string plainOutputFault(std::string_view out) {
             ++pos;
             continue;
         }
-        const std::size_t length = printableCharacter(out, pos);
+        const std::size_t length = printableCharacter(out, pos, true);
         if (length == 0) return at("control or invalid UTF-8", pos);
         pos += length;
     }

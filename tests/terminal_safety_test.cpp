@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
+#include "format_fixtures.h"
 #include "screen/render.h"
 
 namespace modpeek {
@@ -41,6 +44,15 @@ TEST(TerminalSafetyTest, TheCheckerCatchesWhatIsNotOurs) {
     EXPECT_NE(testing::terminalOutputFault("caf\xE9.mod\n"), "");
     EXPECT_NE(testing::terminalOutputFault("\x9B" "2J", true), "");
     EXPECT_NE(testing::terminalOutputFault("\xC2\x9B" "2J", true), "");
+    // A right-to-left override, an isolate, a mark: they reorder what a terminal shows, and are a
+    // record's data.
+    for (const char* bidi : {"\u202E", "\u2067", "\u200F", "\u061C"}) {
+        const std::string name = std::string("song") + bidi + "txt.it\n";
+        EXPECT_NE(testing::terminalOutputFault(name), "") << name;
+        EXPECT_NE(testing::terminalOutputFault(name, true), "") << name;
+        EXPECT_EQ(testing::plainOutputFault(name), "") << name;
+    }
+    EXPECT_EQ(testing::terminalOutputFault("song\u2065\u2070\u202Ftxt.it\n"), "");  // their neighbours
 }
 
 TEST(TerminalSafetyTest, EveryByteInTheModuleTitleAndPanBytes) {
@@ -84,6 +96,7 @@ TEST(TerminalSafetyTest, EveryProgramsTextForAPersonPassesTheChecker) {
         {"C1 string introducers", "\xC2\x90\xC2\x9D\xC2\x9F"},
         {"backspace, delete, tab, line ends", "\b\x7f\t\r\n"},
         {"invalid UTF-8, Latin-1", "\xC3\x28\xED\xA0\x80 caf\xE9"},
+        {"bidirectional controls", "\u202E" "3pm.\u2066\u200F"},
     };
     const testing::TempDir dir;
     for (const auto& [what, bytes] : names) {
@@ -97,17 +110,39 @@ TEST(TerminalSafetyTest, EveryProgramsTextForAPersonPassesTheChecker) {
             testing::runExecutable({"--color=always", present}),
             testing::runExecutable({"--color=always", missing}),
             scan({"--summary", missing, present}),
+            scan({"--format=tsv", missing, present}),
+            scan({"--format=csv", missing, present}),
+            scan({"--format=text", missing, present}),
         };
         for (const testing::Process& run : runs) {
             const std::size_t number = static_cast<std::size_t>(&run - runs);
-            EXPECT_EQ(testing::terminalOutputFault(run.output), "") << what << ", run " << number << ": " << run.output;
+            // A table's tabs part its cells, as a terminal shows them.
+            std::string output = run.output;
+            std::replace(output.begin(), output.end(), '\t', ' ');
+            EXPECT_EQ(testing::terminalOutputFault(output), "") << what << ", run " << number << ": " << run.output;
             EXPECT_EQ(testing::terminalOutputFault(run.errors, true), "") << what << ", run " << number << ": " << run.errors;
         }
         EXPECT_NE(runs[0].errors, "") << what;
-        EXPECT_NE(runs[3].errors, "") << what;
+        for (const std::size_t told : {3, 4, 5}) EXPECT_NE(runs[told].errors, "") << what << ", run " << told;
         const testing::Process records = scan({missing, present});
         EXPECT_EQ(testing::plainOutputFault(records.output), "") << what << ": " << records.output;
         EXPECT_EQ(testing::plainOutputFault(records.errors), "") << what << ": " << records.errors;
+    }
+}
+
+// A member's name is told on standard error where the member fails, in each way of the scan
+// that tells failures there; the archive's reader may quote it in its reasons too.
+TEST(TerminalSafetyTest, AMembersNameOnStandardErrorCannotSteerTheTerminal) {
+    const testing::TempDir dir;
+    const std::string name = "\x1b]0;PWNED\a\x1b[2J\u202Esong";
+    // Cut inside the member's data: an error record for the member.
+    dir.write("cut.tar", testing::tarOfOne(name, std::string(2000, 'x')).substr(0, 512 + 100));
+    for (const char* way : {"--summary", "--format=tsv", "--format=csv"}) {
+        const testing::Process run =
+            testing::runExecutable({"-z", way, "cut.tar"}, {.program = testing::scanExecutablePath(), .directory = dir.path()});
+        EXPECT_EQ(run.status, 1) << way;
+        EXPECT_EQ(testing::terminalOutputFault(run.errors, true), "") << way << ": " << run.errors;
+        EXPECT_EQ(run.errors.rfind("modpeek-scan: cut.tar: ?]0;PWNED??[2J?song: ", 0), 0u) << way << ": " << run.errors;
     }
 }
 

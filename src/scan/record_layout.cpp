@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || isBidiControl(c); }
 
 // The text with each control that `escape` does not write its own way, and each byte that is not
 // UTF-8, as U+FFFD.

@@ -39,7 +39,7 @@ std::string shownOnTerminal(std::string_view name) {
         const Utf8Sequence sequence = utf8SequenceAt(name.substr(i));
         const bool c1 = sequence.length > 0 ? sequence.codePoint >= 0x80 && sequence.codePoint < 0xA0
                                             : code >= 0x80 && code < 0xA0;
-        if (code < 0x20 || code == 0x7F || c1) {
+        if (code < 0x20 || code == 0x7F || c1 || (sequence.length > 0 && isBidiControl(sequence.codePoint))) {
             shown += '?';
             i += sequence.length > 0 ? sequence.length : 1;
         } else if (sequence.length > 0) {
@@ -57,7 +57,9 @@ std::string failureNotice(std::string_view program, std::string_view name, std::
     line += ": ";
     line += shownOnTerminal(name);
     line += ": ";
-    line += reason;
+    // The reason may name an archive's member, or quote the archive reader, whose messages may
+    // hold a member's name.
+    line += shownOnTerminal(reason);
     line += '\n';
     return line;
 }

@@ -23,6 +23,13 @@ Utf8Sequence utf8SequenceAt(std::string_view text);
 // Appends the code point, one of U+0000 to U+10FFFF, as UTF-8.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// Whether the code point is one of Unicode's bidirectional controls (the marks and the
+// embeddings, overrides and isolates): a terminal obeys them, so that a name holding one can show
+// as another name ("song", U+202E, "txt.it" shows as "songti.txt").
+constexpr bool isBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // Whether the whole text is valid UTF-8.
 bool validUtf8(std::string_view text);
 

@@ -37,10 +37,14 @@ void checkLine(const std::string& line) {
     check(modpeek::recordLine(parsed) == line, "not in its one compact form", line);
 }
 
-// What a person sees of the path on a terminal: the summary's failure line and the status line.
+// What a person sees of the path on a terminal: the summary's failure line, the same for a
+// member of that name, and the status line.
 void checkShown(const std::string& path) {
     const std::string notice = modpeek::failureNotice("modpeek-scan", path, "Permission denied");
     check(modpeek::testing::terminalOutputFault(notice, true).empty(), "unsafe failure line", notice);
+    const std::string member =
+        modpeek::failureNotice("modpeek-scan", "a.tar", modpeek::failureInMember({path}, "Permission denied"));
+    check(modpeek::testing::terminalOutputFault(member, true).empty(), "unsafe failure line of a member", member);
     const std::string status = modpeek::progressLine(1, 1.0, path, 80);
     check(modpeek::testing::terminalOutputFault(status, true).empty(), "unsafe status line", status);
 }
@@ -90,14 +94,14 @@ void checkLaidOut(const modpeek::RecordFields& fields, int width) {
     std::string row = modpeek::tableRow(fields, format);
     check(row.find('\n') == row.size() - 1 && row.find('\r') == std::string::npos, "not one row", row);
     std::replace(row.begin(), row.end(), '\t', ' ');
-    check(modpeek::testing::plainOutputFault(row).empty(), "an unsafe row", row);
+    check(modpeek::testing::terminalOutputFault(row).empty(), "an unsafe row", row);
     // A comma-separated row's quoted texts keep their tabs and line ends.
     format.format = modpeek::RecordFormat::Csv;
     std::string quoted = modpeek::tableRow(fields, format);
     check(quoted.size() >= 2 && quoted.compare(quoted.size() - 2, 2, "\r\n") == 0, "not a CR LF row", quoted);
     std::replace(quoted.begin(), quoted.end(), '\t', ' ');
     std::replace(quoted.begin(), quoted.end(), '\r', '\n');
-    check(modpeek::testing::plainOutputFault(quoted).empty(), "an unsafe comma-separated row", quoted);
+    check(modpeek::testing::terminalOutputFault(quoted).empty(), "an unsafe comma-separated row", quoted);
 }
 
 // The record, as a catalogue, is found again for its file; and whatever the bytes, a catalogue
@@ -153,7 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (modpeek::holdsMembers(*kind)) {
         modpeek::ScanResult archive;
         modpeek::examineMembers(archive, rest, fileSize, path, modpeek::Examining{}, modpeek::OutputFormat{});
-        for (const modpeek::ScanResult& member : archive.members) checkLine(member.line);
+        for (const modpeek::ScanResult& member : archive.members) {
+            checkLine(member.line);
+            const std::string notice = modpeek::failureNotice("modpeek-scan", path, member.failure);
+            check(modpeek::testing::terminalOutputFault(notice, true).empty(), "unsafe failure line of a member", notice);
+        }
     }
     checkLaidOut(writers.fields, 20 + data[0] % 100);
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
