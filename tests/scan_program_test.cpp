@@ -211,6 +211,67 @@ TEST(ScanProgramTest, PathsComeFromListsToo) {
     EXPECT_EQ(missing.errors, "modpeek-scan: cannot read the list " + dir.path() + "/none: No such file or directory\n");
 }
 
+// Each list option takes one list: what follows it is a path, a second list a second option.
+TEST(ScanProgramTest, AListOptionTakesOneList) {
+    TempDir dir;
+    dir.write("a.it", "IMPM");
+    dir.write("song.it", "IMPM");
+    dir.write("list", "a.it\n");
+    dir.write("list0", std::string("a.it\0", 5));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {{"--files-from=list", "song.it"}, {"song.it", "a.it"}},
+        {{"--files-from", "list", "song.it"}, {"song.it", "a.it"}},
+        {{"--files0-from", "list0", "song.it"}, {"song.it", "a.it"}},
+        {{"--files-from", "list", "--files-from", "list"}, {"a.it", "a.it"}},
+    };
+    for (const Case& c : cases) {
+        const auto run = scan(c.arguments, {.directory = dir.path()});
+        EXPECT_EQ(run.status, 0) << c.arguments[0] << ": " << run.errors;
+        std::vector<std::string> paths;
+        for (const ordered_json& record : recordsOf(run.output)) paths.push_back(record["path"]);
+        EXPECT_EQ(paths, c.paths) << c.arguments[0];
+    }
+}
+
+// An endless catalogue or list, or one with a line no record or path could be, is refused
+// with a usage error once it has run past what any could be, and nothing is scanned.
+TEST(ScanProgramTest, AnEndlessCatalogueOrListIsRefused) {
+    TempDir dir;
+    dir.write("a.it", "IMPM");
+    const std::string notAList = ": more than 4095 bytes without a path: not a list of paths (";
+    const std::string usage = "\nUsage: modpeek-scan [OPTIONS] [PATH...]\nTry 'modpeek-scan --help'.\n";
+    dir.write("long", std::string(4096, 'a') + "\na.it\n");
+    dir.write("blank", std::string(4096, '\n') + "a.it\n");
+    dir.write("longest", std::string(4095, 'a') + "\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string errors;  // its start
+    };
+    const Case cases[] = {
+        {{"--update", "/dev/zero", "a.it"}, 2,
+         "modpeek-scan: /dev/zero: a line longer than 64 MiB: not a catalogue (--update)\n"},
+        {{"--files-from=/dev/zero"}, 2, "modpeek-scan: /dev/zero" + notAList + "--files-from)" + usage},
+        {{"--files0-from=/dev/zero"}, 2, "modpeek-scan: /dev/zero" + notAList + "--files0-from)" + usage},
+        {{"--files-from=long"}, 2, "modpeek-scan: long" + notAList + "--files-from)" + usage},
+        {{"--files-from=blank"}, 2, "modpeek-scan: blank" + notAList + "--files-from)" + usage},
+        // The longest a path can be is a path, which the system then refuses.
+        {{"--files-from=longest"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = scan(c.arguments, {.directory = dir.path(), .timeoutSeconds = 120});
+        EXPECT_EQ(run.status, c.status) << c.arguments[0] << ": " << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+        if (c.status == 2) {
+            EXPECT_EQ(run.output, "") << c.arguments[0];
+        }
+    }
+}
+
 // "--" ends the options, so that a name may begin with a dash; a second "--" is a name too.
 TEST(ScanProgramTest, TwoDashesEndTheOptions) {
     TempDir dir;

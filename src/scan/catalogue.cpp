@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -182,17 +184,28 @@ bool expect(std::string_view line, std::size_t& at, std::string_view text) {
     return true;
 }
 
+// The whole of the file; false, with `error` set, where it cannot be read, and with `error` 0
+// where a line runs past the bound.
 bool readWhole(int fd, std::string& bytes, int& error) {
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes.reserve(static_cast<std::size_t>(std::min<off_t>(status.st_size, std::numeric_limits<std::int32_t>::max())));
+    }
     char block[1 << 16];
+    std::size_t lineStart = 0;
     for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
         if (count < 0) {
             if (errno == EINTR) continue;
             error = errno;
             return false;
         }
+        const auto* lastEnd = static_cast<const char*>(::memrchr(block, '\n', static_cast<std::size_t>(count)));
+        if (lastEnd != nullptr) lineStart = bytes.size() + static_cast<std::size_t>(lastEnd - block) + 1;
         bytes.append(block, static_cast<std::size_t>(count));
+        if (bytes.size() - lineStart > Catalogue::kMostLineBytes) {
+            error = 0;
+            return false;
+        }
     }
     return true;
 }
@@ -334,22 +347,37 @@ void Catalogue::endReading(Reading& reading) {
     reading = {};
 }
 
-bool Catalogue::read(const std::string& path, std::string_view madeBy, std::string& error, std::string& notice) {
+Catalogue::Read Catalogue::read(const std::string& path, std::string_view madeBy, std::string& error,
+                                std::string& notice) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
-        return false;
+        return Read::Unreadable;
     }
     std::string bytes;
     int readError = 0;
-    const bool read = readWhole(fd, bytes, readError);
+    bool read = false;
+    try {
+        read = readWhole(fd, bytes, readError);
+    } catch (const std::bad_alloc&) {
+        readError = ENOMEM;
+    }
     ::close(fd);
+    if (!read && readError == 0) {
+        error = "a line longer than " + std::to_string(kMostLineBytes >> 20) + " MiB: not a catalogue";
+        return Read::NotACatalogue;
+    }
     if (!read) {
         error = std::strerror(readError);
-        return false;
+        return Read::Unreadable;
     }
-    readText(std::move(bytes), path, madeBy, notice);
-    return true;
+    try {
+        readText(std::move(bytes), path, madeBy, notice);
+    } catch (const std::bad_alloc&) {
+        error = std::strerror(ENOMEM);
+        return Read::Unreadable;
+    }
+    return Read::Read;
 }
 
 void Catalogue::readText(std::string text, std::string_view path, std::string_view madeBy, std::string& notice) {

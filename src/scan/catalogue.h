@@ -38,11 +38,19 @@ public:
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
+    // A line longer than this is taken for an endless input, such as /dev/zero, not a record.
+    static constexpr std::size_t kMostLineBytes = std::size_t{64} << 20;
+
+    enum class Read {
+        Read,
+        Unreadable,     // the system's words in `error`
+        NotACatalogue,  // a line past kMostLineBytes: why in `error`
+    };
+
     // Reads the JSON Lines at `path`, keeping the records that `madeBy` made: a file's record
     // with those of its members after it. A line that is not a record is passed over; the first
-    // is told in `notice`, with its line number and how many more there were. False, with the
-    // system's words in `error`, where the catalogue cannot be read.
-    bool read(const std::string& path, std::string_view madeBy, std::string& error, std::string& notice);
+    // is told in `notice`, with its line number and how many more there were.
+    Read read(const std::string& path, std::string_view madeBy, std::string& error, std::string& notice);
     // The same of the catalogue's text; `notice` names the catalogue as `path`.
     void readText(std::string text, std::string_view path, std::string_view madeBy, std::string& notice);
 

@@ -98,13 +98,16 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     addLastOne(app, "-j,--jobs", given.jobs,
                "Threads that examine files (default: one a core, and more, up to 256, while they wait on the storage)",
                "N");
+    // Each takes one list: a second is a second option, and what follows the first is a path.
     app.add_option("--files0-from", given.lists0,
                    "Scan the paths in FILE, each ended by a NUL byte ('-': standard input); a folder listed is "
                    "not walked")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->allow_extra_args(false);
     app.add_option("--files-from", given.lists,
                    "Scan the paths in FILE, one a line ('-': standard input); a folder listed is not walked")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->allow_extra_args(false);
     app.add_flag("-L,--follow", options.walk.followLinks, "Follow symbolic links inside folders too");
     app.add_flag("-x,--one-file-system", options.walk.oneFileSystem,
                  "Stay on the file system of each named path");
@@ -196,18 +199,24 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
     return {};
 }
 
-// The paths of the lists after those named; false, once told why, where a list cannot be read.
-bool readLists(const Arguments& given, modpeek::ScanOptions& options) {
-    for (const auto& [lists, separator] : {std::pair{&given.lists0, '\0'}, std::pair{&given.lists, '\n'}}) {
+// The paths of the lists after those named; the status to end with, once told why, where a
+// list cannot be read or is none.
+std::optional<int> readLists(const Arguments& given, modpeek::ScanOptions& options) {
+    for (const auto& [lists, option] : {std::pair{&given.lists0, "--files0-from"}, std::pair{&given.lists, "--files-from"}}) {
+        const char separator = lists == &given.lists0 ? '\0' : '\n';
         for (const std::string& list : *lists) {
             std::string error;
-            if (!modpeek::readPathList(list, separator, options.paths, error)) {
-                modpeek::writeAll(STDERR_FILENO, "modpeek-scan: cannot read the list " + list + ": " + error + '\n');
-                return false;
+            switch (modpeek::readPathList(list, separator, options.paths, error)) {
+                case modpeek::PathListRead::Read: break;
+                case modpeek::PathListRead::Unreadable:
+                    modpeek::writeAll(STDERR_FILENO, modpeek::failureNotice("modpeek-scan", "cannot read the list " + list, error));
+                    return modpeek::kScanErrors;
+                case modpeek::PathListRead::NotAList:
+                    return usageError(modpeek::shownOnTerminal(list) + ": " + error + " (" + option + ")");
             }
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -235,7 +244,7 @@ int main(int argc, char** argv) {
     if (const std::string why = problem(app, options, given); !why.empty()) return usageError(why);
     // A folder that a list names is a path to examine, not a walk: find lists folders too.
     options.walk.firstUnwalked = options.paths.size();
-    if (!readLists(given, options)) return modpeek::kScanErrors;
+    if (const std::optional<int> status = readLists(given, options)) return *status;
     modpeek::catchInterruptions();
     const int status = modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);
     modpeek::endAsInterrupted();

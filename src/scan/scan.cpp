@@ -226,9 +226,10 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     if (!options.update.empty()) {
         std::string error;
         std::string notice;
-        if (!catalogue.read(options.update, how.madeBy, error, notice)) {
+        if (const Catalogue::Read read = catalogue.read(options.update, how.madeBy, error, notice);
+            read != Catalogue::Read::Read) {
             writeAll(errors, failureNotice("modpeek-scan", options.update, error + " (--update)"));
-            return kScanErrors;
+            return read == Catalogue::Read::NotACatalogue ? kScanUsage : kScanErrors;
         }
         writeAll(errors, notice);
         how.catalogue = &catalogue;
