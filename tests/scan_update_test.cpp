@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -201,6 +203,13 @@ TEST(ScanUpdateTest, ADamagedCatalogueLosesNothing) {
         {"nothing at all", "", 0, ""},
         {"its lines in another order", lines[3] + '\n' + lines[1] + '\n' + lines[0] + '\n' + lines[2] + '\n', 4, ""},
         {"bytes that are no text", std::string("\xFF\x00\x01{\n", 5), 0, "line 1 is not a record"},
+        // A line is a record only as the scan writes it, with no byte before or after the object.
+        {"saved with CR LF", lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n", 0,
+         "line 1 is not a record (nor are 3 more lines)"},
+        {"a NUL after a record", lines[0] + std::string(1, '\0') + '\n' + lines[1] + '\n' + lines[2] + '\n' + lines[3] + '\n',
+         3, "line 1 is not a record"},
+        {"a blank before a record", lines[0] + '\n' + ' ' + lines[1] + '\n' + lines[2] + '\n' + lines[3] + '\n', 3,
+         "line 2 is not a record"},
     };
     const std::string fresh = scan({"songs"}, dir).output;
     for (const Case& c : cases) {
@@ -261,6 +270,26 @@ TEST(ScanUpdateTest, TheCatalogueMustBeAFileThatCanBeRead) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.output, "");
     EXPECT_EQ(missing.errors, "modpeek-scan: gone.jsonl: No such file or directory (--update)\n");
+}
+
+// An output into the catalogue itself, opened without emptying it or for appending, is refused
+// before anything is written: the catalogue stays as it was.
+TEST(ScanUpdateTest, TheOutputMayNotBeTheCatalogueItself) {
+    const testing::TempDir dir;
+    plantFour(dir);
+    const std::string before = catalogue(dir, "catalogue.jsonl");
+    const std::string told =
+        "modpeek-scan: catalogue.jsonl: the output is the catalogue itself: write it to another file (--update)\n";
+    for (const char* redirection : {"1<>catalogue.jsonl", ">>catalogue.jsonl", "1<>link.jsonl"}) {
+        const std::string command = "cd " + testing::shellQuoted(dir.path()) + " && ln -sf catalogue.jsonl link.jsonl && " +
+                                    testing::shellCommand(testing::scanExecutablePath()) +
+                                    " --update catalogue.jsonl songs " + redirection + " 2>errors; echo $?";
+        EXPECT_EQ(testing::commandOutput(command), "2\n") << redirection;
+        std::ifstream kept(dir.path() + "/catalogue.jsonl", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before) << redirection;
+        std::ifstream errors(dir.path() + "/errors");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), told) << redirection;
+    }
 }
 
 }  // namespace

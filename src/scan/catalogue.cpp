@@ -135,6 +135,14 @@ std::optional<RecordKeys> keysOf(std::string_view line) {
     return keys;
 }
 
+// Whether the line is one JSON object and its line feed, nothing before or after it: the
+// parser would take a CR (a catalogue saved with CR LF), blanks or a NUL after the object for
+// its end, and a copy of the line would carry them into the new catalogue.
+bool wholeObject(std::string_view line) {
+    return line.size() >= 3 && line.front() == '{' && line[line.size() - 2] == '}' &&
+           line.find('\0') == std::string_view::npos;
+}
+
 // A member's record as the scan's result for it: its line, and its format or its failure.
 ScanResult memberResult(std::string_view line, const RecordKeys& keys) {
     ScanResult result;
@@ -404,7 +412,7 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
             keep(line, std::move(*kept), reading);
             continue;
         }
-        const std::optional<RecordKeys> keys = keysOf(line.substr(0, line.size() - 1));
+        const std::optional<RecordKeys> keys = wholeObject(line) ? keysOf(line.substr(0, line.size() - 1)) : std::nullopt;
         if (keys && keys->path && (keys->kind || keys->error)) {
             ++records_;
             take(line, *keys, madeBy, reading);

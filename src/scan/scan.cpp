@@ -208,6 +208,22 @@ std::string madeBy(const ScanOptions& options) {
     return libraries.empty() ? made : made + " (" + libraries + ")";
 }
 
+namespace {
+
+// Whether the output goes into the catalogue being read, where it would overwrite or follow
+// the records it copies (`1<>` or `>>` onto the catalogue). A `>` has emptied the catalogue
+// before the scan begins; the manual tells of that.
+bool writesIntoCatalogue(const std::string& catalogue, int output) {
+    struct stat written {};
+    struct stat read {};
+    if (::fstat(output, &written) != 0 || ::stat(catalogue.c_str(), &read) != 0) return false;
+    if (written.st_dev != read.st_dev || written.st_ino != read.st_ino) return false;
+    const int flags = ::fcntl(output, F_GETFL);
+    return read.st_size > 0 || (flags != -1 && (flags & O_APPEND) != 0);
+}
+
+}  // namespace
+
 ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     const std::uint64_t descriptors = raiseDescriptorLimit();
     const WorkerCount workers = workerCount(options.jobs, descriptors);
@@ -224,6 +240,11 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     how.madeBy = madeBy(options);
     Catalogue catalogue;
     if (!options.update.empty()) {
+        if (writesIntoCatalogue(options.update, output)) {
+            writeAll(errors, failureNotice("modpeek-scan", options.update,
+                                           "the output is the catalogue itself: write it to another file (--update)"));
+            return kScanUsage;
+        }
         std::string error;
         std::string notice;
         if (const Catalogue::Read read = catalogue.read(options.update, how.madeBy, error, notice);
