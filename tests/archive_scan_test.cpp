@@ -261,6 +261,40 @@ TEST(ArchiveScanTest, MembersPastTheBoundsAreErrors) {
               "the archive unpacks to more than 100 times its packed size: the rest is not read");
 }
 
+// A compressed file whose data begins with a zero block, which the tar reader takes for the
+// end of an empty tar, is one member all the same; a compressed tar of no member, or nothing
+// but zero blocks, is an empty tar.
+TEST(ArchiveScanTest, ACompressedFileThatHoldsNoTarIsOneMember) {
+    ASSERT_EQ(std::system("command -v gzip >/dev/null && command -v xz >/dev/null"), 0) << "gzip and xz are needed";
+    const testing::TempDir dir;
+    dir.write("song.it", song());
+    run("{ head -c 512 /dev/zero; cat song.it; } | gzip > zeros.it.gz && "
+        "{ head -c 512 /dev/zero; cat song.it; } | xz > zeros.it.xz && "
+        "tar cf - -T /dev/null | gzip > empty.tar.gz && head -c 4096 /dev/zero | gzip > blocks.gz",
+        dir.path());
+    struct Case {
+        const char* file;
+        std::vector<std::string> members;
+    };
+    const Case cases[] = {
+        {"zeros.it.gz", {"zeros.it"}},
+        {"zeros.it.xz", {"zeros.it"}},
+        {"empty.tar.gz", {}},
+        {"blocks.gz", {}},
+    };
+    for (const Case& c : cases) {
+        const Scan scan = scanOf({"-z", c.file}, dir.path());
+        EXPECT_EQ(scan.status, 0) << c.file << scan.errors;
+        ASSERT_EQ(scan.records.size(), 1 + c.members.size()) << c.file;
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            const Record& member = scan.records[1 + i];
+            EXPECT_EQ(member["member"], c.members[i]) << c.file;
+            EXPECT_EQ(member["size"], 512 + song().size()) << c.file;
+            EXPECT_EQ(member["kind"], "unknown") << c.file;
+        }
+    }
+}
+
 // A cut archive: the members before the cut, then an error record, for the member cut inside
 // its data, or for the rest of the archive, which names no member, where the cut falls inside a
 // member's header.

@@ -64,20 +64,25 @@ la_int64_t seekSource(struct archive*, void* data, la_int64_t offset, int whence
     return base + offset;
 }
 
-// Only the formats of the kinds opened, and only filters that libarchive holds itself: none
-// that reads other files (mtree), and none for which it would run an outside program.
-bool supportFormats(struct archive* archive) {
+// Only the formats of the kinds opened, or with `raw` the one compressed file alone, and only
+// filters that libarchive holds itself: none that reads other files (mtree), and none for which
+// it would run an outside program.
+bool supportFormats(struct archive* archive, bool raw) {
     using Support = int (*)(struct archive*);
-    static constexpr Support kSupports[] = {
+    static constexpr Support kFilters[] = {
         archive_read_support_filter_gzip,  archive_read_support_filter_bzip2, archive_read_support_filter_xz,
         archive_read_support_filter_lzma,  archive_read_support_filter_zstd,  archive_read_support_filter_lz4,
         archive_read_support_filter_compress, archive_read_support_filter_lzip,
+    };
+    static constexpr Support kFormats[] = {
         archive_read_support_format_zip,   archive_read_support_format_tar,   archive_read_support_format_7zip,
         archive_read_support_format_rar,   archive_read_support_format_rar5,  archive_read_support_format_lha,
-        archive_read_support_format_cpio,  archive_read_support_format_raw,
+        archive_read_support_format_cpio,
     };
-    return std::all_of(std::begin(kSupports), std::end(kSupports),
-                       [archive](Support support) { return support(archive) == ARCHIVE_OK; });
+    const auto supported = [archive](Support support) { return support(archive) == ARCHIVE_OK; };
+    return std::all_of(std::begin(kFilters), std::end(kFilters), supported) &&
+           (raw || std::all_of(std::begin(kFormats), std::end(kFormats), supported)) &&
+           archive_read_support_format_raw(archive) == ARCHIVE_OK;
 }
 
 std::string errorOf(struct archive* archive, std::string_view otherwise) {
@@ -108,13 +113,21 @@ bool passedOverCheaply(struct archive* archive) {
 ArchiveMembers::ArchiveMembers(ByteSource& source, std::uint64_t size, std::string_view fileName,
                                UnpackBudget& budget, bool (*stopRequested)())
     : source_{&source, size, 0, 0, ReadBuffer(kReadSize)}, rawName_(rawMemberName(fileName)), budget_(budget),
-      stopRequested_(stopRequested), archive_(archive_read_new()) {
+      stopRequested_(stopRequested) {
+    open(false);
+}
+
+void ArchiveMembers::open(bool raw) {
     const Utf8Names names;
+    if (archive_ != nullptr) archive_read_free(archive_);
+    raw_ = raw;
+    source_.at = 0;
+    archive_ = archive_read_new();
     if (archive_ == nullptr) {
         endWith("the archive could not be opened: out of memory");
         return;
     }
-    if (!supportFormats(archive_)) {
+    if (!supportFormats(archive_, raw)) {
         endWith("the archive could not be opened: " + errorOf(archive_, "a format is not available"));
         return;
     }
@@ -124,6 +137,19 @@ ArchiveMembers::ArchiveMembers(ByteSource& source, std::uint64_t size, std::stri
     archive_read_set_callback_data(archive_, &source_);
     if (archive_read_open1(archive_) != ARCHIVE_OK) endWith(errorOf(archive_, "the archive could not be opened"));
 }
+
+bool ArchiveMembers::endedAsEmptyCompressedTar() const {
+    return !entered_ && !raw_ && (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
+           archive_filter_code(archive_, 0) != ARCHIVE_FILTER_NONE;
+}
+
+namespace {
+
+bool allZero(const std::vector<std::uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+}  // namespace
 
 ArchiveMembers::~ArchiveMembers() {
     if (archive_ != nullptr) archive_read_free(archive_);
@@ -150,12 +176,18 @@ bool ArchiveMembers::next(ArchiveMember& member) {
         }
         struct archive_entry* entry = nullptr;
         const int status = archive_read_next_header(archive_, &entry);
-        if (status == ARCHIVE_EOF) break;
+        if (status == ARCHIVE_EOF) {
+            // A compressed file that holds no tar is one member, whatever its first bytes.
+            if (!endedAsEmptyCompressedTar()) break;
+            open(true);
+            continue;
+        }
         if (status < ARCHIVE_WARN || entry == nullptr) {
             endWith(errorOf(archive_, "the archive could not be read further"));
             return next(member);
         }
         ++budget_.entries;
+        entered_ = true;
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
         // A name that libarchive could not give in the locale's bytes, as where the system has
         // no UTF-8 locale, is empty rather than made up.
@@ -178,6 +210,8 @@ bool ArchiveMembers::next(ArchiveMember& member) {
         } else {
             readContents(member);
         }
+        // Nothing but zero blocks: an empty tar after all, as tar itself writes one.
+        if (raw && raw_ && member.failure.empty() && member.bytes.size() % 512 == 0 && allZero(member.bytes)) break;
         if (!member.failure.empty()) passOver();
         return true;
     }

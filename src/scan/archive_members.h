@@ -79,6 +79,11 @@ public:
     };
 
 private:
+    // Opens the source from its start: as any archive, or as one compressed file.
+    void open(bool raw);
+    // Whether the archive ended before its first entry as a tar inside a compressed stream: a
+    // stream whose data begins with a zero block, which the tar reader takes for its end.
+    bool endedAsEmptyCompressedTar() const;
     void readContents(ArchiveMember& member);
     bool unpacked(std::size_t count, std::string& failure, bool examined);
     void passOver();
@@ -89,7 +94,9 @@ private:
     std::string rawName_;
     UnpackBudget& budget_;
     bool (*stopRequested_)();
-    struct archive* archive_;
+    struct archive* archive_ = nullptr;
+    bool raw_ = false;      // opened again as one compressed file
+    bool entered_ = false;  // an entry has been read
     // What the member being read unpacked to, and what had been read of the archive before it.
     std::uint64_t memberUnpacked_ = 0;
     std::uint64_t pulledBefore_ = 0;
