@@ -295,6 +295,48 @@ TEST(ArchiveScanTest, ACompressedFileThatHoldsNoTarIsOneMember) {
     }
 }
 
+// A zip of one stored member whose central directory names that entry three times, under
+// three names, its end record counting three.
+std::string zipNamingOneEntryThrice() {
+    const std::string zip = testing::zipOfOne("a.it", song());
+    const std::size_t end = zip.rfind("PK\x05\x06");
+    const auto le = [&](std::size_t at, int width) {
+        std::uint32_t value = 0;
+        for (int i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    const auto bytes = [](std::uint32_t value, int width) {
+        std::string out;
+        for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+        return out;
+    };
+    const std::uint32_t directoryAt = le(end + 16, 4);
+    const std::string entry = zip.substr(directoryAt, le(end + 12, 4));
+    std::string directory = entry;
+    for (const char* name : {"b.it", "c.it"}) directory += entry.substr(0, 46) + name + entry.substr(46 + 4);
+    return zip.substr(0, directoryAt) + directory + "PK\x05\x06" + bytes(0, 4) + bytes(3, 2) + bytes(3, 2) +
+           bytes(static_cast<std::uint32_t>(directory.size()), 4) + bytes(directoryAt, 4) + bytes(0, 2);
+}
+
+// Names of the central directory that share one entry: the entry's record, then an error record
+// for the names that libarchive does not give, so that the count the archive's record tells is
+// accounted for.
+TEST(ArchiveScanTest, NamesThatShareOneEntryAreTold) {
+    const testing::TempDir dir;
+    dir.write("three.zip", zipNamingOneEntryThrice());
+    const Scan scan = scanOf({"-z", "three.zip"}, dir.path());
+    ASSERT_EQ(scan.records.size(), 3u) << scan.errors;
+    EXPECT_EQ(scan.records[0]["members"], 3);
+    EXPECT_EQ(scan.records[0]["member_records"], 2);
+    EXPECT_EQ(scan.records[1]["member"], "a.it");
+    EXPECT_EQ(scan.records[1]["kind"], "impulse-tracker-module");
+    EXPECT_EQ(scan.records[2]["member"], nullptr);
+    EXPECT_EQ(scan.records[2]["error"],
+              "the central directory names 3 entries and 1 could be read: the other 2 share an entry with another "
+              "or are not there, not examined");
+    EXPECT_EQ(scan.status, 1);
+}
+
 // A cut archive: the members before the cut, then an error record, for the member cut inside
 // its data, or for the rest of the archive, which names no member, where the cut falls inside a
 // member's header.

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <vector>
+
+#include "formats/archives/zip_end_record.h"
 
 namespace modpeek {
 namespace {
@@ -143,6 +146,20 @@ bool ArchiveMembers::endedAsEmptyCompressedTar() const {
            archive_filter_code(archive_, 0) != ARCHIVE_FILTER_NONE;
 }
 
+std::optional<std::string> ArchiveMembers::zipEntriesMissing() {
+    if ((archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return std::nullopt;
+    const std::uint64_t tailSize = std::min(source_.size, kZipTailSize);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(tailSize));
+    const std::optional<std::size_t> read = source_.bytes->readAt(source_.size - tailSize, tail.data(), tail.size());
+    if (!read || *read != tail.size()) return std::nullopt;
+    const std::optional<HeldBytes> endRecord = zipEndRecordIn(HeldBytes(tail, tail.size()));
+    const std::optional<std::int64_t> stated = endRecord ? zipStatedMembers(*endRecord) : std::nullopt;
+    if (!stated || static_cast<std::uint64_t>(*stated) <= entries_) return std::nullopt;
+    return "the central directory names " + std::to_string(*stated) + " entries and " + std::to_string(entries_) +
+           " could be read: the other " + std::to_string(*stated - static_cast<std::int64_t>(entries_)) +
+           " share an entry with another or are not there, not examined";
+}
+
 namespace {
 
 bool allZero(const std::vector<std::uint8_t>& bytes) {
@@ -178,15 +195,22 @@ bool ArchiveMembers::next(ArchiveMember& member) {
         const int status = archive_read_next_header(archive_, &entry);
         if (status == ARCHIVE_EOF) {
             // A compressed file that holds no tar is one member, whatever its first bytes.
-            if (!endedAsEmptyCompressedTar()) break;
-            open(true);
-            continue;
+            if (endedAsEmptyCompressedTar()) {
+                open(true);
+                continue;
+            }
+            if (std::optional<std::string> missing = zipEntriesMissing()) {
+                endWith(std::move(*missing));
+                return next(member);
+            }
+            break;
         }
         if (status < ARCHIVE_WARN || entry == nullptr) {
             endWith(errorOf(archive_, "the archive could not be read further"));
             return next(member);
         }
         ++budget_.entries;
+        ++entries_;
         entered_ = true;
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
         // A name that libarchive could not give in the locale's bytes, as where the system has

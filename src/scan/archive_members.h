@@ -84,6 +84,10 @@ private:
     // Whether the archive ended before its first entry as a tar inside a compressed stream: a
     // stream whose data begins with a zero block, which the tar reader takes for its end.
     bool endedAsEmptyCompressedTar() const;
+    // Where a zip's end record states more members than libarchive gave entries, why the rest
+    // are not examined: libarchive gives one entry for names of the central directory that
+    // share one entry's data, and none for a count that is not true.
+    std::optional<std::string> zipEntriesMissing();
     void readContents(ArchiveMember& member);
     bool unpacked(std::size_t count, std::string& failure, bool examined);
     void passOver();
@@ -97,6 +101,7 @@ private:
     struct archive* archive_ = nullptr;
     bool raw_ = false;      // opened again as one compressed file
     bool entered_ = false;  // an entry has been read
+    std::uint64_t entries_ = 0;  // of this archive, not those inside it
     // What the member being read unpacked to, and what had been read of the archive before it.
     std::uint64_t memberUnpacked_ = 0;
     std::uint64_t pulledBefore_ = 0;

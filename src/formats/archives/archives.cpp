@@ -10,10 +10,29 @@
 #include <string>
 #include <string_view>
 
+#include "formats/archives/zip_end_record.h"
 #include "formats/readings.h"
 #include "text/utf8.h"
 
 namespace modpeek {
+
+std::optional<HeldBytes> zipEndRecordIn(const HeldBytes& tail) {
+    const std::uint64_t tailSize = tail.size();
+    if (tailSize < kZipEndRecordSize) return std::nullopt;
+    for (std::uint64_t at = tailSize - kZipEndRecordSize + 1; at-- > 0;) {
+        if (tail.startsWith(at, "PK\x05\x06") && at + kZipEndRecordSize + *tail.le16(at + 20) == tailSize) {
+            return tail.part(at, kZipEndRecordSize);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> zipStatedMembers(const HeldBytes& endRecord) {
+    const auto members = endRecord.le16(10);
+    if (!members || *members == 0xFFFF) return std::nullopt;
+    return static_cast<std::int64_t>(*members);
+}
+
 namespace {
 
 using namespace readings;
@@ -23,33 +42,16 @@ std::optional<SignatureFacts> zipSignature(const HeldBytes& bytes, FileReader&) 
     return matched(bytes.startsWith(0, "PK\x03\x04") || bytes.startsWith(0, "PK\x05\x06"));
 }
 
-// The end of central directory record: its signature, 18 bytes of counts and offsets, then a
-// comment of up to 65,535 bytes, which ends the file. Searched for from the end back, the one
-// whose comment reaches exactly to the end; none past what the reader may read.
-constexpr std::uint64_t kEndRecordSize = 22;
-
 std::optional<HeldBytes> zipEndRecord(const Examined& file) {
     FileReader& reader = file.reader();
-    const std::uint64_t tailSize = std::min<std::uint64_t>(reader.fileSize(), kEndRecordSize + 0xFFFF);
-    if (tailSize < kEndRecordSize || !reader.step(tailSize)) return std::nullopt;
-    const std::uint64_t tailAt = reader.fileSize() - tailSize;
-    const std::optional<HeldBytes> tail = reader.bytes(tailAt, tailSize);
+    const std::uint64_t tailSize = std::min<std::uint64_t>(reader.fileSize(), kZipTailSize);
+    if (tailSize < kZipEndRecordSize || !reader.step(tailSize)) return std::nullopt;
+    const std::optional<HeldBytes> tail = reader.bytes(reader.fileSize() - tailSize, tailSize);
     if (!tail) return std::nullopt;
-    for (std::uint64_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
-        if (tail->startsWith(at, "PK\x05\x06") && at + kEndRecordSize + *tail->le16(at + 20) == tailSize) {
-            return tail->part(at, kEndRecordSize);
-        }
-    }
-    return std::nullopt;
+    return zipEndRecordIn(*tail);
 }
 
-// The members of the whole archive; a ZIP64 archive keeps its count elsewhere, where 0xFFFF
-// stands here.
-Value zipMembers(const HeldBytes& endRecord) {
-    const auto members = endRecord.le16(10);
-    if (!members || *members == 0xFFFF) return {};
-    return static_cast<std::int64_t>(*members);
-}
+Value zipMembers(const HeldBytes& endRecord) { return valueOf(zipStatedMembers(endRecord)); }
 
 constexpr Field kZipArchive[] = {
     fieldIn(zipEndRecord, computedField("members", zipMembers)),
