@@ -12,6 +12,7 @@
 #include <string>
 
 #include "scan/json_line.h"
+#include "scan/player.h"
 #include "scan/progress.h"
 #include "scan/record.h"
 #include "scan/record_layout.h"
@@ -120,6 +121,15 @@ void checkCatalogued(const std::string& line, std::span<const std::uint8_t> file
 }
 
 }  // namespace
+
+// The player builds the tables that every load shares before the first input: built by that
+// input instead, they would stay after it, and libFuzzer, finding more allocations than frees,
+// would run it a second time to look for a leak, each run with a timeout of its own, so that
+// an input twice as slow as the timeout would pass it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    modpeek::preparePlayer();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
