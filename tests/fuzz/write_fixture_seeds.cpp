@@ -47,12 +47,17 @@ std::string slowToPlay() {
 
 int main(int argc, char** argv) {
     // With --slow, only the module that is slow to play: it shows that the fuzzers' runs take
-    // such an input for the hang it is.
+    // such an input for the hang it is. With --played, only the first module laid out for the
+    // player.
     if (argc == 3 && std::string(argv[1]) == "--slow") {
         return written(argv[2], modpeek::testing::fuzzInputOf("slow.it", slowToPlay())) ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--played") {
+        const modpeek::testing::PlayedModule& module = modpeek::testing::playedModules().front();
+        return written(argv[2], modpeek::testing::fuzzInputOf(module.name, module.bytes)) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER | --slow FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER | --slow FILE | --played FILE\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
