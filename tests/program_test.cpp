@@ -37,20 +37,25 @@ TEST(ProgramTest, NoArgumentPrintsTheUsageScreenAndExits2) {
 }
 
 TEST(ProgramTest, HelpAndVersionAreOptionsAndDashDashLetsANameBeginWithDashes) {
-    const auto help = runExecutable({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(linesOf(help.output), kUsageScreen);
-    EXPECT_EQ(help.errors, "");
+    for (const char* asked : {"--help", "-h"}) {
+        const auto help = runExecutable({asked});
+        EXPECT_EQ(help.status, 0) << asked;
+        EXPECT_EQ(linesOf(help.output), kUsageScreen) << asked;
+        EXPECT_EQ(help.errors, "") << asked;
+    }
     const auto version = runExecutable({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "modpeek 0.3\n");
 
     TempDir dir;
     dir.write("--help", "MThd");
+    dir.write("-h", "MThd");
     dir.write("--version 2", "IMPS");
     const auto named = runExecutable({"--", "--help"}, {.directory = dir.path()});
     EXPECT_EQ(named.status, 0);
     EXPECT_NE(named.output.find("Format: Midi File"), std::string::npos) << named.output;
+    const auto dashH = runExecutable({"--", "-h"}, {.directory = dir.path()});
+    EXPECT_NE(dashH.output.find("Format: Midi File"), std::string::npos) << dashH.output;
     // Past a lone option, the words are a name as ever.
     const auto words = runExecutable({"--version", "2"}, {.directory = dir.path()});
     EXPECT_EQ(words.status, 0);

@@ -77,7 +77,7 @@ int tellVersion() {
 
 CommandLine readCommandLine(int argc, const char* const* argv) {
     CommandLine command;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         command.help = true;
         return command;
     }
