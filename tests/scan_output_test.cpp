@@ -162,7 +162,7 @@ TEST_P(TableRowTest, EachFormatWritesTheCellItsWay) {
     format.format = RecordFormat::Tsv;
     EXPECT_EQ(tableRow(record, format), GetParam().tabs + "\tx.it\n");
     format.format = RecordFormat::Csv;
-    EXPECT_EQ(tableRow(record, format), GetParam().commas + ",x.it\r\n");
+    EXPECT_EQ(tableRow(record, format), GetParam().commas + ",x.it\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,13 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TableRowTest, ColumnsDefaultToPathKindDurationChannelsAndTitle) {
     OutputFormat format;
     format.format = RecordFormat::Csv;
-    EXPECT_EQ(tableHeader(format), "path,kind,duration_seconds,channels,title\r\n");
+    EXPECT_EQ(tableHeader(format), "path,kind,duration_seconds,channels,title\n");
     RecordFields record;
     const std::vector<ValueFields> songs = {{{"duration_seconds", 15.36}, {"name", Value(std::string("One"))}},
                                             {{"duration_seconds", 2.5}, {"name", Value{}}}};
     record.addText("path", "a.mod").addText("title", "T").add("channels", std::int64_t{4});
     record.addObjects("subsongs", songs);
-    EXPECT_EQ(tableRow(record, format), "a.mod,,,4,T\r\n");
+    EXPECT_EQ(tableRow(record, format), "a.mod,,,4,T\n");
     format.fields = {"subsongs"};
     format.format = RecordFormat::Tsv;
     EXPECT_EQ(tableHeader(format), "subsongs\n");

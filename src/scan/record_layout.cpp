@@ -169,7 +169,8 @@ std::string tableHeader(const OutputFormat& format) {
         if (i > 0) line += tabs ? '\t' : ',';
         line += keys[i];
     }
-    line += tabs ? "\n" : "\r\n";
+    // Both end their lines as the tools of this system read them; RFC 4180's quoting stays.
+    line += '\n';
     return line;
 }
 
@@ -193,7 +194,7 @@ std::string tableRow(const RecordFields& record, const OutputFormat& format) {
             row += cell;
         }
     }
-    row += tabs ? "\n" : "\r\n";
+    row += '\n';
     return row;
 }
 

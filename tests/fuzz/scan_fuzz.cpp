@@ -99,7 +99,8 @@ void checkLaidOut(const modpeek::RecordFields& fields, int width) {
     // A comma-separated row's quoted texts keep their tabs and line ends.
     format.format = modpeek::RecordFormat::Csv;
     std::string quoted = modpeek::tableRow(fields, format);
-    check(quoted.size() >= 2 && quoted.compare(quoted.size() - 2, 2, "\r\n") == 0, "not a CR LF row", quoted);
+    check(!quoted.empty() && quoted.back() == '\n' && (quoted.size() < 2 || quoted[quoted.size() - 2] != '\r'),
+          "not a row ended by a line feed", quoted);
     std::replace(quoted.begin(), quoted.end(), '\t', ' ');
     std::replace(quoted.begin(), quoted.end(), '\r', '\n');
     check(modpeek::testing::terminalOutputFault(quoted).empty(), "an unsafe comma-separated row", quoted);
