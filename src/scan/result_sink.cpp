@@ -120,7 +120,8 @@ std::string ResultSink::summaryTable() const {
     };
     std::string table;
     for (const auto& [format, count] : rows) table += line(format, count);
-    table += line("Total", files_);
+    // The rows count the members too, and so does the total, so that the rows add up to it.
+    table += line("Total", files_ + members_);
     if (archives_ > 0) {
         table += line("Archives", archives_);
         table += line("Members", members_);
