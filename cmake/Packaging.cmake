@@ -46,9 +46,16 @@ install(CODE [[
   file(INSTALL ${modpeek_zsh_completions} DESTINATION "${CMAKE_INSTALL_PREFIX}/${modpeek_zsh_dir}")
 ]])
 install(FILES packaging/copyright DESTINATION ${doc_dir})
+# The overrides are for lintian, which reads them from a package under /usr: a prefix of a
+# user's own, or /usr/local, gets none.
 if(modpeek_static_link)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME modpeek)
+  install(CODE "set(modpeek_lintian_overrides \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\")")
+  install(CODE [[
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      file(INSTALL "${modpeek_lintian_overrides}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${modpeek_data_dir}/lintian/overrides"
+           RENAME modpeek)
+    endif()
+  ]])
 endif()
 
 set(CPACK_PACKAGE_NAME modpeek)

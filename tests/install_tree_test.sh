@@ -14,6 +14,7 @@ for program in modpeek modpeek-scan; do
   [ -f "$work/prefix/share/man/man1/$program.1.gz" ] || fail "no share/man/man1/$program.1.gz"
 done
 [ -f "$work/prefix/share/doc/modpeek/copyright" ] || fail "no share/doc/modpeek/copyright"
+[ ! -e "$work/prefix/share/lintian" ] || fail "a prefix of a user's own got lintian's overrides"
 for completion in bash-completion/completions/modpeek bash-completion/completions/modpeek-scan \
     fish/vendor_completions.d/modpeek.fish fish/vendor_completions.d/modpeek-scan.fish \
     zsh/site-functions/_modpeek zsh/site-functions/_modpeek-scan; do
