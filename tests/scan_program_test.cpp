@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "fixtures.h"
+#include "format_fixtures.h"
+#include "played_modules.h"
 
 namespace modpeek {
 namespace {
@@ -270,6 +273,63 @@ TEST(ScanProgramTest, AnEndlessCatalogueOrListIsRefused) {
             EXPECT_EQ(run.output, "") << c.arguments[0];
         }
     }
+}
+
+// --fields names keys of the records: a name that is none is refused with the key it most
+// likely means, JSON Lines holds the keys named alone, and with -z a table tells the member.
+TEST(ScanProgramTest, TheFieldsAreKeysOfTheRecords) {
+    TempDir dir;
+    dir.write("a.it", testing::headerBytes(80, {{0, "IMPM"}, {4, "Alpha"}}));
+    const std::string usage = "\nUsage: modpeek-scan [OPTIONS] [PATH...]\nTry 'modpeek-scan --help'.\n";
+    const std::string listed = " (--fields; --fields=help lists every key)" + usage;
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{"--fields=path,duration", "a.it"}, 2, "",
+         "modpeek-scan: 'duration' is not a key, did you mean duration_seconds?" + listed},
+        {{"--format=tsv", "--fields=titel", "a.it"}, 2, "", "modpeek-scan: 'titel' is not a key, did you mean title?" + listed},
+        {{"--fields=path,title,samples,nothing_here", "a.it"}, 2, "",
+         "modpeek-scan: 'nothing_here' is not a key, did you mean "},
+        {{"--fields=title,path,member", "a.it"}, 0, R"({"title":"Alpha","path":"a.it","member":null})" "\n", ""},
+        {{"-z", "--format=tsv", "a.it"}, 0, "path\tmember\tkind\tduration_seconds\tchannels\ttitle\n"
+                                             "a.it\t\timpulse-tracker-module\t\t\tAlpha\n", ""},
+        {{"--update", "a.jsonl", "--fields=path", "a.it"}, 2, "",
+         "modpeek-scan: a catalogue holds whole records: --update writes every key, not --fields" + usage},
+    };
+    for (const Case& c : cases) {
+        const auto run = scan(c.arguments, {.directory = dir.path()});
+        EXPECT_EQ(run.status, c.status) << c.arguments[0] << ": " << run.errors;
+        EXPECT_EQ(run.output, c.output) << c.arguments[0];
+        EXPECT_EQ(run.errors.substr(0, c.errors.size()), c.errors) << c.arguments[0];
+    }
+}
+
+// --fields=help lists every key that a record of any kind holds: the files of every kind, the
+// modules the player plays, an archive's members, hashes and an error record.
+TEST(ScanProgramTest, TheKeysListedAreEveryKeyOfTheRecords) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/tree");
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) dir.write("tree/" + fixture.name, fixture.bytes);
+    for (const testing::PlayedModule& module : testing::playedModules()) dir.write("tree/played-" + module.name, module.bytes);
+    dir.write("tree/\xFF.it", "IMPM");
+    const auto keys = scan({"--fields=help"});
+    EXPECT_EQ(keys.status, 0) << keys.errors;
+    const std::vector<std::string> listed = linesOf(keys.output);
+    const std::set<std::string> known(listed.begin(), listed.end());
+    EXPECT_EQ(known.size(), listed.size()) << "a key listed twice";
+    const auto run = scan({"-z", "--hash", "tree", "gone.it"}, {.directory = dir.path(), .timeoutSeconds = 120});
+    std::set<std::string> held;
+    for (const ordered_json& record : recordsOf(run.output)) {
+        for (const auto& [key, value] : record.items()) held.insert(key);
+    }
+    for (const char* key : {"member", "path_bytes", "error", "xxh128", "music_hash", "subsongs", "member_records"}) {
+        EXPECT_TRUE(held.contains(key)) << key << ": the tree should give a record with it";
+    }
+    for (const std::string& key : held) EXPECT_TRUE(known.contains(key)) << key << " is not listed";
 }
 
 // "--" ends the options, so that a name may begin with a dash; a second "--" is a name too.

@@ -1,6 +1,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "scan/interruption.h"
 #include "scan/path_list.h"
+#include "scan/record.h"
+#include "scan/record_layout.h"
 #include "scan/scan.h"
 #include "screen/output.h"
 
@@ -83,8 +86,8 @@ void describeOutput(CLI::App& app, Arguments& given) {
     addLastOne(app, "--format", given.format,
                "Records as jsonl (JSON Lines, the default), text (a report for people), tsv or csv", "FORMAT");
     addLastOne(app, "--fields", given.fields,
-               "The keys of the text, tsv and csv records, in order (tsv and csv: path,kind,duration_seconds,"
-               "channels,title)",
+               "The keys of the records, in order (tsv and csv: path,kind,duration_seconds,channels,title, "
+               "with -z member after path); --fields=help lists every key",
                "LIST");
     addLastOne(app, "--width", given.width, "The text report's columns (default: the terminal's, else 80)", "N");
     addLastOne(app, "--color", given.colour, "Colour the text report: auto (on a terminal), always or never", "WHEN");
@@ -143,6 +146,41 @@ bool colourWanted(const std::string& when) {
     return modpeek::writesToTerminal() && !modpeek::noColourAsked();
 }
 
+// The edits that make one name the other: the Levenshtein distance.
+std::size_t editsBetween(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The key a mistyped one most likely means: one that begins with it (as "duration" begins
+// "duration_seconds"), else the fewest edits away.
+const std::string& nearestKey(std::string_view typed) {
+    const std::vector<std::string>& keys = modpeek::recordKeys();
+    for (const std::string& key : keys) {
+        if (key.rfind(typed, 0) == 0) return key;
+    }
+    return *std::min_element(keys.begin(), keys.end(), [typed](const std::string& a, const std::string& b) {
+        return editsBetween(typed, a) < editsBetween(typed, b);
+    });
+}
+
+std::string keyProblem(const std::string& key) {
+    const std::vector<std::string>& keys = modpeek::recordKeys();
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return {};
+    return "'" + modpeek::shownOnTerminal(key) + "' is not a key, did you mean " + nearestKey(key) +
+           "? (--fields; --fields=help lists every key)";
+}
+
 std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::OutputFormat& output) {
     const std::optional<modpeek::RecordFormat> format = modpeek::recordFormatNamed(given.format);
     if (!format) return "'" + given.format + "' is not a format: jsonl, text, tsv or csv (--format)";
@@ -150,6 +188,9 @@ std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::
     if (app.count("--fields") > 0) {
         const std::optional<std::vector<std::string>> keys = modpeek::fieldList(given.fields);
         if (!keys) return "'" + given.fields + "' is not a list of keys, such as path,title (--fields)";
+        for (const std::string& key : *keys) {
+            if (std::string why = keyProblem(key); !why.empty()) return why;
+        }
         output.fields = *keys;
     }
     long value = terminalWidth();
@@ -187,11 +228,21 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
         options.walk.maxDepth = static_cast<int>(value);
     }
     if (std::string why = outputProblem(app, given, options.output); !why.empty()) return why;
+    // With -z, a table's rows tell which member each is.
+    const modpeek::RecordFormat format = options.output.format;
+    if (options.archives && options.output.fields.empty() &&
+        (format == modpeek::RecordFormat::Tsv || format == modpeek::RecordFormat::Csv)) {
+        options.output.fields = modpeek::defaultTableFields();
+        options.output.fields.insert(options.output.fields.begin() + 1, "member");
+    }
     if (app.count("--update") > 0) {
         if (options.update == "-") return "the catalogue cannot be standard input (--update)";
         if (options.update.empty()) return "the catalogue's name is empty (--update)";
         if (options.output.format != modpeek::RecordFormat::JsonLines && !options.summary) {
             return "a catalogue is JSON Lines: --update writes no other format";
+        }
+        if (!options.output.fields.empty() && !options.summary) {
+            return "a catalogue holds whole records: --update writes every key, not --fields";
         }
     }
     // As find and fd do, the current folder where nothing is named.
@@ -240,6 +291,11 @@ int main(int argc, char** argv) {
         return tell(std::string(modpeek::kScanVersion) + '\n');
     } catch (const CLI::ParseError& error) {
         return usageError(error.what());
+    }
+    if (app.count("--fields") > 0 && given.fields == "help") {
+        std::string keys;
+        for (const std::string& key : modpeek::recordKeys()) keys += key + '\n';
+        return tell(keys);
     }
     if (const std::string why = problem(app, options, given); !why.empty()) return usageError(why);
     // A folder that a list names is a path to examine, not a walk: find lists folders too.

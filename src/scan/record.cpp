@@ -1,5 +1,6 @@
 #include "scan/record.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "formats/modules/impulse_tracker.h"
@@ -293,6 +294,45 @@ std::string recordLine(const Record& record) {
     std::string line = withControlsEscaped(record.dump(-1, ' ', false, Record::error_handler_t::replace));
     line += '\n';
     return line;
+}
+
+const std::vector<std::string>& recordKeys() {
+    static const std::vector<std::string> keys = [] {
+        // The keys this file writes, and the player's, whose values are its own readings.
+        std::vector<std::string> all = {
+            "path",  "path_bytes", "member",  "member_bytes", "format",      "kind",     "screen_format",
+            "size",  "error",      "modified", "inode",       "device",      "duration_seconds",
+            "subsongs", "channels", "title",  "artist",       "date",        "tracker",  "message",
+            "orders", "patterns",  "instruments", "samples",  "sample_names", "instrument_names",
+            "packing", "xxh128",   "music_hash", "member_records", "made_by",
+        };
+        std::vector<std::string> laidOut;
+        const auto add = [&](std::span<const KindDescriptor* const> kinds) {
+            for (const KindDescriptor* kind : kinds) {
+                for (const Field& field : kind->layout) {
+                    const std::string key(field.key);
+                    if (std::find(all.begin(), all.end(), key) == all.end()) laidOut.push_back(key);
+                }
+            }
+        };
+        add(kindTable());
+        add(playerOnlyKinds());
+        std::sort(laidOut.begin(), laidOut.end());
+        laidOut.erase(std::unique(laidOut.begin(), laidOut.end()), laidOut.end());
+        all.insert(all.end(), laidOut.begin(), laidOut.end());
+        return all;
+    }();
+    return keys;
+}
+
+std::string selectedKeys(std::string_view line, const std::vector<std::string>& keys) {
+    const Record whole = Record::parse(line, nullptr, false);
+    Record selected = Record::object();
+    for (const std::string& key : keys) {
+        const auto value = whole.is_object() ? whole.find(key) : whole.end();
+        selected[key] = value != whole.end() ? *value : Record();
+    }
+    return recordLine(selected);
 }
 
 }  // namespace modpeek

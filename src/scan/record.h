@@ -109,4 +109,11 @@ std::string base64(std::string_view bytes);
 // A record's line, as the library writes it: for a record read back from its line, the line.
 std::string recordLine(const Record& record);
 
+// Every key that a record may hold: the record's own, in the order a record holds them, then
+// those of the kinds' layouts, in the order of their names.
+const std::vector<std::string>& recordKeys();
+
+// The record's line with only these keys, in this order, a key it does not hold as null.
+std::string selectedKeys(std::string_view line, const std::vector<std::string>& keys);
+
 }  // namespace modpeek

@@ -65,7 +65,8 @@ std::string recordIn(const OutputFormat& output, Write write) {
     if (output.format == RecordFormat::JsonLines) {
         JsonLine line;
         write(line);
-        return std::move(line).finish();
+        std::string written = std::move(line).finish();
+        return output.fields.empty() ? written : selectedKeys(written, output.fields);
     }
     RecordFields fields;
     write(fields);
