@@ -22,16 +22,16 @@ TEST(ScanProgressTest, TellsFilesRateAndFolder) {
     EXPECT_EQ(progressLine(3, 1.0, "/song.it", 80), kClear + "3 files, 3 a second, in /");
 }
 
-// The line never wraps: the folder is cut to the row less one column, counted in characters,
-// so a name in UTF-8 keeps its whole characters.
+// The line never wraps, not even with the terminal's "^C" after it: the folder is cut to the row
+// less three columns, counted in characters, so a name in UTF-8 keeps its whole characters.
 TEST(ScanProgressTest, FitsOneRowOfTheTerminal) {
     const std::string head = "1 files, 1 a second, in ";
     for (int columns : {20, 40, 80, 200}) {
         const std::string line = progressLine(1, 1.0, "/" + std::string(300, 'x') + "/f", columns);
-        const std::size_t room = columns > static_cast<int>(head.size()) + 1 ? columns - head.size() - 1 : 0;
+        const std::size_t room = columns > static_cast<int>(head.size()) + 3 ? columns - head.size() - 3 : 0;
         EXPECT_EQ(line, kClear + head + ("/" + std::string(300, 'x')).substr(0, room)) << columns;
     }
-    const std::string accented = progressLine(1, 1.0, "/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/f", static_cast<int>(head.size()) + 4);
+    const std::string accented = progressLine(1, 1.0, "/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/f", static_cast<int>(head.size()) + 6);
     EXPECT_EQ(accented, kClear + head + "/\xC3\xA9\xC3\xA9");
 }
 

@@ -160,7 +160,8 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 // take the signal.
 TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     TempDir dir;
-    testing::plantModules(dir, "tree", 10, 300);
+    // A folder's name longer than the row, so that the status line is as long as it may be.
+    testing::plantModules(dir, "tree/" + std::string(100, 'x'), 10, 300);
     ASSERT_EQ(::mkfifo((dir.path() + "/nothing").c_str(), 0600), 0);
     const std::string reader =
         "(trap '' INT; for i in $(seq 64); do dd bs=4096 count=1 status=none | tee -a records >/dev/null; sleep 0.02; "

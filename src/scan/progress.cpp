@@ -40,7 +40,10 @@ std::string progressLine(long done, double seconds, std::string_view path, int c
     if (members > 0) line += std::to_string(members) + (members == 1 ? " member, " : " members, ");
     line += std::to_string(static_cast<long>(static_cast<double>(done) / seconds)) + " a second, in ";
     const int used = static_cast<int>(line.size() - kClearLine.size());
-    line += visible(folderOf(path), columns - used - 1);
+    // The row's last three columns stay free: the terminal echoes Ctrl+C as "^C" where the
+    // cursor stands, and an echo that reached the last column would wrap onto the next row,
+    // leaving this one where the erase cannot reach it.
+    line += visible(folderOf(path), columns - used - 3);
     return line;
 }
 

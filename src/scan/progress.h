@@ -8,7 +8,8 @@
 namespace modpeek {
 
 // The line for `done` files in `seconds`, in the folder of `path`, fit to a terminal of
-// `columns`: it starts by going back to the line's start and clearing it, and a folder's
+// `columns`, less three for the echo of Ctrl+C: it starts by going back to the line's start and
+// clearing it, and a folder's
 // control bytes show as "?". The members of archives examined, where there are some, are told
 // after the files.
 std::string progressLine(long done, double seconds, std::string_view path, int columns, long members = 0);
