@@ -18,9 +18,9 @@ _modpeek_scan() {
             --format) mapfile -t COMPREPLY < <(compgen -W "jsonl text tsv csv" -- "$value") ;;
             --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$value") ;;
             --fields)
-                local keys="path kind format size modified title artist duration_seconds channels subsongs"
-                keys+=" orders patterns instruments samples sample_rate tracker message error truncated xxh128"
-                keys+=" music_hash inode device made_by"
+                # The program lists its keys itself, every one that a record may hold.
+                local keys
+                keys=$(command modpeek-scan --fields=help 2>/dev/null)
                 local done=${value%,*}
                 [[ $done == "$value" ]] && done= || done+=,
                 mapfile -t COMPREPLY < <(compgen -P "$done" -W "$keys" -- "${value##*,}")

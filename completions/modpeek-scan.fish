@@ -1,6 +1,8 @@
-# fish completion for modpeek-scan: its options, the values of --format and --color, and paths.
+# fish completion for modpeek-scan: its options, the values of --format and --color, the keys of
+# --fields, and paths.
 complete -c modpeek-scan -l format -x -a 'jsonl text tsv csv' -d 'How the records are written'
-complete -c modpeek-scan -l fields -x -d 'The keys of text, tsv and csv records, comma-separated'
+# The keys, comma-separated, from the program's own list of every key a record may hold.
+complete -c modpeek-scan -l fields -x -a "(__fish_complete_list , 'modpeek-scan --fields=help')" -d 'A key of the records'
 complete -c modpeek-scan -l width -x -d "The text report's columns"
 complete -c modpeek-scan -l color -x -a 'auto always never' -d 'Colour the text report'
 complete -c modpeek-scan -s j -l jobs -x -d 'Threads that examine files'

@@ -1,7 +1,9 @@
 // The shells' completions of both programs: what each shell offers for a word begun.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "fixtures.h"
@@ -57,8 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "text\ntsv\n"},
         CompletionCase{"BashFormatInOneWord", "bash", bashOffers("modpeek-scan", "modpeek-scan --format=c", 1),
                        "csv\n"},
-        CompletionCase{"BashFields", "bash", bashOffers("modpeek-scan", "modpeek-scan --fields = path,ti", 3),
-                       "path,title\n"},
         CompletionCase{"BashFiles", "bash", bashOffers("modpeek-scan", "modpeek-scan --summary demo", 2),
                        "demo.it\n"},
         CompletionCase{"BashViewerColour", "bash", bashOffers("modpeek", "modpeek --color = al", 3), "always\n"},
@@ -70,6 +70,41 @@ INSTANTIATE_TEST_SUITE_P(
                        "zsh -n " + testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/_modpeek") + " && zsh -n " +
                            testing::shellQuoted(std::string(MODPEEK_COMPLETIONS) + "/_modpeek-scan") + " && echo parsed",
                        "parsed\n"}));
+
+// The keys of --fields are the program's own, every one: the completions ask it for them.
+TEST(CompletionTest, TheKeysOfTheFieldsAreEveryKeyTheProgramTakes) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/bin");
+    const std::string scan = dir.write("bin/modpeek-scan", "#!/bin/sh\nexec " +
+                                                               testing::shellCommand(testing::scanExecutablePath()) +
+                                                               " \"$@\"\n");
+    ::chmod(scan.c_str(), 0755);
+    const char* inherited = std::getenv("PATH");
+    const std::string path = "PATH=" + dir.path() + "/bin:" + (inherited != nullptr ? inherited : "/usr/bin:/bin");
+    const std::string keys = testing::runExecutable({"--fields=help"}, {.program = testing::scanExecutablePath()}).output;
+    ASSERT_NE(keys.find("\nmember\n"), std::string::npos) << keys;
+    struct Case {
+        const char* shell;
+        std::string script;
+        std::string offered;
+    };
+    std::string every;
+    for (const std::string& key : testing::linesOf(keys)) every += "path," + key + '\n';
+    const Case cases[] = {
+        {"bash", bashOffers("modpeek-scan", "modpeek-scan --fields = path,tit", 3), "path,title\n"},
+        {"bash", bashOffers("modpeek-scan", "modpeek-scan --fields = path,mem", 3),
+         "path,member\npath,member_bytes\npath,member_records\npath,members\n"},
+        {"bash", bashOffers("modpeek-scan", "modpeek-scan --fields = path,", 3), every},
+        {"fish", fishOffers("modpeek-scan", "modpeek-scan --fields=path,member_r"), "--fields=path,member_records\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(std::system(("command -v " + std::string(c.shell) + " >/dev/null").c_str()), 0) << c.shell;
+        const testing::Process run = testing::runExecutable(
+            {"-c", c.script}, {.program = c.shell, .native = true, .directory = dir.path(), .environment = {path}});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output, c.offered) << c.shell << ": " << c.script;
+    }
+}
 
 }  // namespace
 }  // namespace modpeek

@@ -356,6 +356,16 @@ TEST(ScanProgramTest, HelpAndVersion) {
     EXPECT_NE(help.output.find("--jobs"), std::string::npos);
     EXPECT_NE(help.output.find("--files0-from"), std::string::npos);
     EXPECT_EQ(scan({"-h"}).output, help.output);
+    // Into a pipe it fits 80 columns, each description broken between words under itself.
+    std::string joined;
+    for (const std::string& line : linesOf(help.output)) {
+        EXPECT_LT(line.size(), 80u) << line;
+        joined += (line.rfind("    ", 0) == 0 ? " " + line.substr(line.find_first_not_of(' ')) : "\n" + line);
+    }
+    EXPECT_NE(joined.find("-j, --jobs N                Threads that examine files (default: one a core, and more, "
+                          "up to 256, while they wait on the storage)"),
+              std::string::npos)
+        << joined;
     for (const char* option : {"--version", "-V"}) {
         const auto version = scan({option});
         EXPECT_EQ(version.status, 0);

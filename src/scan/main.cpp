@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -58,9 +59,35 @@ struct Arguments {
     std::string colour = "auto";
 };
 
-// The help names each option as GNU tools do: "-j, --jobs N".
+// The terminal's columns where the records go to one.
+int terminalWidth() {
+    struct winsize size {};
+    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+
+// The text in lines of at most `width` characters, broken between words.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::string line;
+    std::istringstream words{std::string(text)};
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+// The help names each option as GNU tools do ("-j, --jobs N"), and its lines fit `width`
+// columns (a terminal's, or 80), the last one left free: a description goes on below itself,
+// in its column.
 class HelpFormatter : public CLI::Formatter {
 public:
+    explicit HelpFormatter(std::size_t width) : width_(std::max<std::size_t>(width, 60) - 1) {}
+
     std::string make_option_name(const CLI::Option* option, bool positional) const override {
         std::string name;
         for (const char c : CLI::Formatter::make_option_name(option, positional)) {
@@ -69,6 +96,15 @@ public:
         }
         return name;
     }
+    std::string make_option_desc(const CLI::Option* option) const override {
+        return wrapped(CLI::Formatter::make_option_desc(option), width_ - column_width_);
+    }
+    std::string make_description(const CLI::App* app) const override {
+        return wrapped(app->get_description(), width_) + '\n';
+    }
+
+private:
+    std::size_t width_;
 };
 
 constexpr const char* kExamples =
@@ -95,7 +131,7 @@ void describeOutput(CLI::App& app, Arguments& given) {
 
 void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.allow_extras();
-    app.formatter(std::make_shared<HelpFormatter>());
+    app.formatter(std::make_shared<HelpFormatter>(static_cast<std::size_t>(terminalWidth())));
     app.footer(kExamples);
     app.add_option("PATH", options.paths, "A file, or a folder to walk (default: the current folder)")->type_name("");
     addLastOne(app, "-j,--jobs", given.jobs,
@@ -105,11 +141,11 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.add_option("--files0-from", given.lists0,
                    "Scan the paths in FILE, each ended by a NUL byte ('-': standard input); a folder listed is "
                    "not walked")
-        ->type_name("FILE")
+        ->option_text("FILE")
         ->allow_extra_args(false);
     app.add_option("--files-from", given.lists,
                    "Scan the paths in FILE, one a line ('-': standard input); a folder listed is not walked")
-        ->type_name("FILE")
+        ->option_text("FILE")
         ->allow_extra_args(false);
     app.add_flag("-L,--follow", options.walk.followLinks, "Follow symbolic links inside folders too");
     app.add_flag("-x,--one-file-system", options.walk.oneFileSystem,
@@ -132,12 +168,6 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.set_version_flag("-V,--version", std::string(modpeek::kScanVersion), "Show the version and exit");
 }
 
-// The terminal's columns where the records go to one.
-int terminalWidth() {
-    struct winsize size {};
-    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-    return size.ws_col;
-}
 
 // Colours as modpeek has them: on a terminal unless NO_COLOR or "never" says no, into a pipe
 // only when asked for.
