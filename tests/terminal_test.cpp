@@ -203,6 +203,30 @@ TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
     for (const std::string& row : rows) EXPECT_EQ(row.find(" a second, in "), std::string::npos) << row;
 }
 
+// On a terminal the scan writes its report for people, into a pipe JSON Lines, and --format
+// wins over either.
+TEST(TerminalTest, TheScanWritesTheReportOnATerminalAndJsonLinesIntoAPipe) {
+    TempDir dir;
+    std::filesystem::copy(std::string(MODPEEK_EXAMPLES) + "/demo.it", dir.path() + "/demo.it");
+    const std::string scan = testing::shellCommand(testing::scanExecutablePath());
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string firstRows;
+    };
+    const Case cases[] = {
+        {"a terminal", scan + " demo.it", "demo.it\nFormat "},
+        {"a pipe", scan + " demo.it | cut -c1-26", "{\"path\":\"demo.it\",\"format\""},
+        {"a terminal, --format=jsonl", scan + " --format=jsonl demo.it", "{\"path\":\"demo.it\",\"format\""},
+    };
+    for (const Case& c : cases) {
+        TmuxPane pane(100, 30, "cd " + testing::shellQuoted(dir.path()) + " && " + c.command);
+        std::string shown;
+        for (const std::string& row : pane.rowsOnceEnded()) shown += row + '\n';
+        EXPECT_EQ(shown.rfind(c.firstRows, 0), 0u) << c.what << ":\n" << shown;
+    }
+}
+
 // lf, a file manager, previews the file at hand by running a program of the user's into a pipe
 // and showing its output, colours included: modpeek --color=always is such a previewer, and
 // the module's screen stands in the preview pane in its own light grey on black.

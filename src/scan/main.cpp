@@ -120,7 +120,9 @@ void addLastOne(CLI::App& app, const std::string& names, std::string& into, cons
 
 void describeOutput(CLI::App& app, Arguments& given) {
     addLastOne(app, "--format", given.format,
-               "Records as jsonl (JSON Lines, the default), text (a report for people), tsv or csv", "FORMAT");
+               "Records as jsonl (JSON Lines, the default into a pipe or a file), text (a report for people, "
+               "the default on a terminal), tsv or csv",
+               "FORMAT");
     addLastOne(app, "--fields", given.fields,
                "The keys of the records, in order (tsv and csv: path,kind,duration_seconds,channels,title, "
                "with -z member after path); --fields=help lists every key",
@@ -215,6 +217,11 @@ std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::
     const std::optional<modpeek::RecordFormat> format = modpeek::recordFormatNamed(given.format);
     if (!format) return "'" + given.format + "' is not a format: jsonl, text, tsv or csv (--format)";
     output.format = *format;
+    // A person at a terminal gets the report, as ls and git choose by where their output goes; a
+    // pipe or a file gets JSON Lines, and so does an update, whose output is a catalogue.
+    if (app.count("--format") == 0 && app.count("--update") == 0 && modpeek::writesToTerminal()) {
+        output.format = modpeek::RecordFormat::Text;
+    }
     if (app.count("--fields") > 0) {
         const std::optional<std::vector<std::string>> keys = modpeek::fieldList(given.fields);
         if (!keys) return "'" + given.fields + "' is not a list of keys, such as path,title (--fields)";
