@@ -6,16 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "expected_screens.h"
 #include "fixtures.h"
+#include "format_fixtures.h"
 
 namespace modpeek {
 namespace {
@@ -287,12 +290,32 @@ enum class Manager { Lf, Ranger, Yazi };
 
 struct PreviewCase {
     Manager manager;
-    int paneColumns;  // about the columns the preview pane gets
+    int paneColumns;   // about the columns the preview pane gets
+    const char* file;  // a kind fixture's name, or the module "LONG NAME.IT"
+    bool screen;       // a kind of the viewer's, whose screen a wide pane shows
 };
 
+constexpr const char* kModule = "LONG NAME.IT";
+
 void PrintTo(const PreviewCase& c, std::ostream* out) {
+    std::string file = c.file;
+    for (char& ch : file) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     *out << (c.manager == Manager::Lf ? "lf" : c.manager == Manager::Ranger ? "ranger" : "yazi") << '_'
-         << c.paneColumns;
+         << c.paneColumns << '_' << file;
+}
+
+std::vector<PreviewCase> previewCases() {
+    std::vector<PreviewCase> cases;
+    for (const Manager manager : {Manager::Lf, Manager::Ranger, Manager::Yazi}) {
+        for (const int columns : {40, 60, 100}) {
+            for (const auto& [file, screen] : {std::pair{kModule, true}, std::pair{"tags.ogg", false},
+                                               std::pair{"tags.flac", false}, std::pair{"info.wav", true},
+                                               std::pair{"member.zip", false}}) {
+                cases.push_back({manager, columns, file, screen});
+            }
+        }
+    }
+    return cases;
 }
 
 class PreviewRecipeTest : public ::testing::TestWithParam<PreviewCase> {
@@ -311,7 +334,12 @@ protected:
         executable(bin_ + "/modpeek-preview", readmeBlock("The preview, one script for the three"));
         folder_ = dir_.path() + "/music/collected/1997/a party/in a deep/folder";
         std::filesystem::create_directories(folder_);
-        std::filesystem::copy(std::string(MODPEEK_EXAMPLES) + "/demo.it", folder_ + "/LONG NAME.IT");
+        const PreviewCase c = GetParam();
+        if (c.file == std::string(kModule)) {
+            std::filesystem::copy(std::string(MODPEEK_EXAMPLES) + "/demo.it", folder_ + "/" + kModule);
+        } else {
+            std::ofstream(folder_ + "/" + c.file, std::ios::binary) << testing::kindFixture(c.file).bytes;
+        }
     }
 
     void executable(const std::string& path, const std::string& text) {
@@ -323,9 +351,9 @@ protected:
         return "env HOME=" + testing::shellQuoted(dir_.path()) + " PATH=" + testing::shellQuoted(bin_) + ":\"$PATH\"";
     }
 
-    // The command that runs the file manager, or piper's command, on the module.
+    // The command that runs the file manager, or piper's command, on the file.
     std::string command(const PreviewCase& c) {
-        const std::string module = folder_ + "/LONG NAME.IT";
+        const std::string module = folder_ + "/" + c.file;
         if (c.manager == Manager::Lf) {
             // lf takes "~" from the user database, not from HOME: the test's home stands in.
             std::string lfrc = readmeBlock("lf (`~/.config/lf/lfrc`");
@@ -364,18 +392,27 @@ protected:
                " sh " + testing::shellQuoted(module);
     }
 
+    // The call the recipe makes for the case: the screen, or the report at about the pane's width.
+    static bool expectedCall(const PreviewCase& c, const std::string& call) {
+        if (c.screen && c.paneColumns >= 80) return call == std::string("modpeek --color=always -- ") + c.file;
+        const std::string report = "modpeek-scan -z --format=text --width=";
+        const std::string end = std::string(" --color=always -- ") + c.file;
+        return call.rfind(report, 0) == 0 && call.size() > end.size() &&
+               call.compare(call.size() - end.size(), end.size(), end) == 0;
+    }
+
     // What the recipe's call of a program writes, run again without colours; "" for another call.
     std::string recipeOutput(const PreviewCase& c, const std::string& call) const {
+        if (!expectedCall(c, call)) return "";
         const std::string run = "cd " + testing::shellQuoted(folder_) + " && ";
-        if (c.paneColumns < 80) {
-            const std::size_t width = call.find("--width=");
-            if (call.find("modpeek-scan --format=text --width=") == std::string::npos) return "";
+        if (call.rfind("modpeek-scan ", 0) == 0) {
+            const int width = std::atoi(call.c_str() + call.find("--width=") + 8);
             return commandOutput(run + testing::shellCommand(testing::scanExecutablePath()) +
-                                 " --format=text --width=" + std::to_string(std::atoi(call.c_str() + width + 8)) +
-                                 " -- 'LONG NAME.IT'");
+                                 " -z --format=text --width=" + std::to_string(width) + " -- " +
+                                 testing::shellQuoted(c.file));
         }
-        if (call.find("modpeek --color=always -- LONG NAME.IT") == std::string::npos) return "";
-        return commandOutput(run + testing::shellCommand(testing::executablePath()) + " -- 'LONG NAME.IT'");
+        return commandOutput(run + testing::shellCommand(testing::executablePath()) + " -- " +
+                             testing::shellQuoted(c.file));
     }
 
     // The first line of the preview, its trailing blanks taken off, that the screen does not hold
@@ -402,7 +439,7 @@ protected:
 
 // The pane shows the preview whole: each of its lines stands in a row of the pane, uncut, the
 // module's title among them, and nothing of the file's binary.
-TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
+TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheFile) {
     const PreviewCase c = GetParam();
     if (c.manager == Manager::Lf || c.manager == Manager::Ranger) {
         const std::string tool = c.manager == Manager::Lf ? "lf" : "ranger";
@@ -412,45 +449,40 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
     // lf and ranger give the preview about half of the terminal; yazi's command has the pane.
     const int columns = c.manager == Manager::Yazi ? c.paneColumns : 2 * c.paneColumns;
     TmuxPane pane(columns, 40, command(c));
-    std::vector<std::string> rows;
     std::string screen, preview, previewedCall;
     // Under an emulator each preview starts the module player afresh, seconds each time. The
     // pane is read until the preview's every line is on it: a file manager draws what the
-    // program wrote a while after it ends.
+    // program wrote a while after it ends, and may preview at another size first, while its
+    // panes settle.
     testing::waitFor(
         [&] {
-            rows = pane.rowsNow();
             screen.clear();
-            for (const std::string& row : rows) screen += row + '\n';
-            // A file manager may preview at another size first, while its panes settle.
+            for (const std::string& row : pane.rowsNow()) screen += row + '\n';
             const std::string call = calls();
             const std::size_t width = call.find("--width=");
-            const bool settled = c.paneColumns < 80 ? width != std::string::npos &&
-                                                          std::atoi(call.c_str() + width + 8) >= c.paneColumns - 4
-                                                    : call.rfind("modpeek ", 0) == 0;
-            if (screen.find("Demo song") == std::string::npos || !settled) return false;
+            const bool settled = width == std::string::npos || std::atoi(call.c_str() + width + 8) >= c.paneColumns - 4;
+            if (!settled || !expectedCall(c, call)) return false;
             if (call != previewedCall) preview = recipeOutput(c, call), previewedCall = call;
             return missingLine(preview, screen).empty();
         },
         120, kLook);
     const std::string called = calls();
-    EXPECT_NE(screen.find("Demo song"), std::string::npos) << screen;
-    for (const char c : screen) {
-        const auto byte = static_cast<unsigned char>(c);
+    if (c.file == std::string(kModule)) {
+        EXPECT_NE(screen.find("Demo song"), std::string::npos) << screen;
+    }
+    for (const char ch : screen) {
+        const auto byte = static_cast<unsigned char>(ch);
         EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "a control byte in the pane:\n" << screen;
     }
     EXPECT_EQ(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
 
     // What the recipe ran, again without colours: each line is on the pane as it was written.
-    if (c.paneColumns < 80) {
-        ASSERT_NE(called.find("modpeek-scan --format=text --width="), std::string::npos) << called;
+    ASSERT_TRUE(expectedCall(c, called)) << called;
+    if (called.rfind("modpeek-scan ", 0) == 0) {
         const int width = std::atoi(called.substr(called.find("--width=") + 8).c_str());
         // The pane's own width, as the file manager tells it: about half the terminal.
         EXPECT_LE(width, c.paneColumns + 2) << called;
         EXPECT_GE(width, c.paneColumns - 4) << called;
-        EXPECT_NE(called.find("-- LONG NAME.IT"), std::string::npos) << called;
-    } else {
-        ASSERT_NE(called.find("modpeek --color=always -- LONG NAME.IT"), std::string::npos) << called;
     }
     ASSERT_EQ(called, previewedCall) << "the pane was read for another call";
     ASSERT_NE(preview, "") << called;
@@ -458,10 +490,12 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheModule) {
     pane.press("q");
 }
 
-INSTANTIATE_TEST_SUITE_P(Recipes, PreviewRecipeTest,
-                         ::testing::Values(PreviewCase{Manager::Lf, 40}, PreviewCase{Manager::Lf, 100},
-                                           PreviewCase{Manager::Ranger, 40}, PreviewCase{Manager::Ranger, 100},
-                                           PreviewCase{Manager::Yazi, 40}, PreviewCase{Manager::Yazi, 100}));
+INSTANTIATE_TEST_SUITE_P(Recipes, PreviewRecipeTest, ::testing::ValuesIn(previewCases()),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 }  // namespace
 }  // namespace modpeek
