@@ -44,7 +44,10 @@ class TmuxPane {
 
 public:
     TmuxPane(int columns, int rows, const std::string& command) {
-        dir_.write("tmux.conf", "set -g status off\n");
+        // bash runs the pane's command: a non-interactive dash would end on a Ctrl+C meant for
+        // the program, and the pane with it.
+        dir_.write("tmux.conf", "set -g status off\nset -g default-shell " + commandOutput("command -v bash | tr -d '\\n'") +
+                                    "\n");
         // The server's socket lives in the test's own folder and goes with it.
         tmux_ = "LC_ALL=C.UTF-8 tmux -S " + testing::shellQuoted(dir_.path() + "/tmux.socket") + " -f " +
                 testing::shellQuoted(dir_.path() + "/tmux.conf");
@@ -170,7 +173,11 @@ TEST(TerminalTest, CtrlCEndsAScanOnAWholeLineAndClearsTheStatusLine) {
         "(trap '' INT; for i in $(seq 64); do dd bs=4096 count=1 status=none | tee -a records >/dev/null; sleep 0.02; "
         "done; trap 'touch interrupted' INT; touch holding; until [ -e go ]; do read -r -t 0.02 <>nothing; done; "
         "trap '' INT; cat >>records)";
-    const std::string script = "cd " + testing::shellQuoted(dir.path()) + " && (echo $BASHPID >scan.pid; exec " +
+    // Ctrl+C reaches every program of the pane. The shell that runs the pipeline ignores it, so
+    // that it writes the scan's status whichever of its children it finds ended first; the scan
+    // gets it as at a prompt, its subshell having set it back.
+    const std::string script = "trap '' INT; cd " + testing::shellQuoted(dir.path()) +
+                               " && (echo $BASHPID >scan.pid; trap - INT; exec " +
                                testing::shellCommand(testing::scanExecutablePath()) + " tree) | " + reader +
                                "; echo \"${PIPESTATUS[0]}\" >status";
     TmuxPane pane(80, 25, "bash -c " + testing::shellQuoted(script));
