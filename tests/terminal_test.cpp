@@ -473,7 +473,8 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheFile) {
             return missingLine(preview, screen).empty();
         },
         120, kLook);
-    const std::string called = calls();
+    // The call whose output the pane shows whole: a file manager may call again as it redraws.
+    const std::string called = previewedCall;
     if (c.file == std::string(kModule)) {
         EXPECT_NE(screen.find("Demo song"), std::string::npos) << screen;
     }
@@ -491,7 +492,6 @@ TEST_P(PreviewRecipeTest, ThePreviewFitsThePaneAndShowsTheFile) {
         EXPECT_LE(width, c.paneColumns + 2) << called;
         EXPECT_GE(width, c.paneColumns - 4) << called;
     }
-    ASSERT_EQ(called, previewedCall) << "the pane was read for another call";
     ASSERT_NE(preview, "") << called;
     EXPECT_EQ(missingLine(preview, screen), "") << "not whole in the pane:\n" << screen;
     pane.press("q");
