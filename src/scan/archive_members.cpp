@@ -142,7 +142,7 @@ void ArchiveMembers::open(bool raw) {
 }
 
 bool ArchiveMembers::endedAsEmptyCompressedTar() const {
-    return !entered_ && !raw_ && (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
+    return entries_ == 0 && !raw_ && (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
            archive_filter_code(archive_, 0) != ARCHIVE_FILTER_NONE;
 }
 
@@ -211,7 +211,6 @@ bool ArchiveMembers::next(ArchiveMember& member) {
         }
         ++budget_.entries;
         ++entries_;
-        entered_ = true;
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
         // A name that libarchive could not give in the locale's bytes, as where the system has
         // no UTF-8 locale, is empty rather than made up.

@@ -100,7 +100,6 @@ private:
     bool (*stopRequested_)();
     struct archive* archive_ = nullptr;
     bool raw_ = false;      // opened again as one compressed file
-    bool entered_ = false;  // an entry has been read
     std::uint64_t entries_ = 0;  // of this archive, not those inside it
     // What the member being read unpacked to, and what had been read of the archive before it.
     std::uint64_t memberUnpacked_ = 0;

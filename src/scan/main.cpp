@@ -290,8 +290,13 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
 // The paths of the lists after those named; the status to end with, once told why, where a
 // list cannot be read or is none.
 std::optional<int> readLists(const Arguments& given, modpeek::ScanOptions& options) {
-    for (const auto& [lists, option] : {std::pair{&given.lists0, "--files0-from"}, std::pair{&given.lists, "--files-from"}}) {
-        const char separator = lists == &given.lists0 ? '\0' : '\n';
+    struct Lists {
+        const std::vector<std::string>* names;
+        char separator;
+        const char* option;
+    };
+    for (const auto& [lists, separator, option] :
+         {Lists{&given.lists0, '\0', "--files0-from"}, Lists{&given.lists, '\n', "--files-from"}}) {
         for (const std::string& list : *lists) {
             std::string error;
             switch (modpeek::readPathList(list, separator, options.paths, error)) {
