@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS modpeek modpeek-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The scan's worker is no command of its own: the scan finds it in its package's folder.
+install(TARGETS modpeek-worker RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/modpeek)
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/modpeek)
 find_program(GZIP gzip)

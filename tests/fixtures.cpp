@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <stdexcept>
 #include <thread>
@@ -266,6 +268,52 @@ bool signalPending(pid_t pid, int signal) {
     return false;
 }
 
+namespace {
+
+// Every process's folder under /proc.
+std::vector<pid_t> allProcesses() {
+    std::vector<pid_t> pids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+}  // namespace
+
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const pid_t other : allProcesses()) {
+        std::ifstream stat("/proc/" + std::to_string(other) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The parent follows the command's name in parentheses, which may hold anything, and the state.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t parent = -1;
+        if (rest >> state >> parent && parent == pid) children.push_back(other);
+    }
+    return children;
+}
+
+std::vector<pid_t> processesWith(const std::string& word) {
+    std::vector<pid_t> found;
+    for (const pid_t other : allProcesses()) {
+        std::ifstream cmdline("/proc/" + std::to_string(other) + "/cmdline", std::ios::binary);
+        for (std::string part; std::getline(cmdline, part, '\0');) {
+            if (part == word) {
+                found.push_back(other);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 bool waitFor(const std::function<bool()>& event, double seconds, std::chrono::milliseconds interval) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -311,9 +359,14 @@ SignalledRun runSignalled(const std::string& command, int signal, SignalWhen whe
         ::_exit(127);
     }
     ::close(ends[1]);
+    run.pid = child;
     bool open = true;
     const auto held = [&] {
         if (when == SignalWhen::PipeFull) return pipeFull(ends[0]);
+        if (when == SignalWhen::WorkerHasFile) {
+            const std::vector<pid_t> workers = childrenOf(child);
+            return std::any_of(workers.begin(), workers.end(), [&](pid_t worker) { return holdsOpen(worker, openFile); });
+        }
         // Read what comes meanwhile, so that the workers are not held by the pipe instead.
         open = open && readSome(ends[0], run.output);
         return (when == SignalWhen::FileOpen || !run.output.empty()) && holdsOpen(child, openFile);
@@ -325,10 +378,11 @@ SignalledRun runSignalled(const std::string& command, int signal, SignalWhen whe
     };
     run.held = waitFor([&] { return held() || ended(); }) && !ended();
     const auto signalled = std::chrono::steady_clock::now();
-    ::kill(child, run.held ? signal : SIGKILL);
+    const int sent = run.held ? signal : SIGKILL;
+    ::kill(child, sent);
     // The pipe is read on only once the program has seen the signal: what it writes after that
-    // is what it writes once stopped.
-    waitFor([&] { return !signalPending(child, signal); });
+    // is what it writes once stopped. (SIGKILL is never taken by a thread: it ends the program.)
+    if (sent != SIGKILL) waitFor([&] { return !signalPending(child, signal); });
     char buffer[4096];
     for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
         run.output.append(buffer, static_cast<std::size_t>(count));
@@ -358,17 +412,22 @@ bool noMountNamespace(const Process& run) {
 
 namespace {
 
-// A copy of the program that another user can reach: the build folder may lie in a home that
-// others may not enter.
+// A copy of the program that another user can reach, with the scan's worker where it lies
+// beside the program: the build folder may lie in a home that others may not enter.
 std::string reachableCopy(const TempDir& dir, const std::string& program) {
     namespace fs = std::filesystem;
     constexpr fs::perms kEveryoneMayRun = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(dir.path(), kEveryoneMayRun);
-    const std::string copy = dir.path() + "/" + fs::path(program).filename().string();
-    fs::copy_file(program, copy);
-    fs::permissions(copy, kEveryoneMayRun);
-    return copy;
+    const auto copied = [&](const fs::path& original) {
+        const std::string copy = dir.path() + "/" + original.filename().string();
+        fs::copy_file(original, copy);
+        fs::permissions(copy, kEveryoneMayRun);
+        return copy;
+    };
+    const fs::path worker = fs::path(program).parent_path() / "modpeek-worker";
+    if (fs::exists(worker)) copied(worker);
+    return copied(program);
 }
 
 [[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments,

@@ -91,6 +91,10 @@ std::string commandOutput(const std::string& command);
 // test wants it. A thread waiting for the kernel counts as the process showing it.
 // Whether it has a file open whose path holds `part`.
 bool holdsOpen(pid_t pid, const std::string& part);
+// The processes whose parent is `pid`.
+std::vector<pid_t> childrenOf(pid_t pid);
+// The processes alive whose command line holds `word` as one of its words.
+std::vector<pid_t> processesWith(const std::string& word);
 // Whether `signal` was sent to it and none of its threads has taken it yet: a handler runs as a
 // thread takes its signal, so once this is false the program has seen the signal.
 bool signalPending(pid_t pid, int signal);
@@ -106,12 +110,14 @@ bool waitFor(const std::function<bool()>& event, double seconds = 120,
 // a file open whose path holds `openFile` (and has written something, where asked). Then all it wrote, how it ended, and how long it
 // took to end from the signal; `held` is false where the state never came.
 struct SignalledRun {
+    pid_t pid = -1;  // the program's, which ran in place of the shell
     std::string output;
     int status = 0;
     bool held = false;
     std::chrono::steady_clock::duration afterSignal{};
 };
-enum class SignalWhen { PipeFull, FileOpen, WrittenAndFileOpen };
+// WorkerHasFile: once a process the program started holds the file open.
+enum class SignalWhen { PipeFull, FileOpen, WrittenAndFileOpen, WorkerHasFile };
 SignalledRun runSignalled(const std::string& command, int signal, SignalWhen when, const std::string& openFile = {});
 
 // `folders` folders f0, f1, ... under `name` in the folder, each of `files` small Impulse

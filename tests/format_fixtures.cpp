@@ -17,11 +17,22 @@ Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64
     MemoryFile file(all);
     RecordContext context;
     context.play = play;
+    context.workers = play ? &workers() : nullptr;
     return Record::parse(
         fileRecordLine(path, all.first(std::min<std::size_t>(all.size(), FileStart::kSize)), fileSize, &file, context));
 }
 
 }  // namespace
+
+WorkerPool& workers() {
+    static WorkerPool pool([] {
+        WorkerSettings settings;
+        settings.program = MODPEEK_WORKER_EXECUTABLE;
+        settings.most = 4;
+        return settings;
+    }());
+    return pool;
+}
 
 Record recordOf(const std::string& bytes, std::string_view path) { return recordOfFile(bytes, path, bytes.size()); }
 Record recordOf(const std::string& bytes, std::uint64_t fileSize) { return recordOfFile(bytes, "file", fileSize); }

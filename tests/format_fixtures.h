@@ -18,6 +18,9 @@ Record recordOf(const std::string& bytes, std::string_view path = "file");
 Record recordOf(const std::string& bytes, std::uint64_t fileSize);
 // The same record with the module player too, as the scan makes it by default.
 Record playedRecordOf(const std::string& bytes);
+// The suite's workers, of the worker program that the build made, for records played in the
+// suite's own process.
+WorkerPool& workers();
 
 // A file's bytes, written field by field at their offsets; the rest are zeros.
 class Bytes {

@@ -716,4 +716,24 @@ const std::vector<PlayedModule>& playedModules() {
     return modules;
 }
 
+std::string slowToPlay(int subsongs, int ordersEach) {
+    constexpr int kRows = 1024;
+    const auto le = [](std::uint32_t value, int width) {
+        std::string bytes;
+        for (int i = 0; i < width; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+        return bytes;
+    };
+    std::string orders;
+    for (int song = 0; song < subsongs; ++song) orders += std::string(static_cast<std::size_t>(ordersEach), '\0') + '\xFF';
+    std::string header = "IMPM" + std::string("slow to play").append(26 - 12, '\0') + le(0, 2);
+    header += le(static_cast<std::uint32_t>(orders.size()), 2) + le(0, 2) + le(0, 2) + le(1, 2);  // counts
+    header += le(0x214, 2) + le(0x214, 2) + le(9, 2) + le(0, 2);  // versions, stereo, linear slides
+    header += std::string("\x80\x30\x06\x7D\x80\x00", 6) + le(0, 2) + le(0, 4) + le(0, 4);
+    header += std::string(64, '\x20') + std::string(64, '\x40');  // pans and volumes
+    const auto patternAt = static_cast<std::uint32_t>(header.size() + orders.size() + 4);
+    // A pattern's packed length, rows and four reserved bytes, then each row's end.
+    const std::string pattern = le(kRows, 2) + le(kRows, 2) + le(0, 4) + std::string(kRows, '\0');
+    return header + orders + le(patternAt, 4) + pattern;
+}
+
 }  // namespace modpeek::testing

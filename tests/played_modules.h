@@ -102,4 +102,10 @@ const std::vector<PlayedModule>& playedModules();
 // GoogleTest shows a module by its name.
 inline void PrintTo(const PlayedModule& module, std::ostream* out) { *out << module.name; }
 
+// An Impulse Tracker module that the player takes seconds over: `subsongs` subsongs of
+// `ordersEach` orders each, all of one empty pattern of 1,024 rows. Working out each subsong's
+// length, the player plays the song to its start, so the time grows as the square of the
+// subsongs: 200 of 20 orders take seconds.
+std::string slowToPlay(int subsongs, int ordersEach);
+
 }  // namespace modpeek::testing

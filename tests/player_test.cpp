@@ -17,8 +17,8 @@
 #include "formats/modules/played_kinds.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
-#include "scan/player.h"
-#include "scan/player_memory.h"
+#include "workers/player.h"
+#include "workers/service.h"
 
 namespace modpeek {
 namespace {
@@ -174,76 +174,20 @@ TEST(PlayerTest, APackedFileThatStatesAHugeModuleIsNotLoaded) {
     }
 }
 
-// The player's library allocates through the program's operator new, so an allowance counts
-// what it takes: its load inside an allowance of a kilobyte spends it and fails; outside one,
-// the same module loads.
-TEST(PlayerTest, ThePlayersAllocationsCountAgainstTheAllowance) {
-    // The tables that the player builds once are built before.
-    preparePlayer();
-    const std::string module = testing::impulseTrackerSong("Counted", {0}, 1, {});
-    const auto load = [&module] {
-        return openmpt_module_create_from_memory2(module.data(), module.size(), openmpt_log_func_silent, nullptr,
-                                                  openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
-    };
-    openmpt_module* tightly = nullptr;
-    bool spent = false;
-    {
-        const PlayerAllowance tight(1024);
-        tightly = load();
-        spent = tight.spent();
-    }
-    EXPECT_EQ(tightly, nullptr);
-    EXPECT_TRUE(spent);
-    openmpt_module* const freely = load();
-    EXPECT_NE(freely, nullptr);
-    if (freely != nullptr) openmpt_module_destroy(freely);
-    if (tightly != nullptr) openmpt_module_destroy(tightly);
-}
-
 // DigiBooster Pro counts its samples in 16 bits, and the player makes every sample's name
-// afresh for each name asked for: 3,999 empty samples cost millions of names, past the
-// allowance. The reading ends without them, and without an exception out of it.
-TEST(PlayerTest, AReadingPastTheAllowanceEndsQuietly) {
+// afresh for each name asked for: 3,999 empty samples cost millions of names, a tenth of a
+// second's work, which a worker's bounds leave it: the module keeps its kind and its length.
+TEST(PlayerTest, AModuleStatingThousandsOfSamplesIsStillRead) {
     std::string module = testing::digiboosterProSong("Booster", "Theme", {0, 1}, 2);
     // The INFO chunk after the NAME chunk: its instrument count, then its sample count.
     ASSERT_EQ(module.substr(60, 4), "INFO");
     module[70] = static_cast<char>(3999 >> 8);
     module[71] = static_cast<char>(3999 & 0xFF);
-    std::optional<PlayerReading> reading;
-    EXPECT_NO_THROW(reading = playModule({reinterpret_cast<const std::uint8_t*>(module.data()), module.size()},
-                                         PlayerValues::All));
-    EXPECT_FALSE(reading.has_value());
-}
-
-// Past its allowance an allocation fails as one does when memory is out, and so does every
-// later one, on the thread the allowance is of alone. The checks are made once it has ended,
-// as they allocate too.
-TEST(PlayerTest, AnAllocationPastTheAllowanceFailsOnItsThreadOnly) {
-    void *small = nullptr, *large = nullptr, *later = nullptr;
-    bool spent = false;
-    std::atomic<bool> allowanceSpent = false;
-    std::atomic<void*> otherThread = nullptr;
-    // Started first, as starting a thread allocates.
-    std::thread elsewhere([&] {
-        while (!allowanceSpent) std::this_thread::yield();
-        otherThread = ::operator new(1 << 21, std::nothrow);
-    });
-    {
-        const PlayerAllowance allowance(1 << 20);
-        small = ::operator new(1 << 19, std::nothrow);
-        large = ::operator new(1 << 20, std::nothrow);
-        later = ::operator new(16, std::nothrow);
-        spent = allowance.spent();
-        allowanceSpent = true;
-        elsewhere.join();
-    }
-    EXPECT_NE(small, nullptr);
-    EXPECT_EQ(large, nullptr);
-    EXPECT_EQ(later, nullptr);
-    EXPECT_TRUE(spent);
-    EXPECT_NE(otherThread.load(), nullptr);
-    ::operator delete(small);
-    ::operator delete(otherThread.load());
+    const Record record = playedRecordOf(module);
+    EXPECT_EQ(record["kind"], "digibooster-pro-module") << record.dump();
+    EXPECT_EQ(record["samples"], 3999) << record.dump();
+    EXPECT_TRUE(record["duration_seconds"].is_number()) << record.dump();
+    EXPECT_FALSE(record.contains("player")) << record.dump();
 }
 
 // A file's bytes in memory that count what is read of them.
@@ -262,24 +206,16 @@ private:
     MemoryFile file_;
 };
 
-// The player's probe looks at the first 2 KiB of a file that no kind names; one it turns down,
-// as it does most such files, is not read whole.
+// The player's probe looks at the first 2 KiB of a file that no kind names; the worker reads
+// one it turns down, as it does most such files, no further.
 TEST(PlayerTest, OnlyWhatTheProbeTakesForAModuleIsReadWhole) {
     const std::string text(1 << 20, 'x');
     const std::string module = testing::soundtrackerSong("Fifteen", {0, 1, 0, 1}, 2, {}) + std::string(1 << 20, '\0');
     for (const auto& [bytes, readWhole] : {std::pair{&text, false}, std::pair{&module, true}}) {
         CountedFile file(*bytes);
-        const std::span all(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-        RecordContext context;
-        context.play = true;
-        const Record record =
-            Record::parse(fileRecordLine("file", all.first(FileStart::kSize), all.size(), &file, context));
-        EXPECT_EQ(record["kind"], readWhole ? "soundtracker-module" : "unknown");
-        if (readWhole) {
-            EXPECT_EQ(file.read, bytes->size() - FileStart::kSize + FileReader::kBlockSize);
-        } else {
-            EXPECT_LE(file.read, FileReader::kBlockSize);
-        }
+        const PlayAnswer answer = playFile(file, bytes->size(), PlayerValues::All, 5);
+        EXPECT_EQ(answer.outcome, readWhole ? PlayOutcome::Loaded : PlayOutcome::NotAModule);
+        EXPECT_EQ(file.read, readWhole ? playerProbeSize() + bytes->size() : playerProbeSize());
     }
 }
 

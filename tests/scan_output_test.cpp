@@ -53,6 +53,7 @@ RecordFields recordOf(const std::string& name, const std::string& bytes) {
     RecordContext context;
     context.stamp = &stamp;
     context.play = true;
+    context.workers = &testing::workers();
     RecordFields fields;
     writeFileRecord(fields, "/a/deep/folder/of/the/collection/" + name, all.first(std::min<std::size_t>(all.size(), 1084)),
                     all.size(), &file, context);

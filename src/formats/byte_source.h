@@ -34,6 +34,8 @@ public:
     virtual std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
     // The whole file, where it is held in memory already: its bytes need no copy to be read.
     virtual std::optional<std::span<const std::uint8_t>> inMemory() const { return std::nullopt; }
+    // The descriptor of the open file the bytes are read from, where they are: -1 otherwise.
+    virtual int descriptor() const { return -1; }
 };
 
 // Memory for reads from a file, its start on a page: the kernel copies the file's pages in
@@ -78,6 +80,7 @@ public:
 
     const FileStart& start() const { return start_; }
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+    int descriptor() const override { return fd_; }
 
 private:
     FileStart start_;  // before the descriptor: opening it sets the file's length

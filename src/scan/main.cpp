@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -48,8 +49,32 @@ std::string countProblem(const std::string& option, const std::string& text, lon
     return {};
 }
 
+// A time in seconds, a fraction allowed ("2.5"), from a tenth of a second to a day; else what is
+// wrong with it.
+std::string secondsProblem(const std::string& option, const std::string& text, double& value) {
+    const std::size_t point = text.find('.');
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                        (point == std::string::npos || text.find('.', point + 1) == std::string::npos) &&
+                        text != "." && text.size() <= 12;
+    if (!digits) return "'" + text + "' is not a number of seconds (" + option + ")";
+    const double seconds = std::strtod(text.c_str(), nullptr);
+    if (seconds < 0.1 || seconds > 86400) return "'" + text + "' is not from 0.1 to 86400 seconds (" + option + ")";
+    value = seconds;
+    return {};
+}
+
+// The worker's program, found from this program's own place.
+std::string workerProgram() {
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= self.size()) return {};
+    self.resize(static_cast<std::size_t>(length));
+    return modpeek::workerProgramFor(self);
+}
+
 struct Arguments {
     std::string jobs;
+    std::string playerTimeout;
     std::string maxDepth;
     std::vector<std::string> lists0;
     std::vector<std::string> lists;
@@ -156,6 +181,10 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
     app.add_flag("--summary", options.summary, "A table of the formats and their counts instead of records");
     app.add_flag("--headers-only", options.headersOnly,
                  "Read the headers alone: no module is played for its length or read by the player");
+    addLastOne(app, "--player-timeout", given.playerTimeout,
+               "Give the module player, and the archive reader, at most SECONDS for a file or a member "
+               "(default: 10); past them the record says \"player\": \"timed out\"",
+               "SECONDS");
     app.add_flag("-z,--archives", options.archives,
                  "Open archives and compressed files: each member gets a record of its own after theirs");
     app.add_option("--update", options.update,
@@ -260,6 +289,12 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
         if (std::string why = countProblem("--jobs", given.jobs, 1, 1024, value); !why.empty()) return why;
         options.jobs = static_cast<int>(value);
     }
+    if (app.count("--player-timeout") > 0) {
+        if (std::string why = secondsProblem("--player-timeout", given.playerTimeout, options.workers.seconds);
+            !why.empty()) {
+            return why;
+        }
+    }
     if (app.count("--max-depth") > 0) {
         if (std::string why = countProblem("--max-depth", given.maxDepth, 0, 100000, value); !why.empty()) return why;
         options.walk.maxDepth = static_cast<int>(value);
@@ -343,6 +378,7 @@ int main(int argc, char** argv) {
     // A folder that a list names is a path to examine, not a walk: find lists folders too.
     options.walk.firstUnwalked = options.paths.size();
     if (const std::optional<int> status = readLists(given, options)) return *status;
+    options.workers.program = workerProgram();
     modpeek::catchInterruptions();
     const int status = modpeek::runScan(options, STDOUT_FILENO, STDERR_FILENO);
     modpeek::endAsInterrupted();

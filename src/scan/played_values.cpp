@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "scan/handed_bytes.h"
+
 namespace modpeek {
 namespace {
 
@@ -28,23 +30,21 @@ Value namesOf(const std::vector<std::string>& names) {
 std::vector<ValueFields> songsOf(const std::vector<Song>& songs) {
     std::vector<ValueFields> list;
     for (const Song& song : songs) {
-        list.push_back({{"duration_seconds", seconds(song.seconds)}, {"name", textOrNone(song.name)}});
+        list.push_back({{"duration_seconds", song.seconds ? seconds(*song.seconds) : Value{}},
+                        {"name", textOrNone(song.name)}});
     }
     return list;
 }
 
-bool hasKey(const KindDescriptor& kind, std::string_view key) {
-    return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
+// Where the player timed only some of the songs, how many.
+std::string untimedSongs(const std::vector<Song>& songs) {
+    const auto timed = std::count_if(songs.begin(), songs.end(), [](const Song& song) { return song.seconds; });
+    if (static_cast<std::size_t>(timed) == songs.size()) return {};
+    return std::to_string(timed) + " of " + std::to_string(songs.size()) + " songs timed";
 }
 
-// The probe's verdict on most files needs more than the first read: the reader serves its bytes
-// from what it holds, or from its first block, which the header's values then share.
-bool playerMayLoadFile(std::uint64_t fileSize, FileReader& reader) {
-    const std::uint64_t probed = std::min(fileSize, playerProbeSize());
-    const std::optional<HeldBytes> start = reader.bytes(0, probed);
-    const std::optional<std::string_view> bytes = start ? start->raw(0, probed) : std::nullopt;
-    if (!bytes) return false;
-    return playerMayLoad({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, fileSize);
+bool hasKey(const KindDescriptor& kind, std::string_view key) {
+    return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
 }
 
 std::mutex heldLock;
@@ -76,11 +76,9 @@ FileToPlay::~FileToPlay() {
     heldLess.notify_all();
 }
 
-std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest,
-                                       FileReader& reader) {
+std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest) {
     if (fileSize > kMostPlayedBytes || held.size() > fileSize) return nullptr;
     if (held.size() < fileSize && rest == nullptr) return nullptr;
-    if (!playerMayLoadFile(fileSize, reader)) return nullptr;
     auto file = std::make_unique<FileToPlay>(fileSize);
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {
@@ -92,7 +90,30 @@ std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::
     return file;
 }
 
-void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played) {
+PlayerResult playInWorker(WorkerPool& workers, ByteSource& source, std::uint64_t size, PlayerValues wanted) {
+    PlayerResult result;
+    const HandedBytes bytes(source, size);
+    if (bytes.descriptor() < 0) return result;
+    WorkerLease lease(workers);
+    PlayAnswer answer;
+    const WorkerFault fault = lease.play(bytes.descriptor(), size, wanted, answer);
+    if (fault != WorkerFault::None) {
+        result.fault = faultText(fault);
+    } else if (answer.outcome == PlayOutcome::OutOfMemory) {
+        result.fault = "out of memory";
+    } else if (answer.outcome == PlayOutcome::Loaded) {
+        result.reading = std::move(answer.reading);
+    }
+    return result;
+}
+
+std::string playerNotice(const PlayerResult& played) {
+    if (played.fault.empty() || played.fault == faultText(WorkerFault::Stopped)) return {};
+    return "the module player " + (played.fault == "out of memory" ? std::string("ran out of memory") : played.fault);
+}
+
+void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& result) {
+    const std::optional<PlayerReading>& played = result.reading;
     line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
     if (played) {
         line.addObjects("subsongs", songsOf(played->songs));
@@ -100,6 +121,8 @@ void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const std::opti
         line.add("subsongs", Value{});
     }
     if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
+    const std::string said = played ? untimedSongs(played->songs) : result.fault;
+    if (!said.empty()) line.addText("player", said);
 }
 
 void addPlayerReading(RecordWriter& line, const PlayerReading& played) {
@@ -118,6 +141,7 @@ void addPlayerReading(RecordWriter& line, const PlayerReading& played) {
     line.add("duration_seconds", seconds(played.seconds));
     line.addObjects("subsongs", songsOf(played.songs));
     line.add("packing", textOrNone(played.container));
+    if (const std::string untimed = untimedSongs(played.songs); !untimed.empty()) line.addText("player", untimed);
 }
 
 }  // namespace modpeek

@@ -12,7 +12,8 @@
 #include "formats/file_reader.h"
 #include "formats/kinds.h"
 #include "scan/record_writer.h"
-#include "scan/player.h"
+#include "scan/worker_pool.h"
+#include "workers/wire.h"
 
 namespace modpeek {
 
@@ -31,17 +32,30 @@ private:
     ReadBuffer block_;
 };
 
-// The file for the player, from the bytes held and the rest of the file; none where it is
-// larger than the player takes, the player's probe of its start (read through `reader`) turns
-// it down, or it cannot be read whole.
-std::unique_ptr<FileToPlay> fileToPlay(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest,
-                                       FileReader& reader);
+// A module's whole file, from the bytes held and the rest of the file, for the readings of its
+// values and its hashes; none where it is larger than the player takes or cannot be read whole.
+std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest);
+
+// What the player made of a file, in a worker: its reading where it loaded the file as a
+// module, or, where the worker failed, why (the record's `player`).
+struct PlayerResult {
+    std::optional<PlayerReading> reading;
+    std::string fault;  // "timed out", "crashed", "out of memory"
+};
+
+// The player's reading of the first `size` bytes of `source`.
+PlayerResult playInWorker(WorkerPool& workers, ByteSource& source, std::uint64_t size, PlayerValues wanted);
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
-// where the player did not load the module.
-void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const std::optional<PlayerReading>& played);
+// where the player did not load the module. Then `player`, where the worker failed or some
+// songs were not timed.
+void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& played);
 
-// Every value of a module that only the player reads, and `packing`.
+// Every value of a module that only the player reads, `packing`, and `player` where some songs
+// were not timed.
 void addPlayerReading(RecordWriter& line, const PlayerReading& played);
+
+// What standard error tells of a record whose worker failed: empty where none did.
+std::string playerNotice(const PlayerResult& played);
 
 }  // namespace modpeek

@@ -46,35 +46,34 @@ void addMember(RecordWriter& line, const MemberNames* member) {
     if (!utf8) line.add("member_bytes", shaped(bytes));
 }
 
-// The player's reading of a module of a kind it plays, or of a file that no kind of ours names:
-// the whole file in memory, from which the reader reads the rest of the file too.
+// A module of a kind the player plays is read whole, for our readings of its values and its
+// hashes; it and a file that no kind of ours names are handed to the player in a worker.
 struct Played {
     std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
-    std::optional<PlayerReading> reading;
+    PlayerResult result;
 };
 
-void readToPlay(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                ByteSource* rest, FileReader& reader) {
-    if (&kind != &unknownKind() && !playerPlays(kind)) return;
-    played.file = fileToPlay(bytes, fileSize, rest, reader);
+void holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
+                std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
+    if (!playerPlays(kind)) return;
+    played.file = wholeModule(bytes, fileSize, rest);
     if (!played.file) return;
     played.memory = MemoryFile(played.file->bytes);
     reader.readRestFrom(&played.memory);
 }
 
-// The player's work on a file cannot be cut short: a file that cost our own walks the whole work
-// budget, or one met once a stop was asked for, is not handed to it.
-void play(Played& played, FileReader& reader, PlayerValues wanted) {
-    if (played.file && !reader.budget().spent() && !reader.budget().stopRequested()) {
-        {
-            // The first file for the player keeps the others for it waiting while it builds
-            // its tables: not a wait on the storage that more workers would overlap.
-            const WaitOnAnotherWorker wait;
-            preparePlayer();
-        }
-        played.reading = playModule(played.file->bytes, wanted);
-    }
+// A file that cost our own walks the whole work budget, or one met once a stop was asked for,
+// is not handed to the player.
+void play(Played& played, const RecordContext& context, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+          ByteSource* rest, FileReader& reader, PlayerValues wanted) {
+    if (context.workers == nullptr || reader.budget().spent() || reader.budget().stopRequested()) return;
+    if (fileSize > kMostPlayedBytes) return;
+    MemoryFile held(bytes);
+    ByteSource& source = rest != nullptr ? *rest : held;
+    if (rest == nullptr && bytes.size() < fileSize) return;
+    played.result = playInWorker(*context.workers, source, fileSize, wanted);
+    if (context.notice != nullptr) *context.notice = playerNotice(played.result);
 }
 
 void addStamp(RecordWriter& line, const FileStamp* stamp) {
@@ -204,8 +203,10 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     const HeldBytes& held = reader.held();
     const Identification identification = identifyHeld(header, held, reader);
     Played played;
-    if (context.play) readToPlay(played, *identification.kind, bytes, fileSize, rest, reader);
-    if (identification.kind == &unknownKind()) play(played, reader, PlayerValues::All);
+    if (context.play) holdModule(played, *identification.kind, bytes, fileSize, rest, reader);
+    if (context.play && identification.kind == &unknownKind()) {
+        play(played, context, bytes, fileSize, rest, reader, PlayerValues::All);
+    }
     Hashed hashed;
     if (context.hash) {
         holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
@@ -213,9 +214,8 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     // A module that only the player reads, or one packed in what only it opens, is the kind
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
-    if (identification.kind == &unknownKind() && played.reading) {
-        playedKind = kindOfPlayerType(played.reading->type, played.reading->typeLong);
-    }
+    const std::optional<PlayerReading>& reading = played.result.reading;
+    if (identification.kind == &unknownKind() && reading) playedKind = kindOfPlayerType(reading->type, reading->typeLong);
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
     addPath(line, path);
     addMember(line, context.member);
@@ -226,7 +226,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     addStamp(line, context.stamp);
     if (context.hash) addContentHashes(line, kind, hashed);
     if (playedKind != nullptr) {
-        addPlayerReading(line, *played.reading);
+        addPlayerReading(line, *reading);
     } else {
         // Where the screen names a kind whose structure the file does not hold, what it shows.
         if (identification.screenKind != nullptr) {
@@ -235,8 +235,10 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
         const Examined examined(held, header, identification.facts, reader);
         for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
         if (context.play && playerPlays(kind)) {
-            play(played, reader, PlayerValues::PlayTime);
-            addPlayTime(line, kind, played.reading);
+            play(played, context, bytes, fileSize, rest, reader, PlayerValues::PlayTime);
+            addPlayTime(line, kind, played.result);
+        } else if (!played.result.fault.empty()) {
+            line.addText("player", played.result.fault);
         }
     }
     if (context.format != nullptr) *context.format = shownFormat;
@@ -304,7 +306,7 @@ const std::vector<std::string>& recordKeys() {
             "size",  "error",      "modified", "inode",       "device",      "duration_seconds",
             "subsongs", "channels", "title",  "artist",       "date",        "tracker",  "message",
             "orders", "patterns",  "instruments", "samples",  "sample_names", "instrument_names",
-            "packing", "xxh128",   "music_hash", "member_records", "made_by",
+            "packing", "player",   "xxh128",    "music_hash", "member_records", "made_by",
         };
         std::vector<std::string> laidOut;
         const auto add = [&](std::span<const KindDescriptor* const> kinds) {

@@ -15,6 +15,7 @@
 #include "formats/kinds.h"
 #include "formats/byte_source.h"
 #include "scan/record_writer.h"
+#include "scan/worker_pool.h"
 
 namespace modpeek {
 
@@ -65,8 +66,12 @@ struct RecordContext {
     bool (*stopRequested)() = nullptr;
     std::uint64_t* steps = nullptr;   // takes the steps of work the file cost
     // Whether a module of a kind the player plays, and a file that none of the kinds names, is
-    // also handed whole to the player, for how long it plays and for the kinds only it reads.
+    // also handed whole to the player in one of these workers, for how long it plays and for the
+    // kinds only it reads.
     bool play = false;
+    WorkerPool* workers = nullptr;
+    // Takes what standard error is to tell of the record where the player's worker failed.
+    std::string* notice = nullptr;
     const MemberNames* member = nullptr;  // the member of an archive that the bytes are
     const KindDescriptor** kind = nullptr;  // takes the record's kind
     // Whether `xxh128` follows `modified`: the XXH3 128-bit hash of the whole file, by which the

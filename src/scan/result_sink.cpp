@@ -55,6 +55,7 @@ void ResultSink::count(const ScanResult& result, std::string_view path, long& ex
         ++examined;
         if (summary_) ++counts_[result.format];
     }
+    if (!result.notice.empty()) tellFailure(path, result.notice);
     if (!summary_) (buffer_ += result.line) += result.copied;
 }
 

@@ -9,12 +9,11 @@
 
 #include "capture/app_error.h"
 #include "formats/byte_source.h"
-#include "scan/archive_members.h"
+#include "scan/archive_listing.h"
 #include "scan/descriptor_limit.h"
 #include "scan/interruption.h"
 #include "scan/json_line.h"
 #include "scan/parallel_scan.h"
-#include "scan/player.h"
 #include "scan/record.h"
 #include "scan/result_sink.h"
 #include "scan/text_report.h"
@@ -77,7 +76,10 @@ ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const Fi
                        const Examining& how, const OutputFormat& output) {
     std::string line = recordIn(
         output, [&](RecordWriter& writer) { writeErrorRecord(writer, entry.path, reason, &stamp, how.madeBy); });
-    return {std::move(line), {}, std::string(reason)};
+    ScanResult result;
+    result.line = std::move(line);
+    result.failure = std::string(reason);
+    return result;
 }
 
 // A file or folder that its folder listed and that was gone when its turn came.
@@ -118,9 +120,12 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
     const KindDescriptor* kind = nullptr;
     RecordContext context{&result.format, &stamp, stopRequested};
     context.play = scan.how.play;
+    context.workers = scan.how.workers;
     context.hash = scan.how.hash;
     context.member = &scan.names;
     context.kind = &kind;
+    std::string notice;
+    context.notice = &notice;
     MemoryFile bytes(member.bytes);
     const std::size_t first = std::min(member.bytes.size(), FileStart::kSize);
     result.line = recordIn(scan.output, [&](RecordWriter& writer) {
@@ -128,6 +133,7 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
                         context);
         writeRecordEnd(writer, std::nullopt, scan.how.madeBy);
     });
+    if (!notice.empty()) result.notice = failureInMember(scan.names, notice);
     if (!holdsMembers(*kind)) return records.push_back(std::move(result));
     if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");
     result.archive = true;
@@ -138,8 +144,8 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
 // The archive's members' records, each followed by those of its own members.
 void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint64_t size, std::string_view fileName,
                 MemberScan& scan) {
-    ArchiveMembers members(source, size, fileName, scan.budget, stopRequested);
-    for (ArchiveMember member; members.next(member);) {
+    ArchiveListing members(*scan.how.workers, source, size, fileName, scan.budget);
+    for (ArchiveMember member; !stopRequested() && members.next(member);) {
         scan.names.push_back(member.rest ? std::nullopt : std::optional<std::string>(member.name));
         addMember(records, member, scan);
         scan.names.pop_back();
@@ -150,6 +156,7 @@ void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint6
 
 void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path,
                     const Examining& how, const OutputFormat& output) {
+    if (how.workers == nullptr) return;
     MemberScan scan{path, how, output, {}, {}};
     archive.archive = true;
     addMembers(archive.members, source, size, path, scan);
@@ -179,13 +186,15 @@ ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const Outp
         const KindDescriptor* kind = nullptr;
         RecordContext context{&result.format, &stamp, stopRequested};
         context.play = how.play;
+        context.workers = how.workers;
         context.hash = how.hash;
         context.kind = &kind;
+        context.notice = &result.notice;
         result.line = recordIn(output, [&](RecordWriter& writer) {
             writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
                             context);
             std::optional<std::size_t> memberRecords;
-            if (how.archives && holdsMembers(*kind)) {
+            if (how.archives && how.workers != nullptr && holdsMembers(*kind)) {
                 examineMembers(result, file, start.fileSize, entry.path, how, output);
                 memberRecords = result.members.size();
             }
@@ -198,14 +207,14 @@ ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const Outp
     }
 }
 
-std::string madeBy(const ScanOptions& options) {
+std::string madeBy(const ScanOptions& options, const WorkerHello& readers) {
     std::string made(kScanVersion);
     if (options.headersOnly) made += " --headers-only";
     if (options.archives) made += " -z";
     if (options.hash) made += " --hash";
     std::string libraries;
-    if (!options.headersOnly) libraries = playerVersion();
-    if (options.archives) libraries += (libraries.empty() ? "" : ", ") + archiveReaderVersion();
+    if (!options.headersOnly) libraries = readers.playerVersion;
+    if (options.archives) libraries += (libraries.empty() ? "" : ", ") + readers.archiveReaderVersion;
     return libraries.empty() ? made : made + " (" + libraries + ")";
 }
 
@@ -231,6 +240,22 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     // A scan on threads lists folders ahead on threads too; one on one thread walks alone.
     WalkOptions walking = options.walk;
     walking.listers = workers.most > 1 ? std::min(workers.most, kMostListers) : 0;
+    // The workers, and with them the libraries' versions that the records name, where the scan
+    // plays modules or opens archives: no more of them work at once than there are cores.
+    std::optional<WorkerPool> pool;
+    WorkerHello readers;
+    if (!options.headersOnly || options.archives) {
+        WorkerSettings settings = options.workers;
+        settings.most = std::min(workers.most, availableCores());
+        settings.stopRequested = stopRequested;
+        pool.emplace(settings);
+        if (!pool->hello()) {
+            writeAll(errors, failureNotice("modpeek-scan", "the worker that plays modules and opens archives",
+                                           "could not be started: " + pool->startFailure()));
+            return kScanErrors;
+        }
+        readers = *pool->hello();
+    }
     CollectionWalk walk(options.paths, walking);
     ResultSink sink(output, errors, options.summary);
     if (!options.summary) {
@@ -238,7 +263,8 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
         sink.begin(tableHeader(options.output), format == RecordFormat::Tsv || format == RecordFormat::Csv);
     }
     Examining how{!options.headersOnly, options.archives, options.hash};
-    how.madeBy = madeBy(options);
+    how.workers = pool ? &*pool : nullptr;
+    how.madeBy = madeBy(options, readers);
     Catalogue catalogue;
     if (!options.update.empty()) {
         if (writesIntoCatalogue(options.update, output)) {

@@ -10,6 +10,7 @@
 #include "scan/record_layout.h"
 #include "scan/result_sink.h"
 #include "scan/walk.h"
+#include "scan/worker_pool.h"
 
 namespace modpeek {
 
@@ -24,6 +25,9 @@ struct ScanOptions {
     std::string update;
     WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
     OutputFormat output;   // JSON Lines, a report for people, or a table
+    // The workers that play modules and open archives: their program and their time limit. Their
+    // count and the stop are the scan's to set.
+    WorkerSettings workers;
 };
 
 // What examining a file takes in besides its header's values.
@@ -39,11 +43,13 @@ struct Examining {
     // record, and its members' records, copied instead.
     const Catalogue* catalogue = nullptr;
     std::string madeBy = {};  // what each record tells made it
+    WorkerPool* workers = nullptr;  // which play the modules and open the archives
 };
 
-// The program and version that records name, with the options and libraries that change them.
+// The program and version that records name, with the options and libraries that change them,
+// as the workers name their libraries.
 constexpr std::string_view kScanVersion = "modpeek-scan 0.3";
-std::string madeBy(const ScanOptions& options);
+std::string madeBy(const ScanOptions& options, const WorkerHello& libraries);
 
 // Examines one entry of the walk: one open, one read of at most 1,084 bytes, and the reads
 // that the values past them need, and those that `how` asks for. The result's line is the

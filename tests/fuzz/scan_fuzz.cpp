@@ -2,8 +2,8 @@
 // Input: one byte n, then n bytes of path, then the file's first bytes. Every record must be one
 // line of valid JSON, in valid UTF-8, with no control character but its line feed; what a
 // person sees of the path on a terminal is as safe, and so are the record's text report, at a
-// width of the input's choosing and in colour, and its tables' rows. An archive's members are
-// examined too, and each of their records must be the same.
+// width of the input's choosing and in colour, and its tables' rows. (The player's and the
+// archive reader's readings, in the workers, are worker_fuzz's.)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include <string>
 
 #include "scan/json_line.h"
-#include "scan/player.h"
 #include "scan/progress.h"
 #include "scan/record.h"
 #include "scan/record_layout.h"
@@ -123,15 +122,6 @@ void checkCatalogued(const std::string& line, std::span<const std::uint8_t> file
 
 }  // namespace
 
-// The player builds the tables that every load shares before the first input: built by that
-// input instead, they would stay after it, and libFuzzer, finding more allocations than frees,
-// would run it a second time to look for a leak, each run with a timeout of its own, so that
-// an input twice as slow as the timeout would pass it.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    modpeek::preparePlayer();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t pathLength = std::min<std::size_t>(data[0], size - 1);
@@ -152,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const modpeek::FileTime time{static_cast<std::int64_t>(seconds), nanoseconds};
     const modpeek::FileIdentity identity{seconds, seconds >> 7};
     const modpeek::FileStamp stamp{time, identity};
-    // The module player reads every file it may take for a module, as the scan has it by default,
-    // and with the hashes every module is read for its music too.
+    // A module is read whole, as the scan reads it for the player by default (the player itself
+    // is the worker's fuzz target's), and with the hashes every module is read for its music too.
     modpeek::RecordContext context{nullptr, &stamp};
     context.play = true;
     context.hash = true;
@@ -165,15 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = std::move(writers.line).finish();
     checkLine(line);
     checkCatalogued(line, file, path, fileSize, stamp);
-    if (modpeek::holdsMembers(*kind)) {
-        modpeek::ScanResult archive;
-        modpeek::examineMembers(archive, rest, fileSize, path, modpeek::Examining{}, modpeek::OutputFormat{});
-        for (const modpeek::ScanResult& member : archive.members) {
-            checkLine(member.line);
-            const std::string notice = modpeek::failureNotice("modpeek-scan", path, member.failure);
-            check(modpeek::testing::terminalOutputFault(notice, true).empty(), "unsafe failure line of a member", notice);
-        }
-    }
     checkLaidOut(writers.fields, 20 + data[0] % 100);
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     checkShown(path);

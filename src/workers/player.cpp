@@ -1,14 +1,14 @@
-#include "scan/player.h"
+#include "workers/player.h"
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 
 #include "formats/held_bytes.h"
-#include "scan/player_memory.h"
 
 namespace modpeek {
 namespace {
@@ -45,12 +45,22 @@ constexpr openmpt_module_initial_ctl kLoadOnly[] = {
     {nullptr, nullptr},
 };
 
-std::vector<Song> songs(openmpt_module* module) {
+using Clock = std::chrono::steady_clock;
+
+// Selecting a song plays the module from its start to the song's, so each costs as much as the
+// module's length: past the first few dozen, or once they have taken the time given, the rest
+// are named but not timed.
+std::vector<Song> songs(openmpt_module* module, Clock::time_point begun, double secondsForSongs) {
     std::vector<Song> all;
     const std::int32_t count = openmpt_module_get_num_subsongs(module);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (openmpt_module_select_subsong(module, i) == 0) break;
-        all.push_back({openmpt_module_get_duration_seconds(module), taken(openmpt_module_get_subsong_name(module, i))});
+        Song song{std::nullopt, taken(openmpt_module_get_subsong_name(module, i))};
+        const bool timed = all.size() < kMostTimedSongs &&
+                           std::chrono::duration<double>(Clock::now() - begun).count() < secondsForSongs;
+        if (timed && openmpt_module_select_subsong(module, i) != 0) {
+            song.seconds = openmpt_module_get_duration_seconds(module);
+        }
+        all.push_back(std::move(song));
     }
     return all;
 }
@@ -90,7 +100,7 @@ void preparePlayer() {
         // Nothing is a module: the load fails, but only after the player has built what every
         // load shares.
         const std::uint8_t nothing[1] = {};
-        playModule(std::span(nothing, 0), PlayerValues::PlayTime);
+        playModule(std::span(nothing, 0), PlayerValues::PlayTime, 0);
     });
 }
 
@@ -110,29 +120,30 @@ bool playerMayLoad(std::span<const std::uint8_t> start, std::uint64_t fileSize) 
 
 namespace {
 
-// The reading, within the allowance: the player works out the songs' lengths by playing them
-// through, and the names it gives are made afresh.
-std::optional<PlayerReading> readModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
-    const PlayerAllowance allowance;
+PlayAnswer readModule(std::span<const std::uint8_t> file, PlayerValues wanted, double secondsForSongs) {
+    const Clock::time_point begun = Clock::now();
     int error = 0;
     const char* message = nullptr;
     const Module module(openmpt_module_create_from_memory2(file.data(), file.size(), openmpt_log_func_silent, nullptr,
                                                            openmpt_error_func_ignore, nullptr, &error, &message,
                                                            kLoadOnly));
     openmpt_free_string(message);
-    if (module == nullptr || allowance.spent()) return std::nullopt;
+    PlayAnswer answer;
+    if (module == nullptr) {
+        answer.outcome = error == OPENMPT_ERROR_OUT_OF_MEMORY ? PlayOutcome::OutOfMemory : PlayOutcome::NotAModule;
+        return answer;
+    }
     openmpt_module* const m = module.get();
-    PlayerReading reading;
+    PlayerReading& reading = answer.reading;
     reading.type = metadata(m, "type");
     reading.typeLong = metadata(m, "type_long");
     reading.channels = openmpt_module_get_num_channels(m);
     // The first song is the one a player starts with.
     reading.seconds = openmpt_module_get_duration_seconds(m);
-    reading.songs = songs(m);
+    reading.songs = songs(m, begun, secondsForSongs);
     if (wanted == PlayerValues::All) readAll(m, reading);
-    // A library that went on past a refused allocation may have read less than the file holds.
-    if (allowance.spent()) return std::nullopt;
-    return reading;
+    answer.outcome = PlayOutcome::Loaded;
+    return answer;
 }
 
 }  // namespace
@@ -144,13 +155,15 @@ std::string playerVersion() {
     return named;
 }
 
-std::optional<PlayerReading> playModule(std::span<const std::uint8_t> file, PlayerValues wanted) {
+PlayAnswer playModule(std::span<const std::uint8_t> file, PlayerValues wanted, double secondsForSongs) {
     // The library answers a refused allocation itself; this program's own, made for the
-    // reading, end it here, the allowance gone by then.
+    // reading, end it here.
     try {
-        return readModule(file, wanted);
+        return readModule(file, wanted, secondsForSongs);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        PlayAnswer answer;
+        answer.outcome = PlayOutcome::OutOfMemory;
+        return answer;
     }
 }
 

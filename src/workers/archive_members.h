@@ -1,6 +1,7 @@
 // The members of an archive or a compressed file, as libarchive unpacks them from a byte source:
 // each member's name as stored, its size, time and bytes, within limits that bound what one
-// file may cost. Nothing is ever written anywhere: a member's name is data, never a path.
+// file may cost. Nothing is ever written anywhere: a member's name is data, never a path. It
+// runs only in a worker.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +11,12 @@
 #include <vector>
 
 #include "formats/byte_source.h"
+#include "workers/wire.h"
 
 struct archive;
 
 namespace modpeek {
 
-// A member larger than this is not examined: its bytes are held in memory while it is, and the
-// module player takes no more either.
-constexpr std::uint64_t kMostMemberBytes = 64 * 1024 * 1024;
-// What the members of one file, with those of the archives inside it, may unpack to in all.
-constexpr std::uint64_t kMostUnpackedBytes = 1024 * 1024 * 1024;
 // Past its first 16 MiB, what a member unpacks to may not be more than 100 times what was read
 // of its archive meanwhile: a zip bomb's ratio is in the thousands, a module's seldom past ten.
 constexpr std::uint64_t kExpansionFloor = 16 * 1024 * 1024;
@@ -27,32 +24,9 @@ constexpr std::uint64_t kMostExpansion = 100;
 // And past its first 64 MiB, the same holds for all an archive unpacks to: where it does not,
 // the rest of the archive is not read.
 constexpr std::uint64_t kArchiveExpansionFloor = 64 * 1024 * 1024;
-// The entries of one file, with those of the archives inside it, folders and links among them.
-constexpr long kMostEntries = 65536;
-// How deep archives inside archives are opened: the members of a member of a member are
-// examined, and an archive among them is not opened.
-constexpr int kMostNesting = 3;
 
-// What one file's members have cost so far, shared by the archives inside it.
 // The archive reader's name and version, "libarchive 3.6.2".
 std::string archiveReaderVersion();
-
-struct UnpackBudget {
-    std::uint64_t unpacked = 0;
-    long entries = 0;
-};
-
-struct ArchiveMember {
-    std::string name;  // as stored, in whatever bytes; empty where the failure is the archive's rest
-    std::optional<std::uint64_t> size;
-    std::optional<FileTime> modified;
-    std::vector<std::uint8_t> bytes;  // the whole member, where it was examined
-    // Why the member's bytes were not examined; empty where they were.
-    std::string failure;
-    // The failure is of the rest of the archive, which could not be read past the members before
-    // it: there is no member to name.
-    bool rest = false;
-};
 
 // The members of the archive in `source`, a file of `size` bytes named `fileName`, in the order
 // they are stored. Folders, links and other entries without contents of their own are passed

@@ -1,0 +1,385 @@
+#include "scan/worker_pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "scan/parallel_scan.h"
+
+extern char** environ;
+
+namespace modpeek {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a worker may take to start and say hello: an emulator on a busy machine takes
+// seconds, and nothing that a file does comes into it.
+constexpr auto kStartTime = std::chrono::seconds(60);
+// How often a wait for an answer looks whether the scan is to stop.
+constexpr auto kStopLook = std::chrono::milliseconds(50);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The threads that hold a lease counted against the pool's `most`: a thread's further leases,
+// for an archive inside an archive or a member to play, never wait for another thread's.
+thread_local int countedLeases = 0;
+
+void kill(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+// A worker is killed however it ended: one that closed its socket may not have ended yet.
+struct WorkerProcess {
+    pid_t pid = -1;
+    int socket = -1;
+    ~WorkerProcess() {
+        if (socket >= 0) ::close(socket);
+        if (pid > 0) kill(pid);
+    }
+};
+
+std::vector<std::string> builtLauncher() {
+#ifdef MODPEEK_WORKER_LAUNCHER
+    std::vector<std::string> words;
+    std::string_view rest = MODPEEK_WORKER_LAUNCHER;
+    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos; rest.remove_prefix(bar + 1)) {
+        words.emplace_back(rest.substr(0, bar));
+    }
+    words.emplace_back(rest);
+    return words;
+#else
+    return {};
+#endif
+}
+
+std::string workerProgramFor(const std::string& scan) {
+    const std::size_t slash = scan.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : scan.substr(0, slash);
+    for (const std::string& program : {folder + "/modpeek-worker", folder + "/../libexec/modpeek/modpeek-worker"}) {
+        if (::access(program.c_str(), X_OK) == 0) return program;
+    }
+    return {};
+}
+
+std::string_view faultText(WorkerFault fault) {
+    switch (fault) {
+        case WorkerFault::None: return "";
+        case WorkerFault::TimedOut: return "timed out";
+        case WorkerFault::Crashed: return "crashed";
+        case WorkerFault::Garbled: return "gave an answer that could not be read";
+        case WorkerFault::NotStarted: return "could not be started";
+        case WorkerFault::Stopped: return "stopped";
+    }
+    return "";
+}
+
+namespace {
+
+// Waits for the socket to hold bytes until the deadline, looking at the scan's stop meanwhile.
+class AnswerWait {
+public:
+    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)())
+        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested) {}
+
+    bool operator()() {
+        for (;;) {
+            if (stopRequested_ != nullptr && stopRequested_()) return end(WorkerFault::Stopped);
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline_) return end(WorkerFault::TimedOut);
+            const auto wait = std::min<Clock::duration>(deadline_ - now, kStopLook);
+            pollfd ready{socket_, POLLIN, 0};
+            const int count =
+                ::poll(&ready, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+            if (count > 0) return true;
+            if (count < 0 && errno != EINTR) return end(WorkerFault::Crashed);
+        }
+    }
+    WorkerFault fault() const { return fault_; }
+
+private:
+    bool end(WorkerFault fault) {
+        fault_ = fault;
+        return false;
+    }
+    int socket_;
+    Clock::time_point deadline_;
+    bool (*stopRequested_)();
+    WorkerFault fault_ = WorkerFault::None;
+};
+
+// Reads one frame within the wait; the fault where none came whole.
+WorkerFault readAnswer(int socket, AnswerWait& wait, std::vector<std::uint8_t>& frame) {
+    // Waiting on another process's work, not on the storage: no reason for more threads.
+    const WaitOnAnotherWorker elsewhere;
+    const Received received = receiveFrame(socket, frame, nullptr, std::ref(wait));
+    if (received == Received::Frame) return WorkerFault::None;
+    if (received == Received::TooLong) return WorkerFault::Garbled;
+    if (received == Received::GaveUp) return wait.fault();
+    return WorkerFault::Crashed;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(WorkerSettings settings) : settings_(std::move(settings)) {
+    settings_.most = std::max(settings_.most, 1);
+    spawner_ = std::thread([this] { spawnLoop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard lock(lock_);
+        idle_.clear();
+    }
+    {
+        const std::lock_guard lock(spawning_);
+        ending_ = true;
+    }
+    spawnAsked_.notify_all();
+    spawner_.join();
+    for (Started& started : spawned_) {
+        ::close(started.socket);
+        if (started.pid > 0) kill(started.pid);
+    }
+}
+
+std::size_t WorkerPool::workersAlive() const {
+    const std::lock_guard lock(lock_);
+    return alive_;
+}
+
+void WorkerPool::spawnLoop() {
+    std::unique_lock lock(spawning_);
+    for (;;) {
+        spawnAsked_.wait(lock, [this] { return ending_ || spawnRequests_ > 0; });
+        if (ending_) return;
+        --spawnRequests_;
+        lock.unlock();
+        Started started = spawn();
+        lock.lock();
+        spawned_.push_back(std::move(started));
+        spawnDone_.notify_all();
+    }
+}
+
+WorkerPool::Started WorkerPool::start() {
+    std::unique_lock lock(spawning_);
+    ++spawnRequests_;
+    spawnAsked_.notify_one();
+    spawnDone_.wait(lock, [this] { return !spawned_.empty(); });
+    Started started = std::move(spawned_.front());
+    spawned_.pop_front();
+    return started;
+}
+
+WorkerPool::Started WorkerPool::spawn() {
+    Started started;
+    if (settings_.program.empty()) {
+        started.failure = "modpeek-worker is neither beside the program nor in its prefix's libexec/modpeek";
+        return started;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        started.failure = std::strerror(errno);
+        return started;
+    }
+    std::vector<std::string> words = settings_.launcher;
+    words.insert(words.end(), {settings_.program, "--serve", std::to_string(::getpid())});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // The worker holds its socket and nothing else of the scan's: not the records' output, not
+    // the path list on standard input; nor, but where a sanitizer reports there, the terminal.
+    // Its standard descriptors are there, opened only for reading, so that no file it opens takes
+    // their numbers and a write to them goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    for (int standard = 0; standard <= (kSanitized ? 1 : 2); ++standard) {
+        posix_spawn_file_actions_addopen(&actions, standard, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    pid_t pid = -1;
+    // The launcher, an emulator named by the build, is looked up on the PATH; the program never.
+    const int error = settings_.launcher.empty()
+                          ? ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                          : ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        started.failure = settings_.program + ": " + std::strerror(error);
+        return started;
+    }
+    started.pid = pid;
+    started.socket = ends[0];
+    return started;
+}
+
+std::unique_ptr<WorkerProcess> WorkerPool::takeIdle(bool& counted) {
+    std::unique_lock lock(lock_);
+    if (countedLeases == 0) {
+        if (working_ >= settings_.most) {
+            const WaitOnAnotherWorker waiting;
+            changed_.wait(lock, [this] { return working_ < settings_.most; });
+        }
+        ++working_;
+        ++countedLeases;
+        counted = true;
+    }
+    if (idle_.empty()) return nullptr;
+    std::unique_ptr<WorkerProcess> worker = std::move(idle_.back());
+    idle_.pop_back();
+    return worker;
+}
+
+void WorkerPool::giveBack(std::unique_ptr<WorkerProcess> worker, bool counted) {
+    {
+        const std::lock_guard lock(lock_);
+        if (worker) idle_.push_back(std::move(worker));
+    }
+    release(counted);
+}
+
+void WorkerPool::release(bool counted) {
+    if (!counted) return;
+    {
+        const std::lock_guard lock(lock_);
+        --working_;
+        --countedLeases;
+    }
+    changed_.notify_one();
+}
+
+const std::optional<WorkerHello>& WorkerPool::hello() {
+    {
+        const std::lock_guard lock(lock_);
+        if (helloAsked_) return hello_;
+        helloAsked_ = true;
+    }
+    // Any request starts a worker, which says hello first; a lease that asks nothing starts one
+    // by asking for nothing more than the hello.
+    WorkerLease lease(*this);
+    Request none;
+    none.type = RequestType::NextMember;
+    lease.call(none, -1, nullptr);
+    return hello_;
+}
+
+WorkerLease::WorkerLease(WorkerPool& pool) : pool_(pool) {}
+
+WorkerLease::~WorkerLease() { pool_.giveBack(std::move(worker_), counted_); }
+
+WorkerFault WorkerLease::fault(WorkerFault why) {
+    if (worker_) {
+        const std::lock_guard lock(pool_.lock_);
+        --pool_.alive_;
+    }
+    worker_.reset();
+    return why;
+}
+
+WorkerFault WorkerLease::call(const Request& request, int descriptor, std::vector<std::uint8_t>* answer) {
+    const WorkerSettings& settings = pool_.settings_;
+    if (!worker_) worker_ = pool_.takeIdle(counted_);
+    if (!worker_) {
+        WorkerPool::Started started = pool_.start();
+        if (started.pid < 0) {
+            const std::lock_guard lock(pool_.lock_);
+            if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
+            return WorkerFault::NotStarted;
+        }
+        worker_ = std::make_unique<WorkerProcess>();
+        worker_->pid = started.pid;
+        worker_->socket = started.socket;
+        {
+            const std::lock_guard lock(pool_.lock_);
+            ++pool_.alive_;
+        }
+        AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested);
+        std::vector<std::uint8_t> frame;
+        const WorkerFault fault = readAnswer(worker_->socket, wait, frame);
+        const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
+        if (!hello) {
+            const std::lock_guard lock(pool_.lock_);
+            if (pool_.startFailure_.empty()) {
+                pool_.startFailure_ = settings.program + ": it did not say hello (" +
+                                      std::string(faultText(fault == WorkerFault::None ? WorkerFault::Garbled : fault)) +
+                                      ")";
+            }
+        }
+        if (!hello) return this->fault(WorkerFault::NotStarted);
+        const std::lock_guard lock(pool_.lock_);
+        if (!pool_.hello_) pool_.hello_ = hello;
+    }
+    if (answer == nullptr) return WorkerFault::None;
+    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    AnswerWait wait(worker_->socket, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(settings.seconds)),
+                    settings.stopRequested);
+    const WorkerFault got = readAnswer(worker_->socket, wait, *answer);
+    return got == WorkerFault::None ? got : fault(got);
+}
+
+WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer) {
+    Request request;
+    request.type = RequestType::Play;
+    request.size = size;
+    request.wanted = wanted;
+    // The songs are timed within half the limit, so that the rest of the reading fits the other.
+    request.secondsAllowed = pool_.settings_.seconds / 2;
+    std::vector<std::uint8_t> frame;
+    if (const WorkerFault got = call(request, descriptor, &frame); got != WorkerFault::None) return got;
+    std::optional<PlayAnswer> decoded = decodePlayAnswer(frame);
+    if (!decoded) return fault(WorkerFault::Garbled);
+    answer = std::move(*decoded);
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::string_view fileName) {
+    Request request;
+    request.type = RequestType::OpenArchive;
+    request.size = size;
+    request.fileName = std::string(fileName);
+    // Nothing comes back: the first member's request follows.
+    if (const WorkerFault got = call(request, -1, nullptr); got != WorkerFault::None) return got;
+    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::nextMember(const UnpackBudget& budget, MemberAnswer& answer) {
+    Request request;
+    request.type = RequestType::NextMember;
+    request.budget = budget;
+    std::vector<std::uint8_t> frame;
+    if (const WorkerFault got = call(request, -1, &frame); got != WorkerFault::None) return got;
+    std::optional<MemberAnswer> decoded = decodeMemberAnswer(frame);
+    if (!decoded) return fault(WorkerFault::Garbled);
+    answer = std::move(*decoded);
+    return WorkerFault::None;
+}
+
+}  // namespace modpeek

@@ -1,0 +1,134 @@
+// The scan's workers: processes of their own that hold the module player and the archive reader,
+// which never run in the scan itself. A thread of the scan takes a worker for a file, hands it
+// the file's descriptor and waits for its answer within the time limit; a worker that crashes,
+// runs past the limit or answers what cannot be read is killed, and the next file gets a new
+// one. Workers are started as threads first need them and reused for many files; no more work at
+// once than the machine has cores, so that a scan that grows its threads for slow storage does
+// not grow its workers too.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "workers/wire.h"
+
+namespace modpeek {
+
+// The longest a worker may take over one file, or over one member of an archive, by default: no
+// module or archive of the corpora the scan was tried on takes a second.
+constexpr double kDefaultWorkerSeconds = 10;
+
+// What starts a worker built for another machine: the emulator that the build runs its programs
+// under; nothing natively.
+std::vector<std::string> builtLauncher();
+
+// The worker's program for the scan's own program at `scan`: beside it in a build tree, or in the
+// package's folder of the prefix's libexec where the scan is installed. Empty where neither is.
+std::string workerProgramFor(const std::string& scan);
+
+struct WorkerSettings {
+    std::string program;                // the worker's program, by its whole path
+    std::vector<std::string> launcher = builtLauncher();  // what runs it on a machine of another kind
+    double seconds = kDefaultWorkerSeconds;
+    int most = 1;                       // the workers a scan's threads have at once, nested archives aside
+    bool (*stopRequested)() = nullptr;  // asked while an answer is awaited: once it says so, none is
+};
+
+// Why a worker gave no answer.
+enum class WorkerFault { None, TimedOut, Crashed, Garbled, NotStarted, Stopped };
+
+// The record's words for it: "timed out", "crashed".
+std::string_view faultText(WorkerFault fault);
+
+class WorkerPool;
+// A worker's process and its end of the socket: killed with this.
+struct WorkerProcess;
+
+// A worker held by one thread of the scan, for one file or one archive's members.
+class WorkerLease {
+public:
+    explicit WorkerLease(WorkerPool& pool);
+    ~WorkerLease();
+    WorkerLease(const WorkerLease&) = delete;
+    WorkerLease& operator=(const WorkerLease&) = delete;
+
+    // The player's answer for the file behind `descriptor`, of `size` bytes.
+    WorkerFault play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer);
+    // Opens the archive behind `descriptor`; its members come from nextMember.
+    WorkerFault openArchive(int descriptor, std::uint64_t size, std::string_view fileName);
+    WorkerFault nextMember(const UnpackBudget& budget, MemberAnswer& answer);
+
+private:
+    friend class WorkerPool;
+    // Sends the request and reads the answer's frame; on any fault the worker is gone.
+    WorkerFault call(const Request& request, int descriptor, std::vector<std::uint8_t>* answer);
+    WorkerFault fault(WorkerFault why);
+
+    WorkerPool& pool_;
+    std::unique_ptr<WorkerProcess> worker_;
+    bool counted_ = false;  // this lease counts against the pool's `most`
+};
+
+class WorkerPool {
+public:
+    explicit WorkerPool(WorkerSettings settings);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // A worker's hello, the first worker started for it where none has been: none where no
+    // worker could be started, and `startFailure` tells why.
+    const std::optional<WorkerHello>& hello();
+    const std::string& startFailure() const { return startFailure_; }
+    const WorkerSettings& settings() const { return settings_; }
+
+    // The workers alive now, idle or working, for a test.
+    std::size_t workersAlive() const;
+
+private:
+    friend class WorkerLease;
+    struct Started {
+        pid_t pid = -1;
+        int socket = -1;
+        std::string failure;
+    };
+    // Starts a worker on the pool's own thread, which outlives every worker it starts: a worker
+    // dies with the thread that started it, and the scan's threads end one by one.
+    Started start();
+    void spawnLoop();
+    Started spawn();
+
+    std::unique_ptr<WorkerProcess> takeIdle(bool& counted);
+    void giveBack(std::unique_ptr<WorkerProcess> worker, bool counted);
+    void release(bool counted);
+
+    WorkerSettings settings_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<WorkerProcess>> idle_;
+    int working_ = 0;  // leases that count against `most`
+    std::size_t alive_ = 0;
+    std::optional<WorkerHello> hello_;
+    bool helloAsked_ = false;
+    std::string startFailure_;
+    // The starting thread's requests and answers.
+    std::mutex spawning_;
+    std::condition_variable spawnAsked_;
+    std::condition_variable spawnDone_;
+    int spawnRequests_ = 0;
+    std::deque<Started> spawned_;
+    bool ending_ = false;
+    std::thread spawner_;
+};
+
+}  // namespace modpeek

@@ -1,0 +1,160 @@
+#include "workers/service.h"
+
+#include <iconv.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "workers/archive_members.h"
+#include "workers/player.h"
+#include "workers/sandbox.h"
+
+namespace modpeek {
+
+DescriptorFile::~DescriptorFile() { ::close(fd_); }
+
+std::optional<std::size_t> DescriptorFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    std::size_t have = 0;
+    while (have < size) {
+        const ssize_t count = ::pread(fd_, into + have, size - have, static_cast<off_t>(offset + have));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        have += static_cast<std::size_t>(count);
+    }
+    return have;
+}
+
+namespace {
+
+// Reads `size` bytes from the start of `source`; false where they are not all there.
+bool readWhole(ByteSource& source, std::uint8_t* into, std::uint64_t size) {
+    const std::optional<std::size_t> read = source.readAt(0, into, static_cast<std::size_t>(size));
+    return read && *read == size;
+}
+
+}  // namespace
+
+PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs) {
+    if (size > kMostPlayedBytes) return {};
+    if (const std::optional<std::span<const std::uint8_t>> held = source.inMemory(); held && held->size() == size) {
+        if (!playerMayLoad(held->first(std::min<std::size_t>(held->size(), playerProbeSize())), size)) return {};
+        return playModule(*held, wanted, secondsForSongs);
+    }
+    // The probe's verdict comes before the rest of the file is read.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, playerProbeSize())));
+    if (!readWhole(source, bytes.data(), bytes.size()) || !playerMayLoad(bytes, size)) return {};
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!readWhole(source, bytes.data(), size)) return {};
+    return playModule(bytes, wanted, secondsForSongs);
+}
+
+ArchiveReading::ArchiveReading() = default;
+ArchiveReading::~ArchiveReading() = default;
+
+void ArchiveReading::open(std::unique_ptr<ByteSource> source, std::uint64_t size, const std::string& fileName) {
+    members_.reset();
+    source_ = std::move(source);
+    budget_ = {};
+    members_ = std::make_unique<ArchiveMembers>(*source_, size, fileName, budget_);
+}
+
+MemberAnswer ArchiveReading::next(const UnpackBudget& budget) {
+    MemberAnswer answer;
+    budget_ = budget;
+    answer.ended = members_ == nullptr || !members_->next(answer.member);
+    if (answer.ended) {
+        answer.member = {};
+        members_.reset();
+        source_.reset();
+    }
+    answer.budget = budget_;
+    return answer;
+}
+
+namespace {
+
+// The player's and the archive reader's work that every later call shares, done while files
+// may still be opened: the player's tables, and the character sets that archives name their
+// members in, whose converters the C library loads from disk at their first use.
+void prepareLibraries() {
+    preparePlayer();
+    for (const char* charset : {"CP437", "CP932", "CP866", "CP1252"}) {
+        // Kept open, and so loaded, for the worker's life.
+        (void)::iconv_open("UTF-8", charset);
+    }
+}
+
+[[noreturn]] void endWorker(int status) {
+    // Not exit(): nothing of the process is to be torn down, and a sanitizer's leak check at exit
+    // would trace the process, which the sandbox refuses.
+    ::_exit(status);
+}
+
+std::optional<std::string> answerRequest(const Request& request, std::unique_ptr<ByteSource> bytes,
+                                         ArchiveReading& archive, const AnswerInstead& instead) {
+    try {
+        if (request.type == RequestType::NextMember) return encodeMemberAnswer(archive.next(request.budget));
+        if (!bytes) return std::nullopt;
+        if (request.type == RequestType::OpenArchive) {
+            archive.open(std::move(bytes), request.size, request.fileName);
+            return std::string();
+        }
+        if (instead) {
+            if (std::optional<PlayAnswer> answer = instead(request, *bytes)) return encodePlayAnswer(*answer);
+        }
+        return encodePlayAnswer(playFile(*bytes, request.size, request.wanted, request.secondsAllowed));
+    } catch (const std::bad_alloc&) {
+        PlayAnswer answer;
+        answer.outcome = PlayOutcome::OutOfMemory;
+        if (request.type == RequestType::Play) return encodePlayAnswer(answer);
+        MemberAnswer failed;
+        failed.member.failure = "the archive needs more memory than a worker may take: the rest is not read";
+        failed.member.rest = true;
+        failed.budget = request.budget;
+        return encodeMemberAnswer(failed);
+    }
+}
+
+}  // namespace
+
+void runWorker(int argc, char** argv, const AnswerInstead& instead) {
+    if (argc != 3 || std::strcmp(argv[1], "--serve") != 0) {
+        std::fputs("modpeek-worker: modpeek-scan starts this program for itself; it is not run by hand\n", stderr);
+        endWorker(2);
+    }
+    // Dies with the scan, however the scan ends; and at once where it ended before this.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (std::to_string(::getppid()) != argv[2]) endWorker(1);
+    WorkerHello hello;
+    hello.addressSpaceLimited = limitAddressSpace(kWorkerAddressSpace);
+    prepareLibraries();
+    hello.playerVersion = playerVersion();
+    hello.archiveReaderVersion = archiveReaderVersion();
+    hello.sandboxed = enterSandbox();
+    if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
+    ArchiveReading archive;
+    std::vector<std::uint8_t> frame;
+    for (;;) {
+        int descriptor = -1;
+        if (receiveFrame(kWorkerSocket, frame, &descriptor) != Received::Frame) endWorker(0);
+        std::unique_ptr<ByteSource> bytes;
+        if (descriptor >= 0) bytes = std::make_unique<DescriptorFile>(descriptor);
+        const std::optional<Request> request = decodeRequest(frame);
+        if (!request) endWorker(2);
+        const std::optional<std::string> answer = answerRequest(*request, std::move(bytes), archive, instead);
+        if (!answer) endWorker(2);
+        if (!answer->empty() && !sendFrame(kWorkerSocket, *answer)) endWorker(1);
+    }
+}
+
+}  // namespace modpeek

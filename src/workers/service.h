@@ -1,0 +1,66 @@
+// A worker's side of the scan: it loads the player and the archive reader, limits itself, enters
+// its sandbox, says hello, and then answers each request on its socket with a reading of the
+// bytes handed to it, until the scan closes the socket or dies, which kills the worker too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "formats/byte_source.h"
+#include "workers/wire.h"
+
+namespace modpeek {
+
+class ArchiveMembers;
+
+// The descriptor where the scan hands a worker its socket.
+constexpr int kWorkerSocket = 3;
+
+// A file's bytes from a descriptor handed over, read at any offset; the descriptor is closed
+// with it.
+class DescriptorFile final : public ByteSource {
+public:
+    explicit DescriptorFile(int fd) : fd_(fd) {}
+    ~DescriptorFile() override;
+    DescriptorFile(const DescriptorFile&) = delete;
+    DescriptorFile& operator=(const DescriptorFile&) = delete;
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
+// The player's answer for a file of `size` bytes: none loaded where the player's probe of its
+// start turns it down, the file is larger than the player takes, or it cannot be read whole.
+PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs);
+
+// The members of one archive at a time, each asked for in turn.
+class ArchiveReading {
+public:
+    ArchiveReading();
+    ~ArchiveReading();
+    ArchiveReading(const ArchiveReading&) = delete;
+    ArchiveReading& operator=(const ArchiveReading&) = delete;
+
+    void open(std::unique_ptr<ByteSource> source, std::uint64_t size, const std::string& fileName);
+    // The next member, within what the file's members have cost before; the end where no archive
+    // is open or none is left.
+    MemberAnswer next(const UnpackBudget& budget);
+
+private:
+    std::unique_ptr<ByteSource> source_;
+    UnpackBudget budget_;
+    std::unique_ptr<ArchiveMembers> members_;
+};
+
+// What a test's worker may answer instead of the worker's own answer to a request, from the bytes
+// it is handed: none goes on as the worker would.
+using AnswerInstead = std::function<std::optional<PlayAnswer>(const Request& request, ByteSource& bytes)>;
+
+// The worker's program: `modpeek-worker --serve PARENT` with its socket at kWorkerSocket. It
+// never returns.
+[[noreturn]] void runWorker(int argc, char** argv, const AnswerInstead& instead = {});
+
+}  // namespace modpeek

@@ -1,0 +1,161 @@
+// What the scan and its workers say to each other over a stream socket: the scan asks a worker
+// to play a module or to unpack an archive's next member, handing it the bytes as a descriptor,
+// and the worker answers with its reading. A frame is a length of four bytes, least significant
+// first, then that many bytes of message. A worker's answer is read as any outside input is: a
+// worker that a file took over may say anything, and a frame that does not decode whole is no
+// answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/header_record.h"
+
+namespace modpeek {
+
+// A module larger than this is not handed to the player: a module is seldom more than a few
+// megabytes, and the whole file is held in memory while it plays. A member larger than this is
+// not examined either.
+constexpr std::uint64_t kMostPlayedBytes = 64 * 1024 * 1024;
+// The largest frame either side sends: a member's bytes and its names, or a module's reading
+// with the names of 65,535 samples and instruments.
+constexpr std::uint64_t kMostFrameBytes = kMostPlayedBytes + 16 * 1024 * 1024;
+
+// How many of a module's songs the player times: each is played through from its start. A
+// module may state thousands, and a song's length is worth a player's work only so often.
+constexpr std::size_t kMostTimedSongs = 64;
+
+struct Song {
+    std::optional<double> seconds;  // none for a song past those timed
+    std::string name;               // empty where the module names none
+};
+
+// What of the player's reading is wanted: how long the module plays, for a kind whose values
+// are ours, or everything, for a kind that only the player reads. The player gives a sample's
+// or an instrument's name only by making every name afresh, which costs milliseconds for a
+// module of a hundred samples: they are not asked for where ours stand.
+enum class PlayerValues : std::uint8_t { PlayTime = 0, All = 1 };
+
+struct PlayerReading {
+    // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
+    // ("mmcmp"; empty for a module that is not packed). Where only the play time is wanted,
+    // the rest is left empty but for the channels, the length and the songs.
+    std::string type;
+    std::string typeLong;
+    std::string container;
+    std::string title;
+    std::string artist;
+    std::string tracker;
+    std::string date;
+    std::string message;
+    std::vector<std::string> sampleNames;
+    std::vector<std::string> instrumentNames;
+    std::int64_t orders = 0;
+    std::int64_t patterns = 0;
+    std::int64_t instruments = 0;
+    std::int64_t samples = 0;
+    std::int64_t channels = 0;
+    // From the start of the first song to its end, as a player plays it.
+    double seconds = 0;
+    std::vector<Song> songs;
+};
+
+// What became of a module handed to the player.
+enum class PlayOutcome : std::uint8_t {
+    Loaded = 0,       // the reading holds what the player read
+    NotAModule = 1,   // the player does not take the file for a module it plays
+    OutOfMemory = 2,  // the module needed more memory than a worker may take
+};
+
+// A member larger than this is not examined: its bytes are held in memory while it is, and the
+// module player takes no more either.
+constexpr std::uint64_t kMostMemberBytes = kMostPlayedBytes;
+// What the members of one file, with those of the archives inside it, may unpack to in all.
+constexpr std::uint64_t kMostUnpackedBytes = 1024 * 1024 * 1024;
+// The entries of one file, with those of the archives inside it, folders and links among them.
+constexpr std::int64_t kMostEntries = 65536;
+// How deep archives inside archives are opened: the members of a member of a member are
+// examined, and an archive among them is not opened.
+constexpr int kMostNesting = 3;
+
+// What one file's members have cost so far, shared by the archives inside it.
+struct UnpackBudget {
+    std::uint64_t unpacked = 0;
+    std::int64_t entries = 0;
+};
+
+struct ArchiveMember {
+    std::string name;  // as stored, in whatever bytes; empty where the failure is the archive's rest
+    std::optional<std::uint64_t> size;
+    std::optional<FileTime> modified;
+    std::vector<std::uint8_t> bytes;  // the whole member, where it was examined
+    // Why the member's bytes were not examined; empty where they were.
+    std::string failure;
+    // The failure is of the rest of the archive, which could not be read past the members before
+    // it: there is no member to name.
+    bool rest = false;
+};
+
+// A worker's first words, before it is asked anything: the libraries it reads with, by name and
+// version ("libopenmpt 0.6.9", "libarchive 3.6.2"), and which of its bounds are in force.
+struct WorkerHello {
+    std::string playerVersion;
+    std::string archiveReaderVersion;
+    bool sandboxed = false;            // its system calls are filtered
+    bool addressSpaceLimited = false;  // the kernel bounds its memory
+};
+
+enum class RequestType : std::uint8_t { Play = 1, OpenArchive = 2, NextMember = 3 };
+
+// Each request but NextMember comes with a descriptor of the file's bytes, read from offset 0.
+struct Request {
+    RequestType type = RequestType::Play;
+    std::uint64_t size = 0;           // the file's length
+    PlayerValues wanted = PlayerValues::PlayTime;  // Play
+    double secondsAllowed = 0;        // Play: what the worker's time limit leaves for timing songs
+    std::string fileName;             // OpenArchive: a compressed file's one member is named after it
+    UnpackBudget budget;              // NextMember: what the file's members cost before it
+};
+
+struct PlayAnswer {
+    PlayOutcome outcome = PlayOutcome::NotAModule;
+    PlayerReading reading;
+};
+
+struct MemberAnswer {
+    bool ended = false;  // no member follows; `member` is empty
+    ArchiveMember member;
+    UnpackBudget budget;  // with this member's cost
+};
+
+std::string encodeHello(const WorkerHello& hello);
+std::string encodeRequest(const Request& request);
+std::string encodePlayAnswer(const PlayAnswer& answer);
+std::string encodeMemberAnswer(const MemberAnswer& answer);
+std::optional<WorkerHello> decodeHello(std::span<const std::uint8_t> frame);
+std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame);
+std::optional<PlayAnswer> decodePlayAnswer(std::span<const std::uint8_t> frame);
+std::optional<MemberAnswer> decodeMemberAnswer(std::span<const std::uint8_t> frame);
+
+// A frame's length prefix, and the length it states.
+constexpr std::size_t kFrameHeaderSize = 4;
+std::string framed(std::string_view message);
+std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header);
+
+// Sends one whole frame, `descriptor` (where it is not -1) passed along with its first byte;
+// false where the other side is gone. It waits while the socket is full.
+bool sendFrame(int socket, std::string_view message, int descriptor = -1);
+
+enum class Received { Frame, Closed, TooLong, GaveUp };
+// Receives one whole frame into `message`. Before each read `ready` says whether the socket has
+// bytes (false: give up); a blocking caller passes none. A descriptor that came with the frame
+// is handed to `descriptor` where one is wanted, and closed otherwise.
+Received receiveFrame(int socket, std::vector<std::uint8_t>& message, int* descriptor = nullptr,
+                      const std::function<bool()>& ready = {});
+
+}  // namespace modpeek

@@ -1,0 +1,86 @@
+// Drives a worker's readings with a file of the fuzzer's choosing, in this process: the player's
+// answer and an archive's members, each sent as the worker sends it and read back as the scan
+// reads it, and each member's record made as the scan makes it; then reads the bytes themselves
+// as a worker's answer of every kind, as the scan must read whatever a worker that a file took
+// over says. A reading that does not come back whole as it was sent aborts.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "scan/record.h"
+#include "terminal_safety.h"
+#include "workers/player.h"
+#include "workers/service.h"
+#include "workers/wire.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "worker reading: %s\n", what);
+    std::abort();
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& message) {
+    return {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()};
+}
+
+// The songs are timed within a second, as a worker's are within half its limit.
+constexpr double kSecondsForSongs = 1;
+
+void playBack(std::span<const std::uint8_t> file) {
+    modpeek::MemoryFile source(file);
+    const modpeek::PlayAnswer answer =
+        modpeek::playFile(source, file.size(), modpeek::PlayerValues::All, kSecondsForSongs);
+    const std::string sent = modpeek::encodePlayAnswer(answer);
+    const std::optional<modpeek::PlayAnswer> read = modpeek::decodePlayAnswer(bytesOf(sent));
+    check(read && read->outcome == answer.outcome && modpeek::encodePlayAnswer(*read) == sent, "a play answer");
+}
+
+void membersBack(std::span<const std::uint8_t> file) {
+    modpeek::ArchiveReading archive;
+    archive.open(std::make_unique<modpeek::MemoryFile>(file), file.size(), "fuzz.tar.gz");
+    modpeek::UnpackBudget budget;
+    for (;;) {
+        const modpeek::MemberAnswer answer = archive.next(budget);
+        const std::string sent = modpeek::encodeMemberAnswer(answer);
+        const std::optional<modpeek::MemberAnswer> read = modpeek::decodeMemberAnswer(bytesOf(sent));
+        check(read && modpeek::encodeMemberAnswer(*read) == sent, "a member answer");
+        if (answer.ended) return;
+        budget = answer.budget;
+        const std::vector<std::uint8_t>& bytes = read->member.bytes;
+        modpeek::MemoryFile member(bytes);
+        const std::string line = modpeek::fileRecordLine(
+            "fuzz", std::span(bytes.data(), std::min<std::size_t>(bytes.size(), 1084)), bytes.size(), &member);
+        check(modpeek::testing::plainOutputFault(line).empty(), "a member's record");
+    }
+}
+
+}  // namespace
+
+// The tables that every load shares are built before the first input, as a worker builds them
+// before its first file: built by that input instead, they would stay after it, and libFuzzer,
+// finding more allocations than frees, would run it a second time to look for a leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    modpeek::preparePlayer();
+    return 0;
+}
+
+// Input: as scan_fuzz's, one byte n, then n bytes of a name, which is passed over, then the file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t nameLength = std::min<std::size_t>(data[0], size - 1);
+    const std::span<const std::uint8_t> file(data + 1 + nameLength, size - 1 - nameLength);
+    playBack(file);
+    membersBack(file);
+    // Whatever a worker says is read, or refused, without harm.
+    (void)modpeek::decodeHello(file);
+    (void)modpeek::decodeRequest(file);
+    (void)modpeek::decodePlayAnswer(file);
+    (void)modpeek::decodeMemberAnswer(file);
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The scan's worker as the suite starts it: the worker itself, but for a file whose first bytes
+// hold "modpeek-test: " and a word, for which it does what no worker should do, as a file that
+// found a fault in a library could make it: abort, segv, spin, allocate (without end), sleep;
+// or, with forbidden, tries what the sandbox refuses and answers what became of each try.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "workers/service.h"
+
+namespace {
+
+// What a call's failure was: "refused" where it failed with EPERM, else what it did.
+std::string outcome(int result) {
+    if (result >= 0) return "allowed";
+    return errno == EPERM ? "refused" : std::string("failed: ") + std::strerror(errno);
+}
+
+std::string forbiddenCalls() {
+    std::string said = "openat " + outcome(::openat(AT_FDCWD, "/etc/hostname", O_RDONLY | O_CLOEXEC));
+    char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    said += ", execve " + outcome(::execve("/bin/true", argv, environ));
+    said += ", socket " + outcome(::socket(AF_INET, SOCK_STREAM, 0));
+    return said;
+}
+
+[[noreturn]] void allocateWithoutEnd() {
+    std::vector<std::unique_ptr<char[]>> held;
+    for (;;) {
+        constexpr std::size_t kBlock = 64 * 1024 * 1024;
+        held.push_back(std::make_unique<char[]>(kBlock));
+        std::memset(held.back().get(), 1, kBlock);
+    }
+}
+
+std::optional<modpeek::PlayAnswer> misbehave(const modpeek::Request&, modpeek::ByteSource& bytes) {
+    std::string start(256, '\0');
+    const std::optional<std::size_t> read = bytes.readAt(0, reinterpret_cast<std::uint8_t*>(start.data()), start.size());
+    start.resize(read.value_or(0));
+    const std::size_t at = start.find("modpeek-test: ");
+    if (at == std::string::npos) return std::nullopt;
+    const std::string word = start.substr(at + 14, start.find('\0', at) - at - 14);
+    if (word == "abort") std::abort();
+    if (word == "segv") ::raise(SIGSEGV);
+    if (word == "spin") {
+        for (volatile bool going = true; going;) {
+        }
+    }
+    if (word == "allocate") allocateWithoutEnd();
+    if (word == "sleep") std::this_thread::sleep_for(std::chrono::hours(1));
+    if (word != "forbidden") return std::nullopt;
+    modpeek::PlayAnswer answer;
+    answer.outcome = modpeek::PlayOutcome::Loaded;
+    answer.reading.message = forbiddenCalls();
+    return answer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { modpeek::runWorker(argc, argv, misbehave); }

@@ -1,0 +1,166 @@
+// The workers that play modules and open archives for the scan: what a record says when one
+// crashes, runs out of memory or time; the sandbox they run in; the work a module's songs may
+// cost; and that none outlives the scan, however it ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "played_modules.h"
+#include "scan/scan.h"
+#include "scan/worker_pool.h"
+
+namespace modpeek {
+namespace {
+
+using testing::TempDir;
+
+struct InProcessScan {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+std::string contentsOf(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+// The scan of `path` on two threads, in this process, with the suite's misbehaving worker.
+InProcessScan scanWithTestWorker(const std::string& path, double seconds) {
+    ScanOptions options;
+    options.paths = {path};
+    options.jobs = 2;
+    options.workers.program = MODPEEK_TEST_WORKER;
+    options.workers.seconds = seconds;
+    std::FILE* output = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    InProcessScan scan;
+    scan.status = runScan(options, ::fileno(output), ::fileno(errors));
+    scan.output = contentsOf(output);
+    scan.errors = contentsOf(errors);
+    return scan;
+}
+
+WorkerHello testWorkerHello() {
+    WorkerSettings settings;
+    settings.program = MODPEEK_TEST_WORKER;
+    WorkerPool pool(settings);
+    return pool.hello().value_or(WorkerHello{});
+}
+
+TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
+    struct Case {
+        const char* word;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"abort", "crashed"},   {"segv", "crashed"},   {"spin", "timed out"},
+        {"sleep", "timed out"}, {"allocate", "out of memory"},
+    };
+    const WorkerHello hello = testWorkerHello();
+    for (const Case& c : cases) {
+        if (std::string(c.word) == "allocate" && !hello.addressSpaceLimited) {
+            std::printf("(allocate: the address-space limit is not in force in this build)\n");
+            continue;
+        }
+        TempDir dir;
+        dir.write("a.it", testing::impulseTrackerSong("Before", {0}, 1, {}));
+        dir.write("b.it", testing::impulseTrackerSong(std::string("modpeek-test: ") + c.word, {0}, 1, {}));
+        dir.write("c.it", testing::impulseTrackerSong("After", {0}, 1, {}));
+        const InProcessScan scan = scanWithTestWorker(dir.path(), 1);
+        EXPECT_EQ(scan.status, kScanComplete) << c.word;
+        const std::vector<std::string> lines = testing::linesOf(scan.output);
+        ASSERT_EQ(lines.size(), 3u) << c.word << ": " << scan.output;
+        const Record before = Record::parse(lines[0]);
+        const Record failed = Record::parse(lines[1]);
+        const Record after = Record::parse(lines[2]);
+        EXPECT_EQ(before["title"], "Before") << c.word;
+        EXPECT_EQ(after["title"], "After") << c.word;
+        for (const Record* whole : {&before, &after}) {
+            EXPECT_TRUE((*whole)["duration_seconds"].is_number()) << c.word << ": " << whole->dump();
+            EXPECT_FALSE(whole->contains("player")) << c.word << ": " << whole->dump();
+        }
+        EXPECT_EQ(failed["kind"], "impulse-tracker-module") << c.word;
+        EXPECT_EQ(failed["title"], std::string("modpeek-test: ") + c.word);
+        EXPECT_EQ(failed["orders"], 1) << failed.dump();
+        EXPECT_TRUE(failed["duration_seconds"].is_null()) << failed.dump();
+        EXPECT_TRUE(failed["subsongs"].is_null()) << failed.dump();
+        EXPECT_EQ(failed["player"], c.said) << failed.dump();
+        EXPECT_EQ(scan.errors, "modpeek-scan: " + dir.path() + "/b.it: the module player " +
+                                   (std::string(c.said) == "out of memory" ? "ran out of memory" : c.said) + "\n")
+            << c.word;
+    }
+}
+
+// What the sandbox lets a worker do once a file has it run code of the file's choosing.
+TEST(WorkerTest, TheSandboxRefusesAWorkerFilesProgramsAndSockets) {
+    if (!std::string_view(MODPEEK_TEST_EMULATOR).empty()) GTEST_SKIP() << "an emulator has no seccomp";
+    WorkerSettings settings;
+    settings.program = MODPEEK_TEST_WORKER;
+    WorkerPool pool(settings);
+    ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
+    EXPECT_TRUE(pool.hello()->sandboxed);
+    TempDir dir;
+    const std::string path = dir.write("forbidden.it", testing::impulseTrackerSong("modpeek-test: forbidden", {0}, 1, {}));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    WorkerLease lease(pool);
+    PlayAnswer answer;
+    EXPECT_EQ(lease.play(fd, 192, PlayerValues::All, answer), WorkerFault::None);
+    ::close(fd);
+    EXPECT_EQ(answer.reading.message, "openat refused, execve refused, socket refused");
+}
+
+// Each song's selection plays the module to the song's start: a module of a thousand songs
+// would cost minutes. The first 64 are timed, the rest named; the record says so, within the
+// worker's limit.
+TEST(WorkerTest, AModuleOfAThousandSongsIsTimedWithinTheLimit) {
+    const auto begun = std::chrono::steady_clock::now();
+    const Record record = testing::playedRecordOf(testing::slowToPlay(1000, 20));
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_LT(took, std::chrono::duration<double>(kDefaultWorkerSeconds));
+    ASSERT_TRUE(record["subsongs"].is_array()) << record.dump().substr(0, 400);
+    ASSERT_EQ(record["subsongs"].size(), 1000u);
+    EXPECT_TRUE(record["subsongs"][0]["duration_seconds"].is_number());
+    EXPECT_TRUE(record["subsongs"][999]["duration_seconds"].is_null());
+    std::size_t timed = 0;
+    for (const Record& song : record["subsongs"]) timed += song["duration_seconds"].is_number() ? 1 : 0;
+    EXPECT_LE(timed, kMostTimedSongs);
+    EXPECT_EQ(record["player"], std::to_string(timed) + " of 1000 songs timed");
+}
+
+// A signal ends the scan within a second while a worker is deep in a module, and no worker
+// outlives the scan, not even one of a scan killed outright.
+TEST(WorkerTest, ASignalEndsTheScanWhileAWorkerPlaysAndNoWorkerOutlivesIt) {
+    TempDir dir;
+    dir.write("slow.it", testing::slowToPlay(1000, 200));
+    const std::string command = "exec " + testing::shellCommand(testing::scanExecutablePath()) +
+                                " --player-timeout=60 " + testing::shellQuoted(dir.path());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        const testing::SignalledRun run =
+            testing::runSignalled(command, signal, testing::SignalWhen::WorkerHasFile, "/slow.it");
+        ASSERT_TRUE(run.held) << signal << ": the scan ended before the signal";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << signal << ": " << run.status;
+        if (signal != SIGKILL) {
+            EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << signal;
+        }
+        EXPECT_TRUE(testing::waitFor([&] { return testing::processesWith(std::to_string(run.pid)).empty(); }, 10))
+            << signal << ": a worker of " << run.pid << " lives on";
+    }
+}
+
+}  // namespace
+}  // namespace modpeek
