@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 // How long a worker may take to start and say hello: an emulator on a busy machine takes
 // seconds, and nothing that a file does comes into it.
 constexpr auto kStartTime = std::chrono::seconds(60);
+// How long a wait for an answer looks at the socket before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(50);
 // How often a wait for an answer looks whether the scan is to stop.
 constexpr auto kStopLook = std::chrono::milliseconds(50);
 
@@ -106,6 +108,14 @@ public:
         : socket_(socket), deadline_(deadline), stopRequested_(stopRequested) {}
 
     bool operator()() {
+        // A worker answers most files within tens of microseconds: a thread that slept meanwhile
+        // would be woken from another core, which costs more than the wait.
+        // On one core the worker cannot answer while this looks.
+        static const bool spin = availableCores() > 1;
+        const Clock::time_point spinEnd = spin ? Clock::now() + kSpin : Clock::now();
+        for (pollfd ready{socket_, POLLIN, 0}; Clock::now() < spinEnd;) {
+            if (::poll(&ready, 1, 0) > 0) return true;
+        }
         for (;;) {
             if (stopRequested_ != nullptr && stopRequested_()) return end(WorkerFault::Stopped);
             const Clock::time_point now = Clock::now();

@@ -33,6 +33,7 @@ constexpr const char* kAllowed[] = {
     "futex",       "futex_time64",   "exit",          "exit_group",   "rt_sigreturn",   "sigreturn",
     "rt_sigprocmask", "rt_sigaction", "sigaltstack",  "getpid",       "gettid",         "clock_gettime",
     "clock_gettime64", "gettimeofday", "clock_nanosleep", "clock_nanosleep_time64", "nanosleep",
+    "poll",        "ppoll",          "ppoll_time64",
     "getrandom",   "sched_yield",    "sched_getaffinity", "getrusage", "restart_syscall",
 };
 

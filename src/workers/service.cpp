@@ -1,11 +1,15 @@
 #include "workers/service.h"
 
 #include <iconv.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +24,31 @@
 
 namespace modpeek {
 
-DescriptorFile::~DescriptorFile() { ::close(fd_); }
+DescriptorFile::DescriptorFile(int fd, std::uint64_t size) : fd_(fd) {
+    if (size == 0 || size > kMostPlayedBytes) return;
+    void* const mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return;
+    mapped_ = mapped;
+    size_ = size;
+}
+
+DescriptorFile::~DescriptorFile() {
+    if (mapped_ != nullptr) ::munmap(mapped_, static_cast<std::size_t>(size_));
+    ::close(fd_);
+}
+
+std::optional<std::span<const std::uint8_t>> DescriptorFile::inMemory() const {
+    if (mapped_ == nullptr) return std::nullopt;
+    return std::span(static_cast<const std::uint8_t*>(mapped_), static_cast<std::size_t>(size_));
+}
 
 std::optional<std::size_t> DescriptorFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    if (mapped_ != nullptr) {
+        const std::uint64_t from = std::min(offset, size_);
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - from));
+        std::memcpy(into, static_cast<const std::uint8_t*>(mapped_) + from, count);
+        return count;
+    }
     std::size_t have = 0;
     while (have < size) {
         const ssize_t count = ::pread(fd_, into + have, size - have, static_cast<off_t>(offset + have));
@@ -144,13 +170,25 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
     ArchiveReading archive;
     std::vector<std::uint8_t> frame;
+    // The next request comes at once where the scan's thread has more files: the worker looks
+    // for it a while before it sleeps, and is not woken from another core for each file.
+    cpu_set_t cores;
+    const bool spin = ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
+    const auto nextRequest = [spin] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? 50 : 0);
+        for (pollfd ready{kWorkerSocket, POLLIN, 0}; std::chrono::steady_clock::now() < end;) {
+            if (::poll(&ready, 1, 0) > 0) return true;
+        }
+        pollfd ready{kWorkerSocket, POLLIN, 0};
+        return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
+    };
     for (;;) {
         int descriptor = -1;
-        if (receiveFrame(kWorkerSocket, frame, &descriptor) != Received::Frame) endWorker(0);
+        if (receiveFrame(kWorkerSocket, frame, &descriptor, nextRequest) != Received::Frame) endWorker(0);
         std::unique_ptr<ByteSource> bytes;
-        if (descriptor >= 0) bytes = std::make_unique<DescriptorFile>(descriptor);
         const std::optional<Request> request = decodeRequest(frame);
         if (!request) endWorker(2);
+        if (descriptor >= 0) bytes = std::make_unique<DescriptorFile>(descriptor, request->size);
         const std::optional<std::string> answer = answerRequest(*request, std::move(bytes), archive, instead);
         if (!answer) endWorker(2);
         if (!answer->empty() && !sendFrame(kWorkerSocket, *answer)) endWorker(1);

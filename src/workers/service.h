@@ -18,18 +18,22 @@ class ArchiveMembers;
 // The descriptor where the scan hands a worker its socket.
 constexpr int kWorkerSocket = 3;
 
-// A file's bytes from a descriptor handed over, read at any offset; the descriptor is closed
-// with it.
+// The first `size` bytes of a file from a descriptor handed over, mapped into memory, read
+// only: the player and the archive reader read the page cache's own pages, copied nowhere.
+// Where it cannot be mapped, it is read at any offset. The descriptor is closed with it.
 class DescriptorFile final : public ByteSource {
 public:
-    explicit DescriptorFile(int fd) : fd_(fd) {}
+    DescriptorFile(int fd, std::uint64_t size);
     ~DescriptorFile() override;
     DescriptorFile(const DescriptorFile&) = delete;
     DescriptorFile& operator=(const DescriptorFile&) = delete;
     std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override;
+    std::optional<std::span<const std::uint8_t>> inMemory() const override;
 
 private:
     int fd_;
+    void* mapped_ = nullptr;
+    std::uint64_t size_ = 0;
 };
 
 // The player's answer for a file of `size` bytes: none loaded where the player's probe of its
