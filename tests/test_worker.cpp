@@ -33,13 +33,11 @@ std::string forbiddenCalls() {
     return said;
 }
 
+// Blocks left untouched, as a library's allocation for what a header states: the address space
+// runs out at once, while memory that is touched would take the machine's time first.
 [[noreturn]] void allocateWithoutEnd() {
     std::vector<std::unique_ptr<char[]>> held;
-    for (;;) {
-        constexpr std::size_t kBlock = 64 * 1024 * 1024;
-        held.push_back(std::make_unique<char[]>(kBlock));
-        std::memset(held.back().get(), 1, kBlock);
-    }
+    for (;;) held.emplace_back(new char[64 * 1024 * 1024]);
 }
 
 std::optional<modpeek::PlayAnswer> misbehave(const modpeek::Request&, modpeek::ByteSource& bytes) {
