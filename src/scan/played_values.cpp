@@ -90,13 +90,28 @@ std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std:
     return file;
 }
 
-PlayerResult playInWorker(WorkerPool& workers, ByteSource& source, std::uint64_t size, PlayerValues wanted) {
+PlayInWorker::PlayInWorker(WorkerPool& workers, std::span<const std::uint8_t> held, ByteSource* rest,
+                           std::uint64_t size, PlayerValues wanted)
+    : lease_(workers) {
+    if (held.size() == size && size <= kMostInlinedBytes) {
+        sent_ = lease_.sendPlay(-1, size, held, wanted);
+        asked_ = true;
+        return;
+    }
+    MemoryFile inMemory(held);
+    ByteSource* const source = held.size() == size && (rest == nullptr || rest->descriptor() < 0) ? &inMemory : rest;
+    if (source == nullptr) return;
+    const HandedBytes bytes(*source, size);
+    if (bytes.descriptor() < 0) return;
+    sent_ = lease_.sendPlay(bytes.descriptor(), size, {}, wanted);
+    asked_ = true;
+}
+
+PlayerResult PlayInWorker::result() {
     PlayerResult result;
-    const HandedBytes bytes(source, size);
-    if (bytes.descriptor() < 0) return result;
-    WorkerLease lease(workers);
     PlayAnswer answer;
-    const WorkerFault fault = lease.play(bytes.descriptor(), size, wanted, answer);
+    WorkerFault fault = sent_;
+    if (fault == WorkerFault::None && asked_) fault = lease_.receivePlay(answer);
     if (fault != WorkerFault::None) {
         result.fault = faultText(fault);
     } else if (answer.outcome == PlayOutcome::OutOfMemory) {
@@ -104,6 +119,7 @@ PlayerResult playInWorker(WorkerPool& workers, ByteSource& source, std::uint64_t
     } else if (answer.outcome == PlayOutcome::Loaded) {
         result.reading = std::move(answer.reading);
     }
+    asked_ = false;
     return result;
 }
 

@@ -43,8 +43,22 @@ struct PlayerResult {
     std::string fault;  // "timed out", "crashed", "out of memory"
 };
 
-// The player's reading of the first `size` bytes of `source`.
-PlayerResult playInWorker(WorkerPool& workers, ByteSource& source, std::uint64_t size, PlayerValues wanted);
+// The player's reading of a file of `size` bytes: those `held` in memory, where they are all of
+// it, or else those of `rest`, the file's descriptor where it has one. The file is handed to a
+// worker as this is made, and its result waited for when asked for, so that the thread reads
+// the file's own values meanwhile.
+class PlayInWorker {
+public:
+    PlayInWorker(WorkerPool& workers, std::span<const std::uint8_t> held, ByteSource* rest, std::uint64_t size,
+                 PlayerValues wanted);
+    // Once only.
+    PlayerResult result();
+
+private:
+    WorkerLease lease_;
+    WorkerFault sent_ = WorkerFault::None;
+    bool asked_ = false;  // a request is out
+};
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
 // where the player did not load the module. Then `player`, where the worker failed or some

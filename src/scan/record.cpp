@@ -51,6 +51,7 @@ void addMember(RecordWriter& line, const MemberNames* member) {
 struct Played {
     std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
+    std::optional<PlayInWorker> pending;
     PlayerResult result;
 };
 
@@ -63,16 +64,26 @@ void holdModule(Played& played, const KindDescriptor& kind, std::span<const std:
     reader.readRestFrom(&played.memory);
 }
 
-// A file that cost our own walks the whole work budget, or one met once a stop was asked for,
-// is not handed to the player.
-void play(Played& played, const RecordContext& context, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-          ByteSource* rest, FileReader& reader, PlayerValues wanted) {
-    if (context.workers == nullptr || reader.budget().spent() || reader.budget().stopRequested()) return;
-    if (fileSize > kMostPlayedBytes) return;
-    MemoryFile held(bytes);
-    ByteSource& source = rest != nullptr ? *rest : held;
-    if (rest == nullptr && bytes.size() < fileSize) return;
-    played.result = playInWorker(*context.workers, source, fileSize, wanted);
+// A module of a kind the player plays, or a file that no kind names, is handed to a worker
+// before its own values are read, and the player's result taken once they are. A file met once
+// a stop was asked for is not handed to it; nor, in effect, is one that cost our own walks the
+// whole work budget: its result is not taken.
+void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
+                  std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
+    if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
+    if (&kind != &unknownKind() && !playerPlays(kind)) return;
+    if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
+    const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
+    const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
+    played.pending.emplace(*context.workers, held, rest, fileSize, wanted);
+}
+
+void finishPlaying(Played& played, const RecordContext& context, FileReader& reader) {
+    if (!played.pending) return;
+    PlayerResult result = played.pending->result();
+    played.pending.reset();
+    if (reader.budget().spent() || reader.budget().stopRequested()) return;
+    played.result = std::move(result);
     if (context.notice != nullptr) *context.notice = playerNotice(played.result);
 }
 
@@ -204,9 +215,9 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
     const Identification identification = identifyHeld(header, held, reader);
     Played played;
     if (context.play) holdModule(played, *identification.kind, bytes, fileSize, rest, reader);
-    if (context.play && identification.kind == &unknownKind()) {
-        play(played, context, bytes, fileSize, rest, reader, PlayerValues::All);
-    }
+    startPlaying(played, context, *identification.kind, bytes, fileSize, rest, reader);
+    // What the player names a file that no kind of ours names is its kind.
+    if (identification.kind == &unknownKind()) finishPlaying(played, context, reader);
     Hashed hashed;
     if (context.hash) {
         holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
@@ -235,7 +246,7 @@ void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const 
         const Examined examined(held, header, identification.facts, reader);
         for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
         if (context.play && playerPlays(kind)) {
-            play(played, context, bytes, fileSize, rest, reader, PlayerValues::PlayTime);
+            finishPlaying(played, context, reader);
             addPlayTime(line, kind, played.result);
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);

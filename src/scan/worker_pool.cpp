@@ -58,6 +58,7 @@ void kill(pid_t pid) {
 struct WorkerProcess {
     pid_t pid = -1;
     int socket = -1;
+    FrameReader frames{false};
     ~WorkerProcess() {
         if (socket >= 0) ::close(socket);
         if (pid > 0) kill(pid);
@@ -142,10 +143,10 @@ private:
 };
 
 // Reads one frame within the wait; the fault where none came whole.
-WorkerFault readAnswer(int socket, AnswerWait& wait, std::vector<std::uint8_t>& frame) {
+WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std::uint8_t>& frame) {
     // Waiting on another process's work, not on the storage: no reason for more threads.
     const WaitOnAnotherWorker elsewhere;
-    const Received received = receiveFrame(socket, frame, nullptr, std::ref(wait));
+    const Received received = worker.frames.receive(worker.socket, frame, std::ref(wait));
     if (received == Received::Frame) return WorkerFault::None;
     if (received == Received::TooLong) return WorkerFault::Garbled;
     if (received == Received::GaveUp) return wait.fault();
@@ -244,6 +245,8 @@ WorkerPool::Started WorkerPool::spawn() {
         started.failure = settings_.program + ": " + std::strerror(error);
         return started;
     }
+    // The scan's end reads without blocking: a wait for an answer is the wait's own.
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     started.pid = pid;
     started.socket = ends[0];
     return started;
@@ -290,18 +293,19 @@ const std::optional<WorkerHello>& WorkerPool::hello() {
         if (helloAsked_) return hello_;
         helloAsked_ = true;
     }
-    // Any request starts a worker, which says hello first; a lease that asks nothing starts one
-    // by asking for nothing more than the hello.
+    // A worker says hello as it starts.
     WorkerLease lease(*this);
-    Request none;
-    none.type = RequestType::NextMember;
-    lease.call(none, -1, nullptr);
+    lease.ensureWorker();
     return hello_;
 }
 
 WorkerLease::WorkerLease(WorkerPool& pool) : pool_(pool) {}
 
-WorkerLease::~WorkerLease() { pool_.giveBack(std::move(worker_), counted_); }
+WorkerLease::~WorkerLease() {
+    // A worker whose answer was not read would answer the next thread with it.
+    if (awaiting_) fault(WorkerFault::Stopped);
+    pool_.giveBack(std::move(worker_), counted_);
+}
 
 WorkerFault WorkerLease::fault(WorkerFault why) {
     if (worker_) {
@@ -312,57 +316,95 @@ WorkerFault WorkerLease::fault(WorkerFault why) {
     return why;
 }
 
-WorkerFault WorkerLease::call(const Request& request, int descriptor, std::vector<std::uint8_t>* answer) {
+WorkerFault WorkerLease::ensureWorker() {
+    if (worker_) return WorkerFault::None;
     const WorkerSettings& settings = pool_.settings_;
-    if (!worker_) worker_ = pool_.takeIdle(counted_);
-    if (!worker_) {
-        WorkerPool::Started started = pool_.start();
-        if (started.pid < 0) {
-            const std::lock_guard lock(pool_.lock_);
-            if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
-            return WorkerFault::NotStarted;
-        }
-        worker_ = std::make_unique<WorkerProcess>();
-        worker_->pid = started.pid;
-        worker_->socket = started.socket;
-        {
-            const std::lock_guard lock(pool_.lock_);
-            ++pool_.alive_;
-        }
-        AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested);
-        std::vector<std::uint8_t> frame;
-        const WorkerFault fault = readAnswer(worker_->socket, wait, frame);
-        const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
-        if (!hello) {
-            const std::lock_guard lock(pool_.lock_);
-            if (pool_.startFailure_.empty()) {
-                pool_.startFailure_ = settings.program + ": it did not say hello (" +
-                                      std::string(faultText(fault == WorkerFault::None ? WorkerFault::Garbled : fault)) +
-                                      ")";
-            }
-        }
-        if (!hello) return this->fault(WorkerFault::NotStarted);
+    worker_ = pool_.takeIdle(counted_);
+    if (worker_) return WorkerFault::None;
+    WorkerPool::Started started = pool_.start();
+    if (started.pid < 0) {
         const std::lock_guard lock(pool_.lock_);
-        if (!pool_.hello_) pool_.hello_ = hello;
+        if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
+        return WorkerFault::NotStarted;
     }
-    if (answer == nullptr) return WorkerFault::None;
+    worker_ = std::make_unique<WorkerProcess>();
+    worker_->pid = started.pid;
+    worker_->socket = started.socket;
+    {
+        const std::lock_guard lock(pool_.lock_);
+        ++pool_.alive_;
+    }
+    AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested);
+    std::vector<std::uint8_t> frame;
+    const WorkerFault fault = readAnswer(*worker_, wait, frame);
+    const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
+    const std::lock_guard lock(pool_.lock_);
+    if (!hello) {
+        if (pool_.startFailure_.empty()) {
+            const WorkerFault why = fault == WorkerFault::None ? WorkerFault::Garbled : fault;
+            pool_.startFailure_ = settings.program + ": it did not say hello (" + std::string(faultText(why)) + ")";
+        }
+        --pool_.alive_;
+        worker_.reset();
+        return WorkerFault::NotStarted;
+    }
+    if (!pool_.hello_) pool_.hello_ = hello;
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::send(const Request& request, int descriptor) {
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
-    AnswerWait wait(worker_->socket, Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(settings.seconds)),
-                    settings.stopRequested);
-    const WorkerFault got = readAnswer(worker_->socket, wait, *answer);
+    asked_ = Clock::now();
+    awaiting_ = true;
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
+    if (!awaiting_ || !worker_) return WorkerFault::Crashed;
+    awaiting_ = false;
+    const WorkerSettings& settings = pool_.settings_;
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+    AnswerWait wait(worker_->socket, asked_ + limit, settings.stopRequested);
+    const WorkerFault got = readAnswer(*worker_, wait, answer);
     return got == WorkerFault::None ? got : fault(got);
 }
 
+WorkerFault WorkerLease::call(const Request& request, std::vector<std::uint8_t>& answer) {
+    if (const WorkerFault sent = send(request, -1); sent != WorkerFault::None) return sent;
+    return receive(answer);
+}
+
 WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer) {
+    return play(descriptor, size, {}, wanted, answer);
+}
+
+WorkerFault WorkerLease::play(std::span<const std::uint8_t> bytes, PlayerValues wanted, PlayAnswer& answer) {
+    return play(-1, bytes.size(), bytes, wanted, answer);
+}
+
+WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                              PlayerValues wanted, PlayAnswer& answer) {
+    if (const WorkerFault sent = sendPlay(descriptor, size, bytes, wanted); sent != WorkerFault::None) return sent;
+    return receivePlay(answer);
+}
+
+WorkerFault WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                                  PlayerValues wanted) {
     Request request;
     request.type = RequestType::Play;
     request.size = size;
+    request.inlined = descriptor < 0;
+    request.bytes.assign(bytes.begin(), bytes.end());
     request.wanted = wanted;
     // The songs are timed within half the limit, so that the rest of the reading fits the other.
     request.secondsAllowed = pool_.settings_.seconds / 2;
+    return send(request, descriptor);
+}
+
+WorkerFault WorkerLease::receivePlay(PlayAnswer& answer) {
     std::vector<std::uint8_t> frame;
-    if (const WorkerFault got = call(request, descriptor, &frame); got != WorkerFault::None) return got;
+    if (const WorkerFault got = receive(frame); got != WorkerFault::None) return got;
     std::optional<PlayAnswer> decoded = decodePlayAnswer(frame);
     if (!decoded) return fault(WorkerFault::Garbled);
     answer = std::move(*decoded);
@@ -375,7 +417,7 @@ WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::st
     request.size = size;
     request.fileName = std::string(fileName);
     // Nothing comes back: the first member's request follows.
-    if (const WorkerFault got = call(request, -1, nullptr); got != WorkerFault::None) return got;
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
     return WorkerFault::None;
 }
@@ -385,7 +427,7 @@ WorkerFault WorkerLease::nextMember(const UnpackBudget& budget, MemberAnswer& an
     request.type = RequestType::NextMember;
     request.budget = budget;
     std::vector<std::uint8_t> frame;
-    if (const WorkerFault got = call(request, -1, &frame); got != WorkerFault::None) return got;
+    if (const WorkerFault got = call(request, frame); got != WorkerFault::None) return got;
     std::optional<MemberAnswer> decoded = decodeMemberAnswer(frame);
     if (!decoded) return fault(WorkerFault::Garbled);
     answer = std::move(*decoded);

@@ -9,12 +9,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,21 +64,37 @@ public:
     WorkerLease(const WorkerLease&) = delete;
     WorkerLease& operator=(const WorkerLease&) = delete;
 
-    // The player's answer for the file behind `descriptor`, of `size` bytes.
+    // The player's answer for the file behind `descriptor`, of `size` bytes, or for a small
+    // file's `bytes`, which go in the request.
     WorkerFault play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer);
+    WorkerFault play(std::span<const std::uint8_t> bytes, PlayerValues wanted, PlayAnswer& answer);
+    // The same in two steps, so that the thread reads the file itself while the worker plays it:
+    // the request (with `bytes` where `descriptor` is -1), then its answer, within the time
+    // limit from the request.
+    WorkerFault sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                         PlayerValues wanted);
+    WorkerFault receivePlay(PlayAnswer& answer);
     // Opens the archive behind `descriptor`; its members come from nextMember.
     WorkerFault openArchive(int descriptor, std::uint64_t size, std::string_view fileName);
     WorkerFault nextMember(const UnpackBudget& budget, MemberAnswer& answer);
 
 private:
     friend class WorkerPool;
-    // Sends the request and reads the answer's frame; on any fault the worker is gone.
-    WorkerFault call(const Request& request, int descriptor, std::vector<std::uint8_t>* answer);
+    // A worker, started where none is idle.
+    WorkerFault ensureWorker();
+    // Sends a request, and reads its answer's frame; on any fault the worker is gone.
+    WorkerFault send(const Request& request, int descriptor);
+    WorkerFault receive(std::vector<std::uint8_t>& answer);
+    WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
+    WorkerFault play(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes, PlayerValues wanted,
+                     PlayAnswer& answer);
 
     WorkerPool& pool_;
     std::unique_ptr<WorkerProcess> worker_;
     bool counted_ = false;  // this lease counts against the pool's `most`
+    bool awaiting_ = false;  // a request's answer is still to be read
+    std::chrono::steady_clock::time_point asked_;
 };
 
 class WorkerPool {

@@ -1,5 +1,6 @@
 #include "workers/service.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <sched.h>
@@ -61,6 +62,20 @@ std::optional<std::size_t> DescriptorFile::readAt(std::uint64_t offset, std::uin
 }
 
 namespace {
+
+// The bytes of a small file that came in its request.
+class HeldFile final : public ByteSource {
+public:
+    explicit HeldFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), file_(bytes_) {}
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
+        return file_.readAt(offset, into, size);
+    }
+    std::optional<std::span<const std::uint8_t>> inMemory() const override { return file_.inMemory(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    MemoryFile file_;
+};
 
 // Reads `size` bytes from the start of `source`; false where they are not all there.
 bool readWhole(ByteSource& source, std::uint8_t* into, std::uint64_t size) {
@@ -168,27 +183,36 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
-    ArchiveReading archive;
-    std::vector<std::uint8_t> frame;
-    // The next request comes at once where the scan's thread has more files: the worker looks
-    // for it a while before it sleeps, and is not woken from another core for each file.
     cpu_set_t cores;
     const bool spin = ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
+    // The next request comes at once where the scan's thread has more files: where it has a core
+    // of its own, the worker looks for it a while before it sleeps, and is not woken from another
+    // core for each file.
     const auto nextRequest = [spin] {
+        pollfd ready{kWorkerSocket, POLLIN, 0};
         const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? 50 : 0);
-        for (pollfd ready{kWorkerSocket, POLLIN, 0}; std::chrono::steady_clock::now() < end;) {
+        while (std::chrono::steady_clock::now() < end) {
             if (::poll(&ready, 1, 0) > 0) return true;
         }
-        pollfd ready{kWorkerSocket, POLLIN, 0};
         return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
     };
+    ArchiveReading archive;
+    // Not blocking: a read that finds nothing yet waits as nextRequest does.
+    ::fcntl(kWorkerSocket, F_SETFL, ::fcntl(kWorkerSocket, F_GETFL) | O_NONBLOCK);
+    FrameReader frames(true);
+    std::vector<std::uint8_t> frame;
     for (;;) {
-        int descriptor = -1;
-        if (receiveFrame(kWorkerSocket, frame, &descriptor, nextRequest) != Received::Frame) endWorker(0);
-        std::unique_ptr<ByteSource> bytes;
-        const std::optional<Request> request = decodeRequest(frame);
+        if (frames.receive(kWorkerSocket, frame, nextRequest) != Received::Frame) endWorker(0);
+        std::optional<Request> request = decodeRequest(frame);
         if (!request) endWorker(2);
-        if (descriptor >= 0) bytes = std::make_unique<DescriptorFile>(descriptor, request->size);
+        std::unique_ptr<ByteSource> bytes;
+        if (request->type != RequestType::NextMember) {
+            if (request->inlined) {
+                bytes = std::make_unique<HeldFile>(std::move(request->bytes));
+            } else if (const int descriptor = frames.takeDescriptor(); descriptor >= 0) {
+                bytes = std::make_unique<DescriptorFile>(descriptor, request->size);
+            }
+        }
         const std::optional<std::string> answer = answerRequest(*request, std::move(bytes), archive, instead);
         if (!answer) endWorker(2);
         if (!answer->empty() && !sendFrame(kWorkerSocket, *answer)) endWorker(1);

@@ -1,11 +1,12 @@
 #include "workers/wire.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -200,6 +201,8 @@ std::string encodeRequest(const Request& request) {
     out.f64(request.secondsAllowed);
     out.text(request.fileName);
     writeBudget(out, request.budget);
+    out.flag(request.inlined);
+    out.text(std::string_view(reinterpret_cast<const char*>(request.bytes.data()), request.bytes.size()));
     return out.take();
 }
 
@@ -218,6 +221,9 @@ std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
     request.secondsAllowed = in.f64();
     request.fileName = in.text();
     request.budget = readBudget(in);
+    request.inlined = in.flag();
+    request.bytes = in.blob();
+    if (request.inlined && request.bytes.size() != request.size) return std::nullopt;
     return whole(in, std::move(request));
 }
 
@@ -295,6 +301,33 @@ std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header
     return length;
 }
 
+namespace {
+
+// Takes the descriptors that came with a read: kept where they are wanted, closed otherwise.
+void takeDescriptors(msghdr& header, std::vector<int>* kept) {
+    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed != nullptr; passed = CMSG_NXTHDR(&header, passed)) {
+        if (passed->cmsg_level != SOL_SOCKET || passed->cmsg_type != SCM_RIGHTS) continue;
+        const std::size_t count = (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(passed) + i * sizeof(int), sizeof(int));
+            if (kept != nullptr) {
+                kept->push_back(fd);
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+}
+
+// Waits until the socket takes more bytes.
+bool writable(int socket) {
+    pollfd ready{socket, POLLOUT, 0};
+    return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
+}
+
+}  // namespace
+
 bool sendFrame(int socket, std::string_view message, int descriptor) {
     const std::string frame = framed(message);
     std::size_t sent = 0;
@@ -315,38 +348,58 @@ bool sendFrame(int socket, std::string_view message, int descriptor) {
         }
         const ssize_t count = ::sendmsg(socket, &header, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && writable(socket)) continue;
         if (count <= 0) return false;
         sent += static_cast<std::size_t>(count);
     }
     return true;
 }
 
-namespace {
-
-// Takes the descriptors that came with a read: the first where one is wanted and none is held
-// yet, the rest closed.
-void takeDescriptors(msghdr& header, int* descriptor) {
-    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed != nullptr; passed = CMSG_NXTHDR(&header, passed)) {
-        if (passed->cmsg_level != SOL_SOCKET || passed->cmsg_type != SCM_RIGHTS) continue;
-        const std::size_t count = (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(passed) + i * sizeof(int), sizeof(int));
-            if (descriptor != nullptr && *descriptor < 0) {
-                *descriptor = fd;
-            } else {
-                ::close(fd);
-            }
-        }
-    }
+FrameReader::~FrameReader() {
+    for (const int fd : descriptors_) ::close(fd);
 }
 
-// Reads exactly `size` bytes into `into`.
-Received receiveExactly(int socket, std::uint8_t* into, std::size_t size, int* descriptor,
-                        const std::function<bool()>& ready) {
-    for (std::size_t have = 0; have < size;) {
-        if (ready && !ready()) return Received::GaveUp;
-        iovec part{into + have, size - have};
+int FrameReader::takeDescriptor() {
+    if (descriptors_.empty()) return -1;
+    const int fd = descriptors_.front();
+    descriptors_.erase(descriptors_.begin());
+    return fd;
+}
+
+bool FrameReader::takeFrame(std::vector<std::uint8_t>& message, bool& tooLong) {
+    const std::size_t held = buffer_.size() - start_;
+    if (held < kFrameHeaderSize) return false;
+    const std::uint64_t length =
+        frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
+    if (length > kMostFrameBytes) {
+        tooLong = true;
+        return false;
+    }
+    if (held - kFrameHeaderSize < length) return false;
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + kFrameHeaderSize);
+    message.assign(begin, begin + static_cast<std::ptrdiff_t>(length));
+    start_ += kFrameHeaderSize + static_cast<std::size_t>(length);
+    if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+    }
+    return true;
+}
+
+Received FrameReader::receive(int socket, std::vector<std::uint8_t>& message, const std::function<bool()>& ready) {
+    constexpr std::size_t kReadSize = 64 * 1024;
+    for (;;) {
+        bool tooLong = false;
+        if (takeFrame(message, tooLong)) return Received::Frame;
+        if (tooLong) return Received::TooLong;
+        // What is held moves to the buffer's start before more is read after it.
+        if (start_ > 0) {
+            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+            start_ = 0;
+        }
+        const std::size_t held = buffer_.size();
+        buffer_.resize(held + kReadSize);
+        iovec part{buffer_.data() + held, kReadSize};
         msghdr header{};
         header.msg_iov = &part;
         header.msg_iovlen = 1;
@@ -354,27 +407,16 @@ Received receiveExactly(int socket, std::uint8_t* into, std::size_t size, int* d
         header.msg_control = control;
         header.msg_controllen = sizeof control;
         const ssize_t count = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (count <= 0) return Received::Closed;
-        takeDescriptors(header, descriptor);
-        have += static_cast<std::size_t>(count);
+        buffer_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        if (count > 0) {
+            takeDescriptors(header, keepDescriptors_ ? &descriptors_ : nullptr);
+            continue;
+        }
+        if (count == 0) return Received::Closed;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Received::Closed;
+        if (ready && !ready()) return Received::GaveUp;
     }
-    return Received::Frame;
-}
-
-}  // namespace
-
-Received receiveFrame(int socket, std::vector<std::uint8_t>& message, int* descriptor,
-                      const std::function<bool()>& ready) {
-    std::array<std::uint8_t, kFrameHeaderSize> header{};
-    if (const Received got = receiveExactly(socket, header.data(), header.size(), descriptor, ready);
-        got != Received::Frame) {
-        return got;
-    }
-    const std::uint64_t length = frameLength(header);
-    if (length > kMostFrameBytes) return Received::TooLong;
-    message.resize(static_cast<std::size_t>(length));
-    return receiveExactly(socket, message.data(), message.size(), descriptor, ready);
 }
 
 }  // namespace modpeek

@@ -112,7 +112,8 @@ struct WorkerHello {
 
 enum class RequestType : std::uint8_t { Play = 1, OpenArchive = 2, NextMember = 3 };
 
-// Each request but NextMember comes with a descriptor of the file's bytes, read from offset 0.
+// Play and OpenArchive come with the file's bytes: a descriptor of them, read from offset 0, or
+// for a small file that the scan holds whole, the bytes themselves.
 struct Request {
     RequestType type = RequestType::Play;
     std::uint64_t size = 0;           // the file's length
@@ -120,7 +121,13 @@ struct Request {
     double secondsAllowed = 0;        // Play: what the worker's time limit leaves for timing songs
     std::string fileName;             // OpenArchive: a compressed file's one member is named after it
     UnpackBudget budget;              // NextMember: what the file's members cost before it
+    bool inlined = false;             // the bytes come in `bytes`, with no descriptor
+    std::vector<std::uint8_t> bytes;
 };
+
+// A file at most this large that the scan holds whole is sent in its request: a descriptor's
+// passing and mapping cost more than its copy.
+constexpr std::uint64_t kMostInlinedBytes = 64 * 1024;
 
 struct PlayAnswer {
     PlayOutcome outcome = PlayOutcome::NotAModule;
@@ -152,10 +159,30 @@ std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header
 bool sendFrame(int socket, std::string_view message, int descriptor = -1);
 
 enum class Received { Frame, Closed, TooLong, GaveUp };
-// Receives one whole frame into `message`. Before each read `ready` says whether the socket has
-// bytes (false: give up); a blocking caller passes none. A descriptor that came with the frame
-// is handed to `descriptor` where one is wanted, and closed otherwise.
-Received receiveFrame(int socket, std::vector<std::uint8_t>& message, int* descriptor = nullptr,
-                      const std::function<bool()>& ready = {});
+
+// Reads one side's frames from a socket, as many as a read brings at once, and the descriptors
+// that came with them, in order.
+class FrameReader {
+public:
+    // `keepDescriptors`: the worker's side, handed descriptors; the scan's closes any it is sent.
+    explicit FrameReader(bool keepDescriptors) : keepDescriptors_(keepDescriptors) {}
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+
+    // The next whole frame into `message`. Where the socket has no bytes yet, `ready` says
+    // whether to read on (it waits for them: false gives up).
+    Received receive(int socket, std::vector<std::uint8_t>& message, const std::function<bool()>& ready);
+    // The next descriptor that came, which the caller then holds; -1 where none is left.
+    int takeDescriptor();
+
+private:
+    bool takeFrame(std::vector<std::uint8_t>& message, bool& tooLong);
+
+    bool keepDescriptors_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t start_ = 0;
+    std::vector<int> descriptors_;
+};
 
 }  // namespace modpeek
