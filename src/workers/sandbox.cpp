@@ -35,6 +35,9 @@ constexpr const char* kAllowed[] = {
     "clock_gettime64", "gettimeofday", "clock_nanosleep", "clock_nanosleep_time64", "nanosleep",
     "poll",        "ppoll",          "ppoll_time64",
     "getrandom",   "sched_yield",    "sched_getaffinity", "getrusage", "restart_syscall",
+    // A pipe of its own, which reaches nothing outside: the sanitizers test whether memory may be
+    // read by writing it into one.
+    "pipe",        "pipe2",
 };
 
 struct Release {
