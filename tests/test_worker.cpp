@@ -46,7 +46,8 @@ std::optional<modpeek::PlayAnswer> misbehave(const modpeek::Request&, modpeek::B
     start.resize(read.value_or(0));
     const std::size_t at = start.find("modpeek-test: ");
     if (at == std::string::npos) return std::nullopt;
-    const std::string word = start.substr(at + 14, start.find('\0', at) - at - 14);
+    std::string word;
+    for (std::size_t i = at + 14; i < start.size() && start[i] >= 'a' && start[i] <= 'z'; ++i) word += start[i];
     if (word == "abort") std::abort();
     if (word == "segv") ::raise(SIGSEGV);
     if (word == "spin") {

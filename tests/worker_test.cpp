@@ -105,6 +105,35 @@ TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
     }
 }
 
+// A worker that fails while it opens an archive leaves the archive its record and the rest of
+// its members one error record that says why; the scan goes on, its status that of the rest.
+TEST(WorkerTest, AnArchiveWhoseWorkerFailsHasItsRestToldAndTheScanGoesOn) {
+    TempDir dir;
+    const std::string song = testing::impulseTrackerSong("Inside", {0}, 1, {});
+    dir.write("a.zip", testing::zipOfOne("song.it", song));
+    dir.write("b.zip", testing::zipOfOne("modpeek-test: segv", song));
+    dir.write("c.it", testing::impulseTrackerSong("After", {0}, 1, {}));
+    ScanOptions options;
+    options.paths = {dir.path()};
+    options.archives = true;
+    options.workers.program = MODPEEK_TEST_WORKER;
+    std::FILE* output = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    const int status = runScan(options, ::fileno(output), ::fileno(errors));
+    const std::vector<std::string> lines = testing::linesOf(contentsOf(output));
+    EXPECT_EQ(status, kScanComplete);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Record::parse(lines[1])["member"], "song.it");
+    EXPECT_TRUE(Record::parse(lines[1])["duration_seconds"].is_number()) << lines[1];
+    EXPECT_EQ(Record::parse(lines[2])["kind"], "zip-archive") << lines[2];
+    const Record rest = Record::parse(lines[3]);
+    EXPECT_TRUE(rest["member"].is_null()) << lines[3];
+    EXPECT_EQ(rest["error"], "the archive's reader crashed: the rest is not read") << lines[3];
+    EXPECT_EQ(Record::parse(lines[4])["title"], "After");
+    EXPECT_EQ(contentsOf(errors),
+              "modpeek-scan: " + dir.path() + "/b.zip: the archive's reader crashed: the rest is not read\n");
+}
+
 // What the sandbox lets a worker do once a file has it run code of the file's choosing.
 TEST(WorkerTest, TheSandboxRefusesAWorkerFilesProgramsAndSockets) {
     if (!std::string_view(MODPEEK_TEST_EMULATOR).empty()) GTEST_SKIP() << "an emulator has no seccomp";

@@ -18,6 +18,7 @@ ArchiveListing::ArchiveListing(WorkerPool& pool, ByteSource& source, std::uint64
 void ArchiveListing::endWith(WorkerFault fault) {
     if (fault != WorkerFault::Stopped) {
         restFailure_ = "the archive's reader " + std::string(faultText(fault)) + ": the rest is not read";
+        workerFailed_ = true;
     }
     ended_ = true;
 }
@@ -27,6 +28,7 @@ bool ArchiveListing::next(ArchiveMember& member) {
     if (!restFailure_.empty()) {
         member.failure = std::move(restFailure_);
         member.rest = true;
+        member.workerFailed = workerFailed_;
         restFailure_.clear();
         ended_ = true;
         return true;

@@ -30,6 +30,7 @@ private:
     WorkerLease lease_;
     UnpackBudget& budget_;
     std::string restFailure_;
+    bool workerFailed_ = false;
     bool ended_ = false;
 };
 

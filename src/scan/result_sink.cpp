@@ -48,9 +48,12 @@ bool ResultSink::take(const ScanResult& examined, std::string_view path) {
 // A file's or a member's record: an error, or one more of its format and of `examined`.
 void ResultSink::count(const ScanResult& result, std::string_view path, long& examined) {
     if (result.archive) ++archives_;
-    if (result.format.empty()) {
+    if (result.format.empty() && result.notice.empty()) {
         ++errors_;
         if (summary_ || failuresTold_) tellFailure(path, result.failure);
+    } else if (result.format.empty()) {
+        // The rest of an archive that its worker could not read: told, but no failure of the
+        // scan's, as a module whose worker failed is none.
     } else {
         ++examined;
         if (summary_) ++counts_[result.format];

@@ -23,8 +23,9 @@ struct ScanResult {
     std::string line;    // its JSON Lines record
     std::string format;  // the report's format text; empty for an error record
     std::string failure;  // an error record's reason
-    // What standard error tells of a record that is whole but for what a worker could not read:
-    // not a failure of the scan.
+    // What standard error tells of a record that is whole but for what a worker could not read,
+    // or of an error record for the rest of an archive whose worker failed: not a failure of
+    // the scan's.
     std::string notice = {};
     // The walk listed the file, and it was gone when its turn came: a collection that changes
     // under the scan, not a failure. It has no record.

@@ -113,6 +113,7 @@ void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, Me
             writeMemberErrorRecord(writer, scan.path, scan.names, reason, member.size, stamp, scan.how.madeBy);
         });
         result.failure = failureInMember(scan.names, reason);
+        if (member.workerFailed) result.notice = result.failure;
         records.push_back(std::move(result));
     };
     if (!member.failure.empty()) return failed(member.failure);

@@ -105,15 +105,13 @@ namespace {
 // Waits for the socket to hold bytes until the deadline, looking at the scan's stop meanwhile.
 class AnswerWait {
 public:
-    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)())
-        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested) {}
+    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)(), bool spin)
+        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested), spin_(spin) {}
 
     bool operator()() {
         // A worker answers most files within tens of microseconds: a thread that slept meanwhile
         // would be woken from another core, which costs more than the wait.
-        // On one core the worker cannot answer while this looks.
-        static const bool spin = availableCores() > 1;
-        const Clock::time_point spinEnd = spin ? Clock::now() + kSpin : Clock::now();
+        const Clock::time_point spinEnd = spin_ ? Clock::now() + kSpin : Clock::now();
         for (pollfd ready{socket_, POLLIN, 0}; Clock::now() < spinEnd;) {
             if (::poll(&ready, 1, 0) > 0) return true;
         }
@@ -139,6 +137,7 @@ private:
     int socket_;
     Clock::time_point deadline_;
     bool (*stopRequested_)();
+    bool spin_;
     WorkerFault fault_ = WorkerFault::None;
 };
 
@@ -157,6 +156,10 @@ WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std:
 
 WorkerPool::WorkerPool(WorkerSettings settings) : settings_(std::move(settings)) {
     settings_.most = std::max(settings_.most, 1);
+    // A thread and its worker take turns: while one works the other waits. Where both of every
+    // pair have a core, the one waiting looks for the other's answer a while before it sleeps;
+    // where they share cores, that look would only take a core from the other.
+    spin_ = 2 * settings_.most <= availableCores();
     spawner_ = std::thread([this] { spawnLoop(); });
 }
 
@@ -334,7 +337,7 @@ WorkerFault WorkerLease::ensureWorker() {
         const std::lock_guard lock(pool_.lock_);
         ++pool_.alive_;
     }
-    AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested);
+    AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
     std::vector<std::uint8_t> frame;
     const WorkerFault fault = readAnswer(*worker_, wait, frame);
     const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
@@ -352,8 +355,9 @@ WorkerFault WorkerLease::ensureWorker() {
     return WorkerFault::None;
 }
 
-WorkerFault WorkerLease::send(const Request& request, int descriptor) {
+WorkerFault WorkerLease::send(Request request, int descriptor) {
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
+    request.spin = pool_.spin_;
     if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
     asked_ = Clock::now();
     awaiting_ = true;
@@ -365,7 +369,7 @@ WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
     awaiting_ = false;
     const WorkerSettings& settings = pool_.settings_;
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    AnswerWait wait(worker_->socket, asked_ + limit, settings.stopRequested);
+    AnswerWait wait(worker_->socket, asked_ + limit, settings.stopRequested, pool_.spin_);
     const WorkerFault got = readAnswer(*worker_, wait, answer);
     return got == WorkerFault::None ? got : fault(got);
 }

@@ -83,7 +83,7 @@ private:
     // A worker, started where none is idle.
     WorkerFault ensureWorker();
     // Sends a request, and reads its answer's frame; on any fault the worker is gone.
-    WorkerFault send(const Request& request, int descriptor);
+    WorkerFault send(Request request, int descriptor);
     WorkerFault receive(std::vector<std::uint8_t>& answer);
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
@@ -136,6 +136,7 @@ private:
     std::vector<std::unique_ptr<WorkerProcess>> idle_;
     int working_ = 0;  // leases that count against `most`
     std::size_t alive_ = 0;
+    bool spin_ = false;  // a wait for an answer, or a worker's for a request, looks a while first
     std::optional<WorkerHello> hello_;
     bool helloAsked_ = false;
     std::string startFailure_;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -146,13 +145,13 @@ std::optional<std::string> answerRequest(const Request& request, std::unique_ptr
     try {
         if (request.type == RequestType::NextMember) return encodeMemberAnswer(archive.next(request.budget));
         if (!bytes) return std::nullopt;
+        std::optional<PlayAnswer> insteadAnswer;
+        if (instead) insteadAnswer = instead(request, *bytes);
         if (request.type == RequestType::OpenArchive) {
             archive.open(std::move(bytes), request.size, request.fileName);
             return std::string();
         }
-        if (instead) {
-            if (std::optional<PlayAnswer> answer = instead(request, *bytes)) return encodePlayAnswer(*answer);
-        }
+        if (insteadAnswer) return encodePlayAnswer(*insteadAnswer);
         return encodePlayAnswer(playFile(*bytes, request.size, request.wanted, request.secondsAllowed));
     } catch (const std::bad_alloc&) {
         PlayAnswer answer;
@@ -183,12 +182,11 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
-    cpu_set_t cores;
-    const bool spin = ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
-    // The next request comes at once where the scan's thread has more files: where it has a core
-    // of its own, the worker looks for it a while before it sleeps, and is not woken from another
-    // core for each file.
-    const auto nextRequest = [spin] {
+    // The next request comes at once where the scan's thread has more files: where the scan says
+    // there is a core to spare, the worker looks for it a while before it sleeps, and is not
+    // woken from another core for each file.
+    bool spin = false;
+    const auto nextRequest = [&spin] {
         pollfd ready{kWorkerSocket, POLLIN, 0};
         const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? 50 : 0);
         while (std::chrono::steady_clock::now() < end) {
@@ -205,6 +203,7 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
         if (frames.receive(kWorkerSocket, frame, nextRequest) != Received::Frame) endWorker(0);
         std::optional<Request> request = decodeRequest(frame);
         if (!request) endWorker(2);
+        spin = request->spin;
         std::unique_ptr<ByteSource> bytes;
         if (request->type != RequestType::NextMember) {
             if (request->inlined) {

@@ -59,8 +59,9 @@ private:
     std::unique_ptr<ArchiveMembers> members_;
 };
 
-// What a test's worker may answer instead of the worker's own answer to a request, from the bytes
-// it is handed: none goes on as the worker would.
+// What a test's worker may answer instead of the worker's own answer to a request to play, from
+// the bytes it is handed, or to open an archive (where what it answers is not used): none goes
+// on as the worker would.
 using AnswerInstead = std::function<std::optional<PlayAnswer>(const Request& request, ByteSource& bytes)>;
 
 // The worker's program: `modpeek-worker --serve PARENT` with its socket at kWorkerSocket. It

@@ -202,6 +202,7 @@ std::string encodeRequest(const Request& request) {
     out.text(request.fileName);
     writeBudget(out, request.budget);
     out.flag(request.inlined);
+    out.flag(request.spin);
     out.text(std::string_view(reinterpret_cast<const char*>(request.bytes.data()), request.bytes.size()));
     return out.take();
 }
@@ -222,6 +223,7 @@ std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
     request.fileName = in.text();
     request.budget = readBudget(in);
     request.inlined = in.flag();
+    request.spin = in.flag();
     request.bytes = in.blob();
     if (request.inlined && request.bytes.size() != request.size) return std::nullopt;
     return whole(in, std::move(request));

@@ -99,6 +99,8 @@ struct ArchiveMember {
     // The failure is of the rest of the archive, which could not be read past the members before
     // it: there is no member to name.
     bool rest = false;
+    // The failure is the worker's own (it crashed, ran out of time): set by the scan, never sent.
+    bool workerFailed = false;
 };
 
 // A worker's first words, before it is asked anything: the libraries it reads with, by name and
@@ -122,6 +124,9 @@ struct Request {
     std::string fileName;             // OpenArchive: a compressed file's one member is named after it
     UnpackBudget budget;              // NextMember: what the file's members cost before it
     bool inlined = false;             // the bytes come in `bytes`, with no descriptor
+    // The next request may come at once, and the worker has a core to look for it on before it
+    // sleeps: the scan's threads and workers together are fewer than the cores.
+    bool spin = false;
     std::vector<std::uint8_t> bytes;
 };
 
