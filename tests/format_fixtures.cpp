@@ -29,6 +29,8 @@ WorkerPool& workers() {
         WorkerSettings settings;
         settings.program = MODPEEK_WORKER_EXECUTABLE;
         settings.most = 4;
+        // An emulator takes ten times as long, and more on a busy machine.
+        if (!std::string_view(MODPEEK_TEST_EMULATOR).empty()) settings.seconds = 120;
         return settings;
     }());
     return pool;

@@ -38,12 +38,13 @@ std::string contentsOf(std::FILE* file) {
     return text;
 }
 
-// The scan of `path` on two threads, in this process, with the suite's misbehaving worker.
-InProcessScan scanWithTestWorker(const std::string& path, double seconds) {
+// The scan of `path` on two threads, in this process, with the worker `program`: the suite's
+// misbehaving one, or the scan's own.
+InProcessScan scanWithWorker(const std::string& path, double seconds, const std::string& program) {
     ScanOptions options;
     options.paths = {path};
     options.jobs = 2;
-    options.workers.program = MODPEEK_TEST_WORKER;
+    options.workers.program = program;
     options.workers.seconds = seconds;
     std::FILE* output = std::tmpfile();
     std::FILE* errors = std::tmpfile();
@@ -80,7 +81,7 @@ TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
         dir.write("a.it", testing::impulseTrackerSong("Before", {0}, 1, {}));
         dir.write("b.it", testing::impulseTrackerSong(std::string("modpeek-test: ") + c.word, {0}, 1, {}));
         dir.write("c.it", testing::impulseTrackerSong("After", {0}, 1, {}));
-        const InProcessScan scan = scanWithTestWorker(dir.path(), 1);
+        const InProcessScan scan = scanWithWorker(dir.path(), 1, MODPEEK_TEST_WORKER);
         EXPECT_EQ(scan.status, kScanComplete) << c.word;
         const std::vector<std::string> lines = testing::linesOf(scan.output);
         ASSERT_EQ(lines.size(), 3u) << c.word << ": " << scan.output;
@@ -157,10 +158,16 @@ TEST(WorkerTest, TheSandboxRefusesAWorkerFilesProgramsAndSockets) {
 // would cost minutes. The first 64 are timed, the rest named; the record says so, within the
 // worker's limit.
 TEST(WorkerTest, AModuleOfAThousandSongsIsTimedWithinTheLimit) {
+    TempDir dir;
+    dir.write("slow.it", testing::slowToPlay(1000, 20));
+    // An emulator takes ten times as long over the load alone.
+    const double limit = std::string_view(MODPEEK_TEST_EMULATOR).empty() ? kDefaultWorkerSeconds : 60;
     const auto begun = std::chrono::steady_clock::now();
-    const Record record = testing::playedRecordOf(testing::slowToPlay(1000, 20));
+    const InProcessScan scan = scanWithWorker(dir.path(), limit, MODPEEK_WORKER_EXECUTABLE);
     const auto took = std::chrono::steady_clock::now() - begun;
-    EXPECT_LT(took, std::chrono::duration<double>(kDefaultWorkerSeconds));
+    EXPECT_LT(took, std::chrono::duration<double>(limit));
+    ASSERT_EQ(testing::linesOf(scan.output).size(), 1u) << scan.errors;
+    const Record record = Record::parse(testing::linesOf(scan.output)[0]);
     ASSERT_TRUE(record["subsongs"].is_array()) << record.dump().substr(0, 400);
     ASSERT_EQ(record["subsongs"].size(), 1000u);
     EXPECT_TRUE(record["subsongs"][0]["duration_seconds"].is_number());

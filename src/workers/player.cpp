@@ -48,15 +48,16 @@ constexpr openmpt_module_initial_ctl kLoadOnly[] = {
 using Clock = std::chrono::steady_clock;
 
 // Selecting a song plays the module from its start to the song's, so each costs as much as the
-// module's length: past the first few dozen, or once they have taken the time given, the rest
-// are named but not timed.
+// module's length: past the first few dozen, or once the load and they have taken the time
+// given, the rest are named but not timed.
 std::vector<Song> songs(openmpt_module* module, Clock::time_point begun, double secondsForSongs) {
     std::vector<Song> all;
     const std::int32_t count = openmpt_module_get_num_subsongs(module);
     for (std::int32_t i = 0; i < count; ++i) {
         Song song{std::nullopt, taken(openmpt_module_get_subsong_name(module, i))};
-        const bool timed = all.size() < kMostTimedSongs &&
-                           std::chrono::duration<double>(Clock::now() - begun).count() < secondsForSongs;
+        // The first song starts where the module does: selecting it plays nothing.
+        const bool timed = all.empty() || (all.size() < kMostTimedSongs &&
+                                           std::chrono::duration<double>(Clock::now() - begun).count() < secondsForSongs);
         if (timed && openmpt_module_select_subsong(module, i) != 0) {
             song.seconds = openmpt_module_get_duration_seconds(module);
         }

@@ -61,6 +61,10 @@ bool limitAddressSpace(std::uint64_t bytes) {
 }
 
 bool enterSandbox() {
+#ifdef MODPEEK_EMULATED_WORKER
+    // Built to run under an emulator, which would hand the filter to its own machine's kernel.
+    return false;
+#endif
     // Every other call fails with EPERM rather than ending the worker: a library that asks for
     // something it can do without (a character set's module from disk, say) goes on without it.
     const std::unique_ptr<void, Release> filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));

@@ -17,7 +17,8 @@ constexpr std::uint64_t kWorkerAddressSpace = 1024 * 1024 * 1024;
 // memory alone takes terabytes of address space, or an emulator that does not pass the limit on.
 bool limitAddressSpace(std::uint64_t bytes);
 
-// Installs the filter; false where the system has none (a kernel without seccomp, an emulator).
+// Installs the filter; false where the system has none (a kernel without seccomp), and in a
+// build to run under an emulator, which would hand it to the kernel of the machine it runs on.
 // The filter is in place for the rest of the process's life.
 bool enterSandbox();
 
