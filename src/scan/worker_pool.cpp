@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "scan/parallel_scan.h"
+#include "workers/sanitized.h"
 
 extern char** environ;
 
@@ -29,18 +30,6 @@ constexpr auto kStartTime = std::chrono::seconds(60);
 constexpr auto kSpin = std::chrono::microseconds(50);
 // How often a wait for an answer looks whether the scan is to stop.
 constexpr auto kStopLook = std::chrono::milliseconds(50);
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The threads that hold a lease counted against the pool's `most`: a thread's further leases,
 // for an archive inside an archive or a member to play, never wait for another thread's.
@@ -180,11 +169,6 @@ WorkerPool::~WorkerPool() {
     }
 }
 
-std::size_t WorkerPool::workersAlive() const {
-    const std::lock_guard lock(lock_);
-    return alive_;
-}
-
 void WorkerPool::spawnLoop() {
     std::unique_lock lock(spawning_);
     for (;;) {
@@ -232,7 +216,7 @@ WorkerPool::Started WorkerPool::spawn() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    for (int standard = 0; standard <= (kSanitized ? 1 : 2); ++standard) {
+    for (int standard = 0; standard <= (kAddressSanitized ? 1 : 2); ++standard) {
         posix_spawn_file_actions_addopen(&actions, standard, "/dev/null", O_RDONLY, 0);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
@@ -311,10 +295,6 @@ WorkerLease::~WorkerLease() {
 }
 
 WorkerFault WorkerLease::fault(WorkerFault why) {
-    if (worker_) {
-        const std::lock_guard lock(pool_.lock_);
-        --pool_.alive_;
-    }
     worker_.reset();
     return why;
 }
@@ -333,24 +313,20 @@ WorkerFault WorkerLease::ensureWorker() {
     worker_ = std::make_unique<WorkerProcess>();
     worker_->pid = started.pid;
     worker_->socket = started.socket;
-    {
-        const std::lock_guard lock(pool_.lock_);
-        ++pool_.alive_;
-    }
     AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
     std::vector<std::uint8_t> frame;
     const WorkerFault fault = readAnswer(*worker_, wait, frame);
     const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
-    const std::lock_guard lock(pool_.lock_);
     if (!hello) {
+        worker_.reset();
+        const std::lock_guard lock(pool_.lock_);
         if (pool_.startFailure_.empty()) {
             const WorkerFault why = fault == WorkerFault::None ? WorkerFault::Garbled : fault;
             pool_.startFailure_ = settings.program + ": it did not say hello (" + std::string(faultText(why)) + ")";
         }
-        --pool_.alive_;
-        worker_.reset();
         return WorkerFault::NotStarted;
     }
+    const std::lock_guard lock(pool_.lock_);
     if (!pool_.hello_) pool_.hello_ = hello;
     return WorkerFault::None;
 }

@@ -110,9 +110,6 @@ public:
     const std::string& startFailure() const { return startFailure_; }
     const WorkerSettings& settings() const { return settings_; }
 
-    // The workers alive now, idle or working, for a test.
-    std::size_t workersAlive() const;
-
 private:
     friend class WorkerLease;
     struct Started {
@@ -135,7 +132,6 @@ private:
     std::condition_variable changed_;
     std::vector<std::unique_ptr<WorkerProcess>> idle_;
     int working_ = 0;  // leases that count against `most`
-    std::size_t alive_ = 0;
     bool spin_ = false;  // a wait for an answer, or a worker's for a request, looks a while first
     std::optional<WorkerHello> hello_;
     bool helloAsked_ = false;

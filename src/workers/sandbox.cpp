@@ -7,20 +7,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "workers/sanitized.h"
+
 namespace modpeek {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kShadowMemory = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kShadowMemory = true;
-#else
-constexpr bool kShadowMemory = false;
-#endif
-#else
-constexpr bool kShadowMemory = false;
-#endif
 
 // What reading the descriptors held and answering on the socket needs, and what the C and C++
 // runtimes call on their own: memory, time, the end of the process. Names a machine does not
@@ -52,7 +42,7 @@ bool allow(scmp_filter_ctx filter, const char* name) {
 }  // namespace
 
 bool limitAddressSpace(std::uint64_t bytes) {
-    if (kShadowMemory) return false;
+    if (kAddressSanitized) return false;
     const rlimit wanted{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     rlimit now{};
     // An emulator may take the limit and keep it for itself: only a limit read back holds.
