@@ -87,7 +87,8 @@ bool readWhole(ByteSource& source, std::uint8_t* into, std::uint64_t size) {
 PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs) {
     if (size > kMostPlayedBytes) return {};
     if (const std::optional<std::span<const std::uint8_t>> held = source.inMemory(); held && held->size() == size) {
-        if (!playerMayLoad(held->first(std::min<std::size_t>(held->size(), playerProbeSize())), size)) return {};
+        const auto probed = static_cast<std::size_t>(std::min<std::uint64_t>(held->size(), playerProbeSize()));
+        if (!playerMayLoad(held->first(probed), size)) return {};
         return playModule(*held, wanted, secondsForSongs);
     }
     // The probe's verdict comes before the rest of the file is read.
