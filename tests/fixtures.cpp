@@ -412,8 +412,8 @@ bool noMountNamespace(const Process& run) {
 
 namespace {
 
-// A copy of the program that another user can reach, with the scan's worker where it lies
-// beside the program: the build folder may lie in a home that others may not enter.
+// A copy of the program that another user can reach, with the scan's worker where the program
+// has one: the build folder may lie in a home that others may not enter.
 std::string reachableCopy(const TempDir& dir, const std::string& program) {
     namespace fs = std::filesystem;
     constexpr fs::perms kEveryoneMayRun = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -425,8 +425,14 @@ std::string reachableCopy(const TempDir& dir, const std::string& program) {
         fs::permissions(copy, kEveryoneMayRun);
         return copy;
     };
-    const fs::path worker = fs::path(program).parent_path() / "modpeek-worker";
-    if (fs::exists(worker)) copied(worker);
+    // Beside the program in a build, in the prefix's libexec where it is installed; the copy
+    // finds it beside itself.
+    const fs::path folder = fs::path(program).parent_path();
+    for (const fs::path& worker : {folder / "modpeek-worker", folder / ".." / "libexec" / "modpeek" / "modpeek-worker"}) {
+        if (!fs::exists(worker)) continue;
+        copied(worker);
+        break;
+    }
     return copied(program);
 }
 
