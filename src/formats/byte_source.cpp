@@ -51,16 +51,20 @@ OpenedFile::OpenedFile(int directory, const char* name, int openFlags)
 
 OpenedFile::~OpenedFile() { ::close(fd_); }
 
-std::optional<std::size_t> OpenedFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+std::optional<std::size_t> readFullyAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t count = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t count = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return std::nullopt;
         if (count == 0) break;
         done += static_cast<std::size_t>(count);
     }
     return done;
+}
+
+std::optional<std::size_t> OpenedFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    return readFullyAt(fd_, offset, into, size);
 }
 
 }  // namespace modpeek

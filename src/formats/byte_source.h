@@ -25,6 +25,10 @@ struct FileStart {
     std::uint64_t device = 0;
 };
 
+// Up to `size` bytes of the open file `fd` from `offset`, read again after a short read: fewer only
+// at the end of the file; none where a read failed.
+std::optional<std::size_t> readFullyAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t size);
+
 // Where a record reads past a file's first bytes: reads at any offset of a file held open.
 class ByteSource {
 public:

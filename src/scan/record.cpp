@@ -10,7 +10,6 @@
 #include "identify/identify.h"
 #include "scan/content_hash.h"
 #include "scan/json_line.h"
-#include "scan/parallel_scan.h"
 #include "scan/played_values.h"
 #include "text/utf8.h"
 

@@ -76,10 +76,7 @@ ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const Fi
                        const Examining& how, const OutputFormat& output) {
     std::string line = recordIn(
         output, [&](RecordWriter& writer) { writeErrorRecord(writer, entry.path, reason, &stamp, how.madeBy); });
-    ScanResult result;
-    result.line = std::move(line);
-    result.failure = std::string(reason);
-    return result;
+    return {std::move(line), {}, std::string(reason)};
 }
 
 // A file or folder that its folder listed and that was gone when its turn came.

@@ -356,16 +356,7 @@ WorkerFault WorkerLease::call(const Request& request, std::vector<std::uint8_t>&
 }
 
 WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer) {
-    return play(descriptor, size, {}, wanted, answer);
-}
-
-WorkerFault WorkerLease::play(std::span<const std::uint8_t> bytes, PlayerValues wanted, PlayAnswer& answer) {
-    return play(-1, bytes.size(), bytes, wanted, answer);
-}
-
-WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                              PlayerValues wanted, PlayAnswer& answer) {
-    if (const WorkerFault sent = sendPlay(descriptor, size, bytes, wanted); sent != WorkerFault::None) return sent;
+    if (const WorkerFault sent = sendPlay(descriptor, size, {}, wanted); sent != WorkerFault::None) return sent;
     return receivePlay(answer);
 }
 

@@ -64,10 +64,8 @@ public:
     WorkerLease(const WorkerLease&) = delete;
     WorkerLease& operator=(const WorkerLease&) = delete;
 
-    // The player's answer for the file behind `descriptor`, of `size` bytes, or for a small
-    // file's `bytes`, which go in the request.
+    // The player's answer for the file behind `descriptor`, of `size` bytes.
     WorkerFault play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer);
-    WorkerFault play(std::span<const std::uint8_t> bytes, PlayerValues wanted, PlayAnswer& answer);
     // The same in two steps, so that the thread reads the file itself while the worker plays it:
     // the request (with `bytes` where `descriptor` is -1), then its answer, within the time
     // limit from the request.
@@ -87,8 +85,6 @@ private:
     WorkerFault receive(std::vector<std::uint8_t>& answer);
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
-    WorkerFault play(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes, PlayerValues wanted,
-                     PlayAnswer& answer);
 
     WorkerPool& pool_;
     std::unique_ptr<WorkerProcess> worker_;

@@ -43,21 +43,10 @@ std::optional<std::span<const std::uint8_t>> DescriptorFile::inMemory() const {
 }
 
 std::optional<std::size_t> DescriptorFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-    if (mapped_ != nullptr) {
-        const std::uint64_t from = std::min(offset, size_);
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - from));
-        std::memcpy(into, static_cast<const std::uint8_t*>(mapped_) + from, count);
-        return count;
+    if (const std::optional<std::span<const std::uint8_t>> mapped = inMemory()) {
+        return MemoryFile(*mapped).readAt(offset, into, size);
     }
-    std::size_t have = 0;
-    while (have < size) {
-        const ssize_t count = ::pread(fd_, into + have, size - have, static_cast<off_t>(offset + have));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return std::nullopt;
-        if (count == 0) break;
-        have += static_cast<std::size_t>(count);
-    }
-    return have;
+    return readFullyAt(fd_, offset, into, size);
 }
 
 namespace {
