@@ -121,11 +121,14 @@ bool sameFormat(const std::string& player, const std::string& ours) {
     return player == ours || (player == "composer-669-module" && ours == "composer-669-extended-module");
 }
 
-// One scan of every file, as a scan under an emulator pays for the player's first load.
+// One scan of every file, as a scan under an emulator pays for the player's first load: there
+// each of its workers is an emulator too, started and loaded in turn, which on a busy machine
+// takes more than the default half minute.
 std::map<std::string, Record> scannedRecords(const std::vector<ModuleFile>& files) {
     std::vector<std::string> paths;
     for (const ModuleFile& file : files) paths.push_back(file.path);
-    const testing::Process scan = testing::runExecutable(paths, {.program = testing::scanExecutablePath()});
+    const testing::Process scan =
+        testing::runExecutable(paths, {.program = testing::scanExecutablePath(), .timeoutSeconds = 300});
     EXPECT_EQ(scan.status, 0) << scan.errors;
     std::map<std::string, Record> records;
     for (const std::string& line : testing::linesOf(scan.output)) {
