@@ -106,6 +106,47 @@ TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
     }
 }
 
+// A thread hands its worker several files before it waits for the first answer. Where the
+// worker fails over one of them, that file has the fault and the files after it, already sent
+// to the dead worker, are played by the next one, each answered in turn; an answer not wanted
+// is read and thrown away in its turn.
+TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) {
+    WorkerSettings settings;
+    settings.program = MODPEEK_TEST_WORKER;
+    settings.seconds = 1;
+    WorkerPool pool(settings);
+    ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
+    struct Case {
+        std::string title;
+        WorkerFault fault;
+    };
+    const std::vector<Case> cases = {
+        {"One", WorkerFault::None},           {"modpeek-test: abort", WorkerFault::Crashed},
+        {"Two", WorkerFault::None},           {"Forgotten", WorkerFault::None},
+        {"modpeek-test: sleep", WorkerFault::TimedOut}, {"Three", WorkerFault::None},
+        {"modpeek-test: segv", WorkerFault::Crashed},   {"Four", WorkerFault::None},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : cases) files.push_back(testing::impulseTrackerSong(c.title, {0}, 1, {}));
+    WorkerLease lease(pool);
+    std::vector<std::uint64_t> numbers;
+    for (const std::string& file : files) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        numbers.push_back(lease.sendPlay(-1, file.size(), bytes, PlayerValues::All));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].title == "Forgotten") {
+            lease.forgetPlay(numbers[i]);
+            continue;
+        }
+        PlayAnswer answer;
+        EXPECT_EQ(lease.receivePlay(numbers[i], answer), cases[i].fault) << cases[i].title;
+        if (cases[i].fault != WorkerFault::None) continue;
+        EXPECT_EQ(answer.outcome, PlayOutcome::Loaded) << cases[i].title;
+        EXPECT_EQ(answer.reading.title, cases[i].title);
+    }
+}
+
 // A worker that fails while it opens an archive leaves the archive its record and the rest of
 // its members one error record that says why; the scan goes on, its status that of the rest.
 TEST(WorkerTest, AnArchiveWhoseWorkerFailsHasItsRestToldAndTheScanGoesOn) {

@@ -1,5 +1,6 @@
 #include "formats/byte_source.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,14 @@
 #include <new>
 
 namespace modpeek {
+
+void keepLargeBlocks() {
+    // Blocks up to the largest the C library takes from its heap, 32 MiB; what is given back
+    // stays there up to 128 MiB. Where it refuses a value (a 32-bit machine takes less), it
+    // keeps its own.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 
 ReadBuffer::ReadBuffer(std::size_t size) {
     constexpr std::size_t kPage = 4096;

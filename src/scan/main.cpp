@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "scan/interruption.h"
+#include "formats/byte_source.h"
 #include "scan/path_list.h"
 #include "scan/record.h"
 #include "scan/record_layout.h"
@@ -352,6 +353,8 @@ std::optional<int> readLists(const Arguments& given, modpeek::ScanOptions& optio
 int main(int argc, char** argv) {
     // A reader that goes away ends the scan through the failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // Modules are read whole, for the readings and the hashes.
+    modpeek::keepLargeBlocks();
 
     modpeek::ScanOptions options;
     options.jobs = 0;

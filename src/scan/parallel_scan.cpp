@@ -22,11 +22,13 @@ constexpr auto kLongestLook = std::chrono::milliseconds(100);
 // What a doubling of the workers must bring at least, in files a second, to be worth another.
 constexpr double kWorthwhileGain = 1.25;
 // A worker takes about this much work at once, in nanoseconds, and at most so many files.
-constexpr std::int64_t kShareTime = 200'000;
+constexpr std::int64_t kShareTime = 2'000'000;
 constexpr std::int64_t kMostShared = 64;
 
-// The count of busy workers of the scan that the calling thread works for, if any.
+// The count of busy workers of the scan that the calling thread works for, if any, and the
+// nanoseconds it has waited on another worker since its share began.
 thread_local std::atomic<std::int64_t>* workersBusy = nullptr;
+thread_local std::int64_t waitedElsewhere = 0;
 
 std::int64_t processCpuNanoseconds() {
     timespec time{};
@@ -72,11 +74,30 @@ std::size_t GrowthJudge::wanted(std::size_t workers, const Look& look) {
     return wanted;
 }
 
-ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, Examine examine)
+ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, MakeExaminer examiner)
     : workers_{std::max(workers.first, 1), std::max({workers.first, workers.most, 1})},
-      examine_(examine),
+      makeExaminer_(std::move(examiner)),
       slots_(std::make_unique<Slot[]>(std::max<std::size_t>(window, 1))),
       window_(std::max<std::size_t>(window, 1)) {}
+
+namespace {
+
+class InTurn : public Examiner {
+public:
+    explicit InTurn(Examine examine) : examine_(std::move(examine)) {}
+    bool ahead(const WalkEntry&) override { return false; }
+    ScanResult examine(const WalkEntry& entry) override { return examine_(entry); }
+
+private:
+    Examine examine_;
+};
+
+}  // namespace
+
+ParallelScan::ParallelScan(WorkerCount workers, std::size_t window, Examine examine)
+    : ParallelScan(workers, window, [examine = std::move(examine)] {
+          return std::unique_ptr<Examiner>(std::make_unique<InTurn>(examine));
+      }) {}
 
 bool ParallelScan::run(CollectionWalk& walk, ResultSink& sink) {
     {
@@ -125,17 +146,24 @@ void ParallelScan::grow(std::vector<std::thread>& workers, CollectionWalk& walk,
 
 void ParallelScan::work(CollectionWalk& walk, ResultSink& sink) {
     workersBusy = &busy_;
+    const std::unique_ptr<Examiner> examiner = makeExaminer_();
     for (std::size_t first = 0, count = 0; take(walk, first, count);) {
         const Clock::time_point begun = Clock::now();
+        waitedElsewhere = 0;
         ++busy_;
-        for (std::size_t number = first; number < first + count; ++number) {
+        for (std::size_t number = first, ahead = first; number < first + count; ++number) {
+            for (ahead = std::max(ahead, number); ahead < first + count; ++ahead) {
+                if (!examiner->ahead(slots_[ahead % window_].entry)) break;
+            }
             Slot& slot = slots_[number % window_];
-            slot.result = examine_(slot.entry);
+            slot.result = examiner->examine(slot.entry);
             slot.done = true;
             if (number == written_) write(sink);
         }
         --busy_;
-        examining_.fetch_add(std::chrono::nanoseconds(Clock::now() - begun).count(), std::memory_order_relaxed);
+        // The share's own work: a wait on another process's work says nothing of the storage.
+        const std::int64_t spent = std::chrono::nanoseconds(Clock::now() - begun).count() - waitedElsewhere;
+        examining_.fetch_add(std::max<std::int64_t>(spent, 1), std::memory_order_relaxed);
         examined_.fetch_add(count, std::memory_order_relaxed);
     }
     workersBusy = nullptr;
@@ -194,12 +222,14 @@ std::size_t scanWindow(int jobs, std::uint64_t descriptors) {
     return std::clamp<std::size_t>(spare, 1, std::max<std::size_t>(4096, 16 * static_cast<std::size_t>(jobs)));
 }
 
-WaitOnAnotherWorker::WaitOnAnotherWorker() : busy_(workersBusy) {
+WaitOnAnotherWorker::WaitOnAnotherWorker() : busy_(workersBusy), since_(Clock::now()) {
     if (busy_ != nullptr) --*busy_;
 }
 
 WaitOnAnotherWorker::~WaitOnAnotherWorker() {
-    if (busy_ != nullptr) ++*busy_;
+    if (busy_ == nullptr) return;
+    ++*busy_;
+    waitedElsewhere += std::chrono::nanoseconds(Clock::now() - since_).count();
 }
 
 int availableCores() {

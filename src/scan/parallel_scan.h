@@ -20,6 +20,18 @@ namespace modpeek {
 
 using Examine = std::function<ScanResult(const WalkEntry& entry)>;
 
+// How one thread of a scan examines its entries: each in turn, or some begun ahead of their
+// turn, so that work it hands to another process goes on while it finishes the entries before.
+// `ahead` is offered the thread's next entries in order, while it takes them; `examine` then
+// finishes each entry in turn, whether begun or not.
+class Examiner {
+public:
+    virtual ~Examiner() = default;
+    virtual bool ahead(const WalkEntry& entry) = 0;
+    virtual ScanResult examine(const WalkEntry& entry) = 0;
+};
+using MakeExaminer = std::function<std::unique_ptr<Examiner>()>;
+
 // Each worker takes the walk's next entries itself, one at a time where files are slow, so that
 // no worker waits while another still holds files it has not begun: on slow storage every
 // file is a wait of its own, and every worker keeps one request in flight. Whichever worker finishes the oldest
@@ -76,6 +88,8 @@ private:
 
 class ParallelScan {
 public:
+    ParallelScan(WorkerCount workers, std::size_t window, MakeExaminer examiner);
+    // Each entry examined in its turn.
     ParallelScan(WorkerCount workers, std::size_t window, Examine examine);
     ParallelScan(const ParallelScan&) = delete;
     ParallelScan& operator=(const ParallelScan&) = delete;
@@ -104,7 +118,7 @@ private:
     void write(ResultSink& sink);
 
     WorkerCount workers_;
-    Examine examine_;
+    MakeExaminer makeExaminer_;
     std::unique_ptr<Slot[]> slots_;  // a ring: entry n lives in slot n % window
     std::size_t window_;
     std::mutex walking_;             // the walk, and `taken_`
@@ -132,6 +146,7 @@ public:
 
 private:
     std::atomic<std::int64_t>* busy_;
+    std::chrono::steady_clock::time_point since_;
 };
 
 // The machine's cores that this process may use.

@@ -50,6 +50,7 @@ bool hasKey(const KindDescriptor& kind, std::string_view key) {
 std::mutex heldLock;
 std::condition_variable heldLess;
 std::uint64_t bytesHeld = 0;
+std::uint64_t bytesHeldAhead = 0;
 
 }  // namespace
 
@@ -58,12 +59,29 @@ FileToPlay::FileToPlay(std::uint64_t size) {
     heldLess.wait(lock, [size] { return bytesHeld + size <= kMostBytesHeld; });
     bytesHeld += size;
     lock.unlock();
+    allocate(size);
+}
+
+FileToPlay::FileToPlay(std::uint64_t size, Ahead) : ahead_(true) { allocate(size); }
+
+std::unique_ptr<FileToPlay> FileToPlay::ahead(std::uint64_t size) {
+    {
+        const std::lock_guard lock(heldLock);
+        if (bytesHeld + size > kMostBytesHeld || bytesHeldAhead + size > kMostBytesHeld / 2) return nullptr;
+        bytesHeld += size;
+        bytesHeldAhead += size;
+    }
+    return std::unique_ptr<FileToPlay>(new FileToPlay(size, Ahead{}));
+}
+
+void FileToPlay::allocate(std::uint64_t size) {
     try {
         block_ = ReadBuffer(static_cast<std::size_t>(size));
         bytes = std::span(block_.get(), static_cast<std::size_t>(size));
     } catch (...) {
         const std::lock_guard relock(heldLock);
         bytesHeld -= size;
+        if (ahead_) bytesHeldAhead -= size;
         throw;
     }
 }
@@ -72,14 +90,17 @@ FileToPlay::~FileToPlay() {
     {
         const std::lock_guard lock(heldLock);
         bytesHeld -= bytes.size();
+        if (ahead_) bytesHeldAhead -= bytes.size();
     }
     heldLess.notify_all();
 }
 
-std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest) {
+std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std::uint64_t fileSize, ByteSource* rest,
+                                        bool ahead) {
     if (fileSize > kMostPlayedBytes || held.size() > fileSize) return nullptr;
     if (held.size() < fileSize && rest == nullptr) return nullptr;
-    auto file = std::make_unique<FileToPlay>(fileSize);
+    std::unique_ptr<FileToPlay> file = ahead ? FileToPlay::ahead(fileSize) : std::make_unique<FileToPlay>(fileSize);
+    if (!file) return nullptr;
     std::copy(held.begin(), held.end(), file->bytes.begin());
     for (std::size_t have = held.size(); have < file->bytes.size();) {
         auto& bytes = file->bytes;
@@ -90,28 +111,32 @@ std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std:
     return file;
 }
 
-PlayInWorker::PlayInWorker(WorkerPool& workers, std::span<const std::uint8_t> held, ByteSource* rest,
-                           std::uint64_t size, PlayerValues wanted)
-    : lease_(workers) {
+PlayInWorker::PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<const std::uint8_t> held,
+                           ByteSource* rest, std::uint64_t size, PlayerValues wanted)
+    : lease_(lease) {
+    if (lease_ == nullptr) lease_ = &own_.emplace(workers);
     if (held.size() == size && size <= kMostInlinedBytes) {
-        sent_ = lease_.sendPlay(-1, size, held, wanted);
-        asked_ = true;
+        asked_ = lease_->sendPlay(-1, size, held, wanted);
         return;
     }
     MemoryFile inMemory(held);
     ByteSource* const source = held.size() == size && (rest == nullptr || rest->descriptor() < 0) ? &inMemory : rest;
     if (source == nullptr) return;
-    const HandedBytes bytes(*source, size);
-    if (bytes.descriptor() < 0) return;
-    sent_ = lease_.sendPlay(bytes.descriptor(), size, {}, wanted);
-    asked_ = true;
+    handed_ = std::make_unique<HandedBytes>(*source, size);
+    if (handed_->descriptor() < 0) return;
+    asked_ = lease_->sendPlay(handed_->descriptor(), size, {}, wanted);
+}
+
+PlayInWorker::~PlayInWorker() {
+    if (asked_) lease_->forgetPlay(*asked_);
 }
 
 PlayerResult PlayInWorker::result() {
     PlayerResult result;
+    if (!asked_) return result;
     PlayAnswer answer;
-    WorkerFault fault = sent_;
-    if (fault == WorkerFault::None && asked_) fault = lease_.receivePlay(answer);
+    const WorkerFault fault = lease_->receivePlay(*asked_, answer);
+    asked_.reset();
     if (fault != WorkerFault::None) {
         result.fault = faultText(fault);
     } else if (answer.outcome == PlayOutcome::OutOfMemory) {
@@ -119,7 +144,6 @@ PlayerResult PlayInWorker::result() {
     } else if (answer.outcome == PlayOutcome::Loaded) {
         result.reading = std::move(answer.reading);
     }
-    asked_ = false;
     return result;
 }
 

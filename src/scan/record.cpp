@@ -54,13 +54,15 @@ struct Played {
     PlayerResult result;
 };
 
-void holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
-                std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
-    if (!playerPlays(kind)) return;
-    played.file = wholeModule(bytes, fileSize, rest);
-    if (!played.file) return;
+// False where the module is held ahead of its turn and there is no room for it now.
+bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
+                std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
+    if (!playerPlays(kind)) return true;
+    played.file = wholeModule(bytes, fileSize, rest, ahead);
+    if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
     reader.readRestFrom(&played.memory);
+    return true;
 }
 
 // A module of a kind the player plays, or a file that no kind names, is handed to a worker
@@ -74,7 +76,7 @@ void startPlaying(Played& played, const RecordContext& context, const KindDescri
     if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
     const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
     const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
-    played.pending.emplace(*context.workers, held, rest, fileSize, wanted);
+    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted);
 }
 
 void finishPlaying(Played& played, const RecordContext& context, FileReader& reader) {
@@ -206,15 +208,65 @@ std::string base64(std::string_view bytes) {
     return text;
 }
 
+// A file's record begun: the file identified and, where the player is to read it, handed to a
+// worker; its values are read and written when it is finished.
+struct BegunRecord {
+    BegunRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                bool (*stopRequested)())
+        : bytes(bytes),
+          fileSize(fileSize),
+          rest(rest),
+          header(bytes.data(), bytes.size()),
+          reader(HeldBytes(bytes, fileSize), rest, stopRequested),
+          identification(identifyHeld(header, reader.held(), reader)) {}
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t fileSize;
+    ByteSource* rest;
+    HeaderRecord header;
+    FileReader reader;
+    Identification identification;
+    Played played;
+    bool handed = false;  // to the player where it plays the file
+};
+
+void BegunRecordEnd::operator()(BegunRecord* begun) const { delete begun; }
+
+namespace {
+
+void handToPlayer(BegunRecord& begun, const RecordContext& context, bool ahead) {
+    const KindDescriptor& kind = *begun.identification.kind;
+    if (context.play &&
+        !holdModule(begun.played, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader, ahead)) {
+        return;
+    }
+    startPlaying(begun.played, context, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader);
+    begun.handed = true;
+}
+
+}  // namespace
+
+BegunRecordPointer beginFileRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                                   const RecordContext& context, std::uint64_t heldAhead) {
+    BegunRecordPointer begun(new BegunRecord(bytes, fileSize, rest, context.stopRequested));
+    if (heldAhead > 0 && fileSize <= heldAhead) handToPlayer(*begun, context, true);
+    return begun;
+}
+
 void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
                      std::uint64_t fileSize, ByteSource* rest, const RecordContext& context) {
-    const HeaderRecord header(bytes.data(), bytes.size());
-    FileReader reader(HeldBytes(bytes, fileSize), rest, context.stopRequested);
+    finishFileRecord(line, path, *beginFileRecord(bytes, fileSize, rest, context), context);
+}
+
+void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context) {
+    if (!begun.handed) handToPlayer(begun, context, false);
+    const std::span<const std::uint8_t> bytes = begun.bytes;
+    const std::uint64_t fileSize = begun.fileSize;
+    ByteSource* const rest = begun.rest;
+    const HeaderRecord& header = begun.header;
+    FileReader& reader = begun.reader;
     const HeldBytes& held = reader.held();
-    const Identification identification = identifyHeld(header, held, reader);
-    Played played;
-    if (context.play) holdModule(played, *identification.kind, bytes, fileSize, rest, reader);
-    startPlaying(played, context, *identification.kind, bytes, fileSize, rest, reader);
+    const Identification& identification = begun.identification;
+    Played& played = begun.played;
     // What the player names a file that no kind of ours names is its kind.
     if (identification.kind == &unknownKind()) finishPlaying(played, context, reader);
     Hashed hashed;

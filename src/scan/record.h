@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,8 @@ struct RecordContext {
     // kinds only it reads.
     bool play = false;
     WorkerPool* workers = nullptr;
+    // The thread's lease on a worker, where it hands the worker several files at once.
+    WorkerLease* lease = nullptr;
     // Takes what standard error is to tell of the record where the player's worker failed.
     std::string* notice = nullptr;
     const MemberNames* member = nullptr;  // the member of an archive that the bytes are
@@ -83,6 +86,19 @@ std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> 
 // The same keys and values, in the same order, handed to a writer.
 void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
                      std::uint64_t fileSize, ByteSource* rest, const RecordContext& context);
+// The same record in two steps: the file identified and handed to the player, and later its
+// values read and written, so that a thread hands the player its next files before it reads
+// this one's values. A file begun ahead is handed over only where its size is at most
+// `heldAhead` and the bytes that files held ahead of their turn take are within their share;
+// else as it is finished. The bytes, `rest` and the context's targets live until it is finished.
+struct BegunRecord;
+struct BegunRecordEnd {
+    void operator()(BegunRecord* begun) const;
+};
+using BegunRecordPointer = std::unique_ptr<BegunRecord, BegunRecordEnd>;
+BegunRecordPointer beginFileRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                                   const RecordContext& context, std::uint64_t heldAhead = 0);
+void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context);
 // The same record as a JSON object, read back from its line.
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "capture/app_error.h"
@@ -160,49 +163,136 @@ void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size,
     addMembers(archive.members, source, size, path, scan);
 }
 
-ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const OutputFormat& output) {
-    if (!entry.failure.empty()) {
-        if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
-        return errorResult(entry, entry.failure, FileStamp{}, how, output);
-    }
+namespace {
+
+// An entry of the walk with its file opened and its record begun, ahead of its turn or in it.
+struct BegunEntry {
+    const WalkEntry* entry = nullptr;
+    const ScanResult* earlier = nullptr;  // the catalogue's record, where the file is unchanged
+    std::optional<AppError> error;        // where the file could not be opened or read
+    std::unique_ptr<OpenedFile> file;
+    FileStamp stamp;
+    ScanResult result;
+    const KindDescriptor* kind = nullptr;
+    RecordContext context;
+    BegunRecordPointer record;
+};
+
+// Up to `heldAhead` bytes of a module that the player is to play may be held ahead of its turn.
+std::unique_ptr<BegunEntry> beginEntry(const WalkEntry& entry, const Examining& how, WorkerLease* lease,
+                                       std::uint64_t heldAhead) {
+    auto begun = std::make_unique<BegunEntry>();
+    begun->entry = &entry;
+    if (!entry.failure.empty()) return begun;
     if (how.catalogue != nullptr) {
-        if (const ScanResult* earlier = unchangedResult(entry, *how.catalogue)) {
-            ScanResult copied;
-            copied.earlier = earlier;
-            return copied;
-        }
+        begun->earlier = unchangedResult(entry, *how.catalogue);
+        if (begun->earlier != nullptr) return begun;
     }
     try {
         // Inside a folder the name is opened as it stands, unless links are followed: a link
         // put there since the walk read the folder is not.
-        OpenedFile file = entry.folder != nullptr
-                              ? OpenedFile(entry.folder->fd(), entry.name.c_str(), entry.follow ? 0 : O_NOFOLLOW)
-                              : OpenedFile(AT_FDCWD, entry.name.c_str());
-        const FileStart& start = file.start();
-        const FileStamp stamp{start.modified, FileIdentity{start.inode, start.device}};
-        ScanResult result;
-        const KindDescriptor* kind = nullptr;
-        RecordContext context{&result.format, &stamp, stopRequested};
+        begun->file = entry.folder != nullptr
+                          ? std::make_unique<OpenedFile>(entry.folder->fd(), entry.name.c_str(),
+                                                         entry.follow ? 0 : O_NOFOLLOW)
+                          : std::make_unique<OpenedFile>(AT_FDCWD, entry.name.c_str());
+        const FileStart& start = begun->file->start();
+        begun->stamp = FileStamp{start.modified, FileIdentity{start.inode, start.device}};
+        RecordContext& context = begun->context;
+        context = RecordContext{&begun->result.format, &begun->stamp, stopRequested};
         context.play = how.play;
         context.workers = how.workers;
+        context.lease = lease;
         context.hash = how.hash;
-        context.kind = &kind;
-        context.notice = &result.notice;
-        result.line = recordIn(output, [&](RecordWriter& writer) {
-            writeFileRecord(writer, entry.path, std::span(start.bytes.data(), start.count), start.fileSize, &file,
-                            context);
+        context.kind = &begun->kind;
+        context.notice = &begun->result.notice;
+        begun->record = beginFileRecord(std::span(start.bytes.data(), start.count), start.fileSize,
+                                        begun->file.get(), context, heldAhead);
+    } catch (const AppError& error) {
+        begun->record.reset();
+        begun->file.reset();
+        begun->error = error;
+    }
+    return begun;
+}
+
+ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputFormat& output) {
+    const WalkEntry& entry = *begun.entry;
+    if (!entry.failure.empty()) {
+        if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
+        return errorResult(entry, entry.failure, FileStamp{}, how, output);
+    }
+    if (begun.earlier != nullptr) {
+        ScanResult copied;
+        copied.earlier = begun.earlier;
+        return copied;
+    }
+    const auto failed = [&](const AppError& error) {
+        if (entry.listed && error.systemError() == ENOENT) return vanishedResult();
+        return errorResult(entry, error.reason(), stampOfUnopened(entry), how, output);
+    };
+    if (begun.error) return failed(*begun.error);
+    try {
+        OpenedFile& file = *begun.file;
+        const std::uint64_t size = file.start().fileSize;
+        begun.result.line = recordIn(output, [&](RecordWriter& writer) {
+            finishFileRecord(writer, entry.path, *begun.record, begun.context);
             std::optional<std::size_t> memberRecords;
-            if (how.archives && how.workers != nullptr && holdsMembers(*kind)) {
-                examineMembers(result, file, start.fileSize, entry.path, how, output);
-                memberRecords = result.members.size();
+            if (how.archives && how.workers != nullptr && holdsMembers(*begun.kind)) {
+                examineMembers(begun.result, file, size, entry.path, how, output);
+                memberRecords = begun.result.members.size();
             }
             writeRecordEnd(writer, memberRecords, how.madeBy);
         });
-        return result;
+        return std::move(begun.result);
     } catch (const AppError& error) {
-        if (entry.listed && error.systemError() == ENOENT) return vanishedResult();
-        return errorResult(entry, error.reason(), stampOfUnopened(entry), how, output);
+        return failed(error);
     }
+}
+
+// A thread's examination of its files, which hands the player the next few files of its share
+// while it reads the first: the worker plays them one after another while the thread reads,
+// where a file at a time would have the two wake each other for every file.
+class FileExaminer : public Examiner {
+public:
+    static constexpr std::size_t kMostAhead = 8;
+    static constexpr std::uint64_t kMostHeldAhead = 16 << 20;
+
+    FileExaminer(const Examining& how, const OutputFormat& output) : how_(how), output_(output) {
+        if (how.play && how.workers != nullptr) lease_.emplace(*how.workers);
+    }
+    bool ahead(const WalkEntry& entry) override {
+        if (!lease_ || begun_.size() >= kMostAhead) return false;
+        const std::uint64_t room = kMostHeldAhead - std::min(heldAhead_, kMostHeldAhead);
+        begun_.push_back(beginEntry(entry, how_, &*lease_, room));
+        heldAhead_ += sizeOf(*begun_.back());
+        return true;
+    }
+    ScanResult examine(const WalkEntry& entry) override {
+        std::unique_ptr<BegunEntry> begun;
+        if (!begun_.empty() && begun_.front()->entry == &entry) {
+            begun = std::move(begun_.front());
+            begun_.pop_front();
+            heldAhead_ -= sizeOf(*begun);
+        } else {
+            begun = beginEntry(entry, how_, lease_ ? &*lease_ : nullptr, 0);
+        }
+        return finishEntry(*begun, how_, output_);
+    }
+
+private:
+    static std::uint64_t sizeOf(const BegunEntry& begun) { return begun.file ? begun.file->start().fileSize : 0; }
+
+    const Examining& how_;
+    const OutputFormat& output_;
+    std::optional<WorkerLease> lease_;
+    std::deque<std::unique_ptr<BegunEntry>> begun_;
+    std::uint64_t heldAhead_ = 0;
+};
+
+}  // namespace
+
+ScanResult examineEntry(const WalkEntry& entry, const Examining& how, const OutputFormat& output) {
+    return finishEntry(*beginEntry(entry, how, nullptr, 0), how, output);
 }
 
 std::string madeBy(const ScanOptions& options, const WorkerHello& readers) {
@@ -287,8 +377,8 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
             if (!sink.take(examineEntry(entry, how, format), entry.path)) break;
         }
     } else {
-        const auto examine = [&how, &format](const WalkEntry& entry) { return examineEntry(entry, how, format); };
-        ParallelScan scan(workers, scanWindow(workers.most, descriptors), examine);
+        const auto examiner = [&how, &format] { return std::unique_ptr<Examiner>(new FileExaminer(how, format)); };
+        ParallelScan scan(workers, scanWindow(workers.most, descriptors), examiner);
         scan.run(walk, sink);
     }
     return sink.finish();

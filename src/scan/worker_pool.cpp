@@ -290,7 +290,7 @@ WorkerLease::WorkerLease(WorkerPool& pool) : pool_(pool) {}
 
 WorkerLease::~WorkerLease() {
     // A worker whose answer was not read would answer the next thread with it.
-    if (awaiting_) fault(WorkerFault::Stopped);
+    if (awaiting_ || playing() != nullptr) fault(WorkerFault::Stopped);
     pool_.giveBack(std::move(worker_), counted_);
 }
 
@@ -356,12 +356,11 @@ WorkerFault WorkerLease::call(const Request& request, std::vector<std::uint8_t>&
 }
 
 WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer) {
-    if (const WorkerFault sent = sendPlay(descriptor, size, {}, wanted); sent != WorkerFault::None) return sent;
-    return receivePlay(answer);
+    return receivePlay(sendPlay(descriptor, size, {}, wanted), answer);
 }
 
-WorkerFault WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                                  PlayerValues wanted) {
+std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                                    PlayerValues wanted) {
     Request request;
     request.type = RequestType::Play;
     request.size = size;
@@ -370,16 +369,96 @@ WorkerFault WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<
     request.wanted = wanted;
     // The songs are timed within half the limit, so that the rest of the reading fits the other.
     request.secondsAllowed = pool_.settings_.seconds / 2;
-    return send(request, descriptor);
+    request.spin = pool_.spin_;
+    AskedPlay& asked = plays_.emplace_back(AskedPlay{nextPlay_++, encodeRequest(request), descriptor, Clock::now()});
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
+        asked.fault = started;
+    } else if (!sendFrame(worker_->socket, asked.frame, descriptor)) {
+        // The worker died over an earlier file, whose wait will tell; this one goes to the next.
+        worker_.reset();
+        sendPlaysAgain();
+    }
+    return asked.number;
 }
 
-WorkerFault WorkerLease::receivePlay(PlayAnswer& answer) {
+WorkerFault WorkerLease::receivePlay(std::uint64_t number, PlayAnswer& answer) {
+    const auto asked = std::find_if(plays_.begin(), plays_.end(),
+                                    [number](const AskedPlay& play) { return play.number == number; });
+    if (asked == plays_.end()) return WorkerFault::Crashed;
+    while (!asked->answer && asked->fault == WorkerFault::None) awaitPlay(*playing());
+    const WorkerFault fault = asked->fault;
+    if (asked->answer) answer = std::move(*asked->answer);
+    asked->forgotten = true;
+    dropSettledPlays();
+    return fault;
+}
+
+void WorkerLease::forgetPlay(std::uint64_t number) {
+    for (AskedPlay& play : plays_) {
+        if (play.number == number) play.forgotten = true;
+    }
+    dropSettledPlays();
+}
+
+WorkerLease::AskedPlay* WorkerLease::playing() {
+    for (AskedPlay& play : plays_) {
+        if (!play.answer && play.fault == WorkerFault::None) return &play;
+    }
+    return nullptr;
+}
+
+void WorkerLease::awaitPlay(AskedPlay& asked) {
+    const WorkerSettings& settings = pool_.settings_;
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+    AnswerWait wait(worker_->socket, asked.begun + limit, settings.stopRequested, pool_.spin_);
     std::vector<std::uint8_t> frame;
-    if (const WorkerFault got = receive(frame); got != WorkerFault::None) return got;
-    std::optional<PlayAnswer> decoded = decodePlayAnswer(frame);
-    if (!decoded) return fault(WorkerFault::Garbled);
-    answer = std::move(*decoded);
-    return WorkerFault::None;
+    WorkerFault got = readAnswer(*worker_, wait, frame);
+    if (got == WorkerFault::None) {
+        asked.answer = decodePlayAnswer(frame);
+        if (!asked.answer) got = WorkerFault::Garbled;
+    }
+    if (got == WorkerFault::None) {
+        // The worker begins the next request as it sends this answer.
+        if (AskedPlay* next = playing()) next->begun = std::max(next->begun, Clock::now());
+        return;
+    }
+    asked.fault = got;
+    worker_.reset();
+    if (got != WorkerFault::Stopped) return sendPlaysAgain();
+    for (AskedPlay& play : plays_) {
+        if (!play.answer) play.fault = WorkerFault::Stopped;
+    }
+}
+
+void WorkerLease::sendPlaysAgain() {
+    for (AskedPlay& play : plays_) {
+        if (play.answer || play.fault != WorkerFault::None) continue;
+        // Its descriptor may be closed, its number another file's.
+        if (play.forgotten) {
+            play.fault = WorkerFault::Stopped;
+            continue;
+        }
+        if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
+            play.fault = started;
+        } else if (sendFrame(worker_->socket, play.frame, play.descriptor)) {
+            play.begun = Clock::now();
+        } else {
+            play.fault = fault(WorkerFault::Crashed);
+        }
+    }
+}
+
+void WorkerLease::dropSettledPlays() {
+    while (!plays_.empty() && plays_.front().forgotten &&
+           (plays_.front().answer || plays_.front().fault != WorkerFault::None)) {
+        plays_.pop_front();
+    }
+    // Given back between files, so that a thread that reads other kinds meanwhile does not keep
+    // a worker from the threads that play.
+    if (plays_.empty()) {
+        pool_.giveBack(std::move(worker_), counted_);
+        counted_ = false;
+    }
 }
 
 WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::string_view fileName) {

@@ -66,12 +66,17 @@ public:
 
     // The player's answer for the file behind `descriptor`, of `size` bytes.
     WorkerFault play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer);
-    // The same in two steps, so that the thread reads the file itself while the worker plays it:
-    // the request (with `bytes` where `descriptor` is -1), then its answer, within the time
-    // limit from the request.
-    WorkerFault sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                         PlayerValues wanted);
-    WorkerFault receivePlay(PlayAnswer& answer);
+    // The same in steps, so that the thread reads its files itself while the worker plays them:
+    // the request for a file (with `bytes` where `descriptor` is -1), as many as the thread has
+    // files begun, and each one's answer later by the number this gives it. The worker answers
+    // them in turn, each within the time limit from the answer before; the descriptor stays
+    // open until the request is answered or forgotten. Where a worker fails, the file it was
+    // playing has the fault, and the files after it go to a new worker.
+    std::uint64_t sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                           PlayerValues wanted);
+    WorkerFault receivePlay(std::uint64_t number, PlayAnswer& answer);
+    // Request `number`'s answer is not wanted: it is read and thrown away in its turn.
+    void forgetPlay(std::uint64_t number);
     // Opens the archive behind `descriptor`; its members come from nextMember.
     WorkerFault openArchive(int descriptor, std::uint64_t size, std::string_view fileName);
     WorkerFault nextMember(const UnpackBudget& budget, MemberAnswer& answer);
@@ -86,11 +91,33 @@ private:
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
 
+    // A play request out: sent to the worker or, where it failed, to be sent to the next.
+    struct AskedPlay {
+        std::uint64_t number;
+        std::string frame;  // the request as sent
+        int descriptor;
+        std::chrono::steady_clock::time_point begun;  // the worker began it no earlier
+        std::optional<PlayAnswer> answer = {};
+        WorkerFault fault = WorkerFault::None;  // no answer comes
+        bool forgotten = false;
+    };
+    // The first request still to be answered by the worker, if any.
+    AskedPlay* playing();
+    // Reads the answer to the request being played, or gives it the fault.
+    void awaitPlay(AskedPlay& asked);
+    // Sends the unanswered requests to a new worker, once the last failed.
+    void sendPlaysAgain();
+    // Drops answered or failed requests that are not wanted, and gives the worker back once
+    // nothing is out.
+    void dropSettledPlays();
+
     WorkerPool& pool_;
     std::unique_ptr<WorkerProcess> worker_;
     bool counted_ = false;  // this lease counts against the pool's `most`
-    bool awaiting_ = false;  // a request's answer is still to be read
+    bool awaiting_ = false;  // an archive request's answer is still to be read
     std::chrono::steady_clock::time_point asked_;
+    std::deque<AskedPlay> plays_;  // in the order sent
+    std::uint64_t nextPlay_ = 0;
 };
 
 class WorkerPool {

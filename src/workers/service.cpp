@@ -113,11 +113,9 @@ MemberAnswer ArchiveReading::next(const UnpackBudget& budget) {
 
 namespace {
 
-// The player's and the archive reader's work that every later call shares, done while files
-// may still be opened: the player's tables, and the character sets that archives name their
-// members in, whose converters the C library loads from disk at their first use.
-void prepareLibraries() {
-    preparePlayer();
+// The character sets that archives name their members in, loaded while files may still be
+// opened: the C library loads their converters from disk at their first use.
+void loadLibraries() {
     for (const char* charset : {"CP437", "CP932", "CP866", "CP1252"}) {
         // Kept open, and so loaded, for the worker's life.
         (void)::iconv_open("UTF-8", charset);
@@ -167,11 +165,16 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     if (std::to_string(::getppid()) != argv[2]) endWorker(1);
     WorkerHello hello;
     hello.addressSpaceLimited = limitAddressSpace(kWorkerAddressSpace);
-    prepareLibraries();
+    // The player copies each module's samples into blocks of its own.
+    keepLargeBlocks();
+    loadLibraries();
     hello.playerVersion = playerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
+    // The player's tables take milliseconds to build: the scan, which waits for the hello
+    // before its first record, reads its first files meanwhile.
+    preparePlayer();
     // The next request comes at once where the scan's thread has more files: where the scan says
     // there is a core to spare, the worker looks for it a while before it sleeps, and is not
     // woken from another core for each file.

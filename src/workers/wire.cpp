@@ -369,7 +369,7 @@ int FrameReader::takeDescriptor() {
 }
 
 bool FrameReader::takeFrame(std::vector<std::uint8_t>& message, bool& tooLong) {
-    const std::size_t held = buffer_.size() - start_;
+    const std::size_t held = end_ - start_;
     if (held < kFrameHeaderSize) return false;
     const std::uint64_t length =
         frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
@@ -381,10 +381,7 @@ bool FrameReader::takeFrame(std::vector<std::uint8_t>& message, bool& tooLong) {
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + kFrameHeaderSize);
     message.assign(begin, begin + static_cast<std::ptrdiff_t>(length));
     start_ += kFrameHeaderSize + static_cast<std::size_t>(length);
-    if (start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
-    }
+    if (start_ == end_) start_ = end_ = 0;
     return true;
 }
 
@@ -396,12 +393,13 @@ Received FrameReader::receive(int socket, std::vector<std::uint8_t>& message, co
         if (tooLong) return Received::TooLong;
         // What is held moves to the buffer's start before more is read after it.
         if (start_ > 0) {
-            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+            std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+            end_ -= start_;
             start_ = 0;
         }
-        const std::size_t held = buffer_.size();
-        buffer_.resize(held + kReadSize);
-        iovec part{buffer_.data() + held, kReadSize};
+        if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
+        iovec part{buffer_.data() + end_, kReadSize};
         msghdr header{};
         header.msg_iov = &part;
         header.msg_iovlen = 1;
@@ -409,8 +407,8 @@ Received FrameReader::receive(int socket, std::vector<std::uint8_t>& message, co
         header.msg_control = control;
         header.msg_controllen = sizeof control;
         const ssize_t count = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
-        buffer_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         if (count > 0) {
+            end_ += static_cast<std::size_t>(count);
             takeDescriptors(header, keepDescriptors_ ? &descriptors_ : nullptr);
             continue;
         }

@@ -185,8 +185,11 @@ private:
     bool takeFrame(std::vector<std::uint8_t>& message, bool& tooLong);
 
     bool keepDescriptors_;
+    // Bytes from `start_` to `end_` are read and not yet taken. The buffer is never made
+    // smaller, so that a read does not clear the room it reads into first.
     std::vector<std::uint8_t> buffer_;
     std::size_t start_ = 0;
+    std::size_t end_ = 0;
     std::vector<int> descriptors_;
 };
 
