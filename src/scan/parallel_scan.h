@@ -135,8 +135,9 @@ private:
 };
 
 // While it lives, the worker that made it counts as waiting on another worker, not on the
-// storage: such a wait, over once the other is done, brings no more workers. Outside a worker
-// of a parallel scan it does nothing.
+// storage: such a wait, over once the other is done, brings no more workers, nor does it count
+// in how long the worker's files take it when its next share is weighed. Outside a worker of a
+// parallel scan it does nothing.
 class WaitOnAnotherWorker {
 public:
     WaitOnAnotherWorker();
