@@ -172,9 +172,8 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
-    // The player's tables take milliseconds to build: the scan, which waits for the hello
-    // before its first record, reads its first files meanwhile.
-    preparePlayer();
+    // The player builds its tables, which take milliseconds, as it loads its first module: a
+    // scan with no module to play never pays for them.
     // The next request comes at once where the scan's thread has more files: where the scan says
     // there is a core to spare, the worker looks for it a while before it sleeps, and is not
     // woken from another core for each file.
