@@ -99,6 +99,39 @@ TEST(MusicHashTest, ANewTitleOrNamesKeepItAndOneCellChangesIt) {
 
 // Every sample of a module may name one packed sample of 4 Gi samples in blocks of no bytes:
 // 65,535 walks of 262,144 blocks each without a bound on the work, none with it.
+// A whole ProTracker module of two patterns under each kind of tag, and one sample of four
+// bytes. Startrekker's eight-channel tags store a pattern as two of four channels, which the
+// order list numbers apart: orders 0 and 2 name the file's two patterns.
+std::string taggedProtracker(std::string_view tag, int channels, bool paired) {
+    std::string file = testing::protrackerSong("Tagged", {0, static_cast<std::uint8_t>(paired ? 2 : 1)}, 0, {});
+    file.resize(1084);
+    file.replace(42, 2, std::string("\x00\x02", 2));
+    file.replace(1080, 4, tag);
+    file += std::string(2 * 64 * 4 * static_cast<std::size_t>(channels), '\0');
+    return file + std::string("\x01\x02\x03\x04", 4);
+}
+
+TEST(MusicHashTest, AWholeProtrackerModuleHasItUnderEveryTag) {
+    struct Case {
+        const char* tag;
+        int channels;
+        bool paired;
+    };
+    const Case cases[] = {{"M.K.", 4, false}, {"M!K!", 4, false}, {"FLT4", 4, false}, {"FLT8", 8, true},
+                          {"EXO8", 8, true},  {"6CHN", 6, false}, {"8CHN", 8, false}, {"12CH", 12, false}};
+    for (const Case& c : cases) {
+        const std::string file = taggedProtracker(c.tag, c.channels, c.paired);
+        const auto whole = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        const Record record = fileRecord("song.mod", whole, file.size());
+        EXPECT_EQ(record["kind"], "protracker-module") << c.tag;
+        EXPECT_EQ(record["patterns"], 2) << c.tag;
+        EXPECT_EQ(record["truncated"], false) << c.tag << ": " << record.dump();
+        EXPECT_EQ(record["expected_size"], file.size()) << c.tag;
+        EXPECT_TRUE(musicHashOf(kinds::protrackerModule.music, whole).has_value()) << c.tag;
+        EXPECT_EQ(musicHashOf(kinds::protrackerModule.music, whole.first(file.size() - 1)), std::nullopt) << c.tag;
+    }
+}
+
 TEST(MusicHashTest, PartsThatNameTheSameBytesOverAndOverEndTheReading) {
     constexpr std::uint32_t kSamples = 65535;
     std::string file = testing::impulseTrackerSong("Song", {}, 0, {});

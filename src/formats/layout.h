@@ -45,8 +45,6 @@ Value valueOf(const std::optional<T>& read) {
 struct SignatureFacts {
     std::optional<std::int64_t> channels;
     std::optional<std::int64_t> version;
-    // Startrekker's eight-channel tags count two patterns as one.
-    bool pairedPatterns = false;
     // Where the kind's own data begins past what the signature read, such as MPEG audio after
     // an ID3v2 tag.
     std::uint64_t dataStart = 0;

@@ -18,18 +18,28 @@ namespace {
 
 using namespace readings;
 
-// One more than the highest pattern of the whole 128-entry order list; the eight-channel
-// Startrekker tags count two patterns as one.
-Value protrackerPatterns(const Examined& file) {
-    const HeldBytes& bytes = file.bytes();
-    if (!bytes.holds(952, 128) || !bytes.holds(1080, 4)) return {};
+// The eight-channel Startrekker tags store each pattern as two of four channels, which the
+// order list counts apart.
+bool pairsPatterns(std::string_view tag) { return tag == "FLT8" || tag == "EXO8"; }
+
+// The patterns the file holds: one more than the highest of the whole 128-entry order list, an
+// entry past 127 naming none, and half of that for a tag that pairs them. The record's count and
+// the music's bytes both come from it.
+std::optional<std::uint32_t> protrackerPatternCount(const HeldBytes& bytes) {
+    if (!bytes.holds(952, 128) || !bytes.holds(1080, 4)) return std::nullopt;
     std::int64_t highest = -1;
     for (std::uint32_t i = 0; i < 128; ++i) {
         const std::int64_t entry = *bytes.byte(952 + i);
         if (entry < 128) highest = std::max(highest, entry);
     }
-    if (highest < 0) return std::int64_t{0};
-    return (file.facts().pairedPatterns ? highest / 2 : highest) + 1;
+    if (highest < 0) return 0;
+    return static_cast<std::uint32_t>((pairsPatterns(*bytes.raw(1080, 4)) ? highest / 2 : highest) + 1);
+}
+
+Value protrackerPatterns(const Examined& file) {
+    const std::optional<std::uint32_t> count = protrackerPatternCount(file.bytes());
+    if (!count) return {};
+    return std::int64_t{*count};
 }
 
 // The bytes of every slot's sample, whose length is counted in words, from the 31 slots at 20.
@@ -98,7 +108,6 @@ std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes, FileRe
     if (!channels) return std::nullopt;
     SignatureFacts facts;
     facts.channels = *channels;
-    facts.pairedPatterns = *tag == "FLT8" || *tag == "EXO8";
     return facts;
 }
 
@@ -122,8 +131,9 @@ bool protrackerMusic(MusicBytes& module) {
     if (!channels || !module.add(950, 1) || !module.add(952, std::min<std::uint32_t>(*header->byte(950), 128))) {
         return false;
     }
-    std::uint32_t patterns = 0;
-    for (std::uint64_t order = 0; order < 128; ++order) patterns = std::max(patterns, *header->byte(952 + order) + 1);
+    const std::optional<std::uint32_t> counted = protrackerPatternCount(*header);
+    if (!counted) return false;
+    const std::uint32_t patterns = *counted;
     for (std::uint64_t slot = 0; slot < 31; ++slot) {
         if (!module.add(20 + 30 * slot + 22, 8)) return false;
     }
