@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures.h"
@@ -145,6 +146,24 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
         EXPECT_EQ(answer.outcome, PlayOutcome::Loaded) << cases[i].title;
         EXPECT_EQ(answer.reading.title, cases[i].title);
     }
+    // A file handed to a worker that has died since: the answer it gave before it died is read,
+    // the file it died over is the one told, and the new file goes to the next worker.
+    const std::string before = testing::impulseTrackerSong("Before", {0}, 1, {});
+    const std::string crash = testing::impulseTrackerSong("modpeek-test: abort", {0}, 1, {});
+    const std::string after = testing::impulseTrackerSong("After", {0}, 1, {});
+    const auto bytesOf = [](const std::string& file) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    };
+    const std::uint64_t first = lease.sendPlay(-1, before.size(), bytesOf(before), PlayerValues::All);
+    const std::uint64_t second = lease.sendPlay(-1, crash.size(), bytesOf(crash), PlayerValues::All);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t third = lease.sendPlay(-1, after.size(), bytesOf(after), PlayerValues::All);
+    PlayAnswer answer;
+    EXPECT_EQ(lease.receivePlay(first, answer), WorkerFault::None);
+    EXPECT_EQ(answer.reading.title, "Before");
+    EXPECT_EQ(lease.receivePlay(second, answer), WorkerFault::Crashed);
+    EXPECT_EQ(lease.receivePlay(third, answer), WorkerFault::None);
+    EXPECT_EQ(answer.reading.title, "After");
 }
 
 // A worker that fails while it opens an archive leaves the archive its record and the rest of

@@ -290,7 +290,7 @@ WorkerLease::WorkerLease(WorkerPool& pool) : pool_(pool) {}
 
 WorkerLease::~WorkerLease() {
     // A worker whose answer was not read would answer the next thread with it.
-    if (awaiting_ || playing() != nullptr) fault(WorkerFault::Stopped);
+    if (awaiting_ || unanswered() != nullptr) fault(WorkerFault::Stopped);
     pool_.giveBack(std::move(worker_), counted_);
 }
 
@@ -370,22 +370,30 @@ std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::spa
     // The songs are timed within half the limit, so that the rest of the reading fits the other.
     request.secondsAllowed = pool_.settings_.seconds / 2;
     request.spin = pool_.spin_;
-    AskedPlay& asked = plays_.emplace_back(AskedPlay{nextPlay_++, encodeRequest(request), descriptor, Clock::now()});
-    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
-        asked.fault = started;
-    } else if (!sendFrame(worker_->socket, asked.frame, descriptor)) {
-        // The worker died over an earlier file, whose wait will tell; this one goes to the next.
-        worker_.reset();
-        sendPlaysAgain();
-    }
-    return asked.number;
+    const std::uint64_t number = nextPlay_++;
+    plays_.push_back(AskedPlay{number, encodeRequest(request), descriptor, Clock::now()});
+    sendUnsent();
+    return number;
 }
 
 WorkerFault WorkerLease::receivePlay(std::uint64_t number, PlayAnswer& answer) {
     const auto asked = std::find_if(plays_.begin(), plays_.end(),
                                     [number](const AskedPlay& play) { return play.number == number; });
     if (asked == plays_.end()) return WorkerFault::Crashed;
-    while (!asked->answer && asked->fault == WorkerFault::None) awaitPlay(*playing());
+    while (!asked->answer && asked->fault == WorkerFault::None) {
+        AskedPlay& next = *unanswered();
+        if (next.sent) {
+            awaitPlay(next);
+            continue;
+        }
+        // Every request the worker was sent is answered: one that is gone has nothing left to
+        // tell, and the rest go to a new one.
+        if (workerGone_) {
+            worker_.reset();
+            workerGone_ = false;
+        }
+        sendUnsent();
+    }
     const WorkerFault fault = asked->fault;
     if (asked->answer) answer = std::move(*asked->answer);
     asked->forgotten = true;
@@ -395,16 +403,42 @@ WorkerFault WorkerLease::receivePlay(std::uint64_t number, PlayAnswer& answer) {
 
 void WorkerLease::forgetPlay(std::uint64_t number) {
     for (AskedPlay& play : plays_) {
-        if (play.number == number) play.forgotten = true;
+        if (play.number != number) continue;
+        play.forgotten = true;
+        // Its descriptor may be closed, its number another file's: it is sent to no worker.
+        if (!play.sent && !play.answer && play.fault == WorkerFault::None) play.fault = WorkerFault::Stopped;
     }
     dropSettledPlays();
 }
 
-WorkerLease::AskedPlay* WorkerLease::playing() {
+WorkerLease::AskedPlay* WorkerLease::unanswered() {
     for (AskedPlay& play : plays_) {
         if (!play.answer && play.fault == WorkerFault::None) return &play;
     }
     return nullptr;
+}
+
+void WorkerLease::sendUnsent() {
+    // A worker that died before a request came is no fault of the file's; one that dies at each
+    // of three in a row is.
+    constexpr int kMostSends = 3;
+    for (AskedPlay& play : plays_) {
+        if (workerGone_) return;
+        if (play.sent || play.answer || play.fault != WorkerFault::None) continue;
+        if (play.forgotten) {
+            play.fault = WorkerFault::Stopped;
+        } else if (play.sends >= kMostSends) {
+            play.fault = WorkerFault::Crashed;
+        } else if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
+            play.fault = started;
+        } else if (sendFrame(worker_->socket, play.frame, play.descriptor)) {
+            play.sent = true;
+            play.begun = Clock::now();
+        } else {
+            ++play.sends;
+            workerGone_ = true;
+        }
+    }
 }
 
 void WorkerLease::awaitPlay(AskedPlay& asked) {
@@ -419,33 +453,21 @@ void WorkerLease::awaitPlay(AskedPlay& asked) {
     }
     if (got == WorkerFault::None) {
         // The worker begins the next request as it sends this answer.
-        if (AskedPlay* next = playing()) next->begun = std::max(next->begun, Clock::now());
+        if (AskedPlay* next = unanswered(); next != nullptr && next->sent) {
+            next->begun = std::max(next->begun, Clock::now());
+        }
         return;
     }
     asked.fault = got;
     worker_.reset();
-    if (got != WorkerFault::Stopped) return sendPlaysAgain();
+    workerGone_ = false;
     for (AskedPlay& play : plays_) {
-        if (!play.answer) play.fault = WorkerFault::Stopped;
-    }
-}
-
-void WorkerLease::sendPlaysAgain() {
-    for (AskedPlay& play : plays_) {
-        if (play.answer || play.fault != WorkerFault::None) continue;
-        // Its descriptor may be closed, its number another file's.
-        if (play.forgotten) {
-            play.fault = WorkerFault::Stopped;
-            continue;
-        }
-        if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
-            play.fault = started;
-        } else if (sendFrame(worker_->socket, play.frame, play.descriptor)) {
-            play.begun = Clock::now();
-        } else {
-            play.fault = fault(WorkerFault::Crashed);
+        if (!play.answer && play.fault == WorkerFault::None) {
+            play.sent = false;
+            if (got == WorkerFault::Stopped) play.fault = WorkerFault::Stopped;
         }
     }
+    sendUnsent();
 }
 
 void WorkerLease::dropSettledPlays() {

@@ -91,7 +91,7 @@ private:
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
 
-    // A play request out: sent to the worker or, where it failed, to be sent to the next.
+    // A play request out: sent to the worker, or to be sent to the next where it was lost.
     struct AskedPlay {
         std::uint64_t number;
         std::string frame;  // the request as sent
@@ -100,13 +100,17 @@ private:
         std::optional<PlayAnswer> answer = {};
         WorkerFault fault = WorkerFault::None;  // no answer comes
         bool forgotten = false;
+        bool sent = false;  // to the worker there is now
+        int sends = 0;      // that found the worker gone
     };
-    // The first request still to be answered by the worker, if any.
-    AskedPlay* playing();
-    // Reads the answer to the request being played, or gives it the fault.
+    // The first request still to be answered, if any.
+    AskedPlay* unanswered();
+    // Sends the requests from the first unanswered one on that the worker there is now has not
+    // been sent, in order, until a send finds the worker gone.
+    void sendUnsent();
+    // Reads the answer to the request being played, or gives it the fault and hands the rest
+    // to a new worker.
     void awaitPlay(AskedPlay& asked);
-    // Sends the unanswered requests to a new worker, once the last failed.
-    void sendPlaysAgain();
     // Drops answered or failed requests that are not wanted, and gives the worker back once
     // nothing is out.
     void dropSettledPlays();
@@ -116,8 +120,11 @@ private:
     bool counted_ = false;  // this lease counts against the pool's `most`
     bool awaiting_ = false;  // an archive request's answer is still to be read
     std::chrono::steady_clock::time_point asked_;
-    std::deque<AskedPlay> plays_;  // in the order sent
+    std::deque<AskedPlay> plays_;  // in the order made
     std::uint64_t nextPlay_ = 0;
+    // A send found the worker gone: it takes no more, but the answers it sent before it ended
+    // are still read, so that the file it ended over is the one told.
+    bool workerGone_ = false;
 };
 
 class WorkerPool {
