@@ -1,8 +1,12 @@
 // Drives a worker's readings with a file of the fuzzer's choosing, in this process: the player's
 // answer and an archive's members, each sent as the worker sends it and read back as the scan
 // reads it, and each member's record made as the scan makes it; then reads the bytes themselves
-// as a worker's answer of every kind, as the scan must read whatever a worker that a file took
-// over says. A reading that does not come back whole as it was sent aborts.
+// as a worker's answer of every kind, and as the frames that come off a worker's socket, as the
+// scan must read whatever a worker that a file took over says. A reading that does not come
+// back whole as it was sent aborts.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -60,10 +64,26 @@ void membersBack(std::span<const std::uint8_t> file) {
     }
 }
 
+// The bytes as they come off a socket, cut into frames: none reaches past what was sent.
+void framesOf(std::span<const std::uint8_t> bytes) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) return;
+    const ssize_t sent = ::send(ends[1], bytes.data(), std::min<std::size_t>(bytes.size(), 64 * 1024), MSG_NOSIGNAL);
+    ::close(ends[1]);
+    modpeek::FrameReader frames(false);
+    std::vector<std::uint8_t> frame;
+    std::size_t taken = 0;
+    while (frames.receive(ends[0], frame, [] { return false; }) == modpeek::Received::Frame) {
+        taken += modpeek::kFrameHeaderSize + frame.size();
+    }
+    ::close(ends[0]);
+    check(taken <= static_cast<std::size_t>(std::max<ssize_t>(sent, 0)), "frames past the bytes sent");
+}
+
 }  // namespace
 
-// The tables that every load shares are built before the first input, as a worker builds them
-// before its first file: built by that input instead, they would stay after it, and libFuzzer,
+// The tables that every load shares are built before the first input, as the worker's first
+// file builds them: built by that input instead, they would stay after it, and libFuzzer,
 // finding more allocations than frees, would run it a second time to look for a leak.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     modpeek::preparePlayer();
@@ -82,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)modpeek::decodeRequest(file);
     (void)modpeek::decodePlayAnswer(file);
     (void)modpeek::decodeMemberAnswer(file);
+    framesOf(file);
     return 0;
 }
