@@ -12,7 +12,7 @@
 #include "fixtures.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 namespace modpeek {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 namespace modpeek::testing {
 

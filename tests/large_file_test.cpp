@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "fixtures.h"
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 namespace modpeek {
 namespace {

@@ -9,8 +9,8 @@
 #include "formats/modules/fast_tracker.h"
 #include "formats/modules/impulse_tracker.h"
 #include "played_modules.h"
-#include "scan/content_hash.h"
-#include "scan/record.h"
+#include "scan/examine/content_hash.h"
+#include "scan/examine/record.h"
 
 namespace modpeek {
 namespace kinds {

@@ -11,7 +11,7 @@
 
 #include "fixtures.h"
 #include "format_fixtures.h"
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 namespace modpeek {
 namespace {

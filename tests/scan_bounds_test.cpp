@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "format_fixtures.h"
 #include "formats/work_budget.h"
-#include "scan/record.h"
+#include "scan/examine/record.h"
 #include "screen/output.h"
 
 namespace modpeek {

@@ -7,7 +7,7 @@
 
 #include "format_fixtures.h"
 #include "formats/kinds.h"
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 namespace modpeek {
 namespace {

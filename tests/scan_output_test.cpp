@@ -11,9 +11,9 @@
 #include "format_fixtures.h"
 #include "formats/byte_source.h"
 #include "played_modules.h"
-#include "scan/record.h"
-#include "scan/record_layout.h"
-#include "scan/text_report.h"
+#include "scan/examine/record.h"
+#include "scan/output/record_layout.h"
+#include "scan/output/text_report.h"
 #include "text/utf8.h"
 
 namespace modpeek {

@@ -1,6 +1,6 @@
 // The scan on threads: files dealt one at a time to as many workers as there are, more
 // workers started while they wait, and the records still in the walk's order.
-#include "scan/parallel_scan.h"
+#include "scan/run/parallel_scan.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

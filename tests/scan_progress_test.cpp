@@ -1,6 +1,6 @@
 // The status line of a scan on a terminal: one row, cleared before each redraw, whatever bytes
 // the folder's name holds.
-#include "scan/progress.h"
+#include "scan/run/progress.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

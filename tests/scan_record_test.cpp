@@ -1,6 +1,6 @@
 // The collection's records: the values of the reports, nulls where a short file ends, names
 // decoded from code page 437, and lines that stay one valid JSON object whatever the bytes.
-#include "scan/record.h"
+#include "scan/examine/record.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "fixtures.h"
 #include "format_fixtures.h"
 #include "formats/held_bytes.h"
-#include "scan/json_line.h"
+#include "scan/output/json_line.h"
 
 namespace modpeek {
 namespace {

@@ -1,6 +1,6 @@
 // The collection's walk: byte order, depth first, links and special files passed over inside a
 // folder, named paths followed, and trees that would crash or loop a careless walk.
-#include "scan/walk.h"
+#include "scan/walk/walk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "fixtures.h"
-#include "scan/scan.h"
+#include "scan/run/scan.h"
 
 namespace modpeek {
 namespace {

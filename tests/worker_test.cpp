@@ -17,8 +17,8 @@
 #include "fixtures.h"
 #include "format_fixtures.h"
 #include "played_modules.h"
-#include "scan/scan.h"
-#include "scan/worker_pool.h"
+#include "scan/run/scan.h"
+#include "scan/player/worker_pool.h"
 
 namespace modpeek {
 namespace {

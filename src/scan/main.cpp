@@ -11,12 +11,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "scan/interruption.h"
+#include "scan/run/interruption.h"
 #include "formats/byte_source.h"
-#include "scan/path_list.h"
-#include "scan/record.h"
-#include "scan/record_layout.h"
-#include "scan/scan.h"
+#include "scan/walk/path_list.h"
+#include "scan/examine/record.h"
+#include "scan/output/record_layout.h"
+#include "scan/run/scan.h"
 #include "screen/output.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <span>
 #include <string>
 
-#include "scan/json_line.h"
-#include "scan/progress.h"
-#include "scan/record.h"
-#include "scan/record_layout.h"
-#include "scan/scan.h"
-#include "scan/text_report.h"
+#include "scan/output/json_line.h"
+#include "scan/run/progress.h"
+#include "scan/examine/record.h"
+#include "scan/output/record_layout.h"
+#include "scan/run/scan.h"
+#include "scan/output/text_report.h"
 #include "screen/output.h"
 #include "terminal_safety.h"
 

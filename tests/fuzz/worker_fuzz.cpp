@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "scan/record.h"
+#include "scan/examine/record.h"
 #include "terminal_safety.h"
 #include "workers/player.h"
 #include "workers/service.h"

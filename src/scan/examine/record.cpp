@@ -1,0 +1,402 @@
+#include "scan/examine/record.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "formats/modules/impulse_tracker.h"
+#include "formats/kinds.h"
+#include "formats/layout.h"
+#include "formats/modules/played_kinds.h"
+#include "identify/identify.h"
+#include "scan/examine/content_hash.h"
+#include "scan/output/json_line.h"
+#include "scan/player/played_values.h"
+#include "text/utf8.h"
+
+namespace modpeek {
+namespace {
+
+// The report's "Format: " text: an Impulse Tracker module's names the tracker's major version
+// too, as the screen's number text does, without its blanks.
+std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
+    std::string text(kind.format);
+    if (&kind == &kinds::impulseTrackerModule) text += ' ' + std::to_string(ModuleHeader(header).majorVersion());
+    return text;
+}
+
+void addPath(RecordWriter& line, std::string_view path) {
+    line.addText("path", path);
+    if (!validUtf8(path)) line.addText("path_bytes", base64(path));
+}
+
+void addMember(RecordWriter& line, const MemberNames* member) {
+    if (member == nullptr) return;
+    ValueList names;
+    ValueList bytes;
+    bool utf8 = true;
+    for (const std::optional<std::string>& name : *member) {
+        names.push_back(name ? Value(*name) : Value{});
+        bytes.push_back(name ? Value(base64(*name)) : Value{});
+        utf8 = utf8 && (!name || validUtf8(*name));
+    }
+    // One name is a text, as `path` is; names of archives inside archives are a list.
+    const auto shaped = [](ValueList& list) { return list.size() == 1 ? std::move(list[0]) : Value(std::move(list)); };
+    line.add("member", shaped(names));
+    if (!utf8) line.add("member_bytes", shaped(bytes));
+}
+
+// A module of a kind the player plays is read whole, for our readings of its values and its
+// hashes; it and a file that no kind of ours names are handed to the player in a worker.
+struct Played {
+    std::unique_ptr<FileToPlay> file;
+    MemoryFile memory{{}};
+    std::optional<PlayInWorker> pending;
+    PlayerResult result;
+};
+
+// False where the module is held ahead of its turn and there is no room for it now.
+bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
+                std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
+    if (!playerPlays(kind)) return true;
+    played.file = wholeModule(bytes, fileSize, rest, ahead);
+    if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
+    played.memory = MemoryFile(played.file->bytes);
+    reader.readRestFrom(&played.memory);
+    return true;
+}
+
+// A module of a kind the player plays, or a file that no kind names, is handed to a worker
+// before its own values are read, and the player's result taken once they are. A file met once
+// a stop was asked for is not handed to it; nor, in effect, is one that cost our own walks the
+// whole work budget: its result is not taken.
+void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
+                  std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
+    if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
+    if (&kind != &unknownKind() && !playerPlays(kind)) return;
+    if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
+    const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
+    const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
+    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted);
+}
+
+void finishPlaying(Played& played, const RecordContext& context, FileReader& reader) {
+    if (!played.pending) return;
+    PlayerResult result = played.pending->result();
+    played.pending.reset();
+    if (reader.budget().spent() || reader.budget().stopRequested()) return;
+    played.result = std::move(result);
+    if (context.notice != nullptr) *context.notice = playerNotice(played.result);
+}
+
+void addStamp(RecordWriter& line, const FileStamp* stamp) {
+    if (stamp == nullptr) return;
+    const std::optional<std::string> modified = stamp->modified ? rfc3339(*stamp->modified) : std::nullopt;
+    if (modified) {
+        line.addText("modified", *modified);
+    } else {
+        line.add("modified", Value{});
+    }
+    if (stamp->identity) {
+        line.add("inode", static_cast<std::int64_t>(stamp->identity->inode));
+        line.add("device", static_cast<std::int64_t>(stamp->identity->device));
+    }
+}
+
+// A file's bytes for its hashes: the player's copy where it took the file; else, for a module
+// whose music is hashed too, its own copy, read as the player's files are, within their memory,
+// and hashed block by block as it comes in, from which the header's walks then read too. Any
+// other file is hashed as it is read, block by block, without holding it whole.
+struct Hashed {
+    std::unique_ptr<FileToPlay> file;
+    MemoryFile memory{{}};
+    std::span<const std::uint8_t> whole;
+    std::optional<std::string> xxh128;
+};
+
+void holdForHashes(Hashed& hashed, const KindDescriptor& kind, const Played& played,
+                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader,
+                   bool (*stopRequested)()) {
+    if (played.file) {
+        hashed.whole = played.file->bytes;
+    } else if (bytes.size() == fileSize) {
+        hashed.whole = bytes;
+    } else if (rest != nullptr && kind.music != nullptr && fileSize <= kMostPlayedBytes) {
+        auto file = std::make_unique<FileToPlay>(fileSize);
+        hashed.xxh128 = xxh128Keeping(*rest, file->bytes);
+        if (!hashed.xxh128) return;
+        hashed.file = std::move(file);
+        hashed.whole = hashed.file->bytes;
+        hashed.memory = MemoryFile(hashed.whole);
+        reader.readRestFrom(&hashed.memory);
+        return;
+    } else {
+        // Any other file, or a module past what may be held in memory, is hashed as it is read.
+        if (rest != nullptr) hashed.xxh128 = xxh128Of(*rest, fileSize, stopRequested);
+        return;
+    }
+    hashed.xxh128 = xxh128Of(hashed.whole);
+}
+
+// `xxh128`, and for a module whose family defines it `music_hash`.
+void addContentHashes(RecordWriter& line, const KindDescriptor& kind, const Hashed& hashed) {
+    line.add("xxh128", valueOf(hashed.xxh128));
+    if (kind.music == nullptr) return;
+    line.add("music_hash", valueOf(hashed.whole.empty() ? std::nullopt : musicHashOf(kind.music, hashed.whole)));
+}
+
+void addMadeBy(RecordWriter& line, std::string_view madeBy) {
+    if (!madeBy.empty()) line.addText("made_by", madeBy);
+}
+
+}  // namespace
+
+std::string failureInMember(const MemberNames& names, std::string_view reason) {
+    std::string told;
+    for (const std::optional<std::string>& name : names) {
+        if (name) told += *name + '/';
+    }
+    if (!told.empty()) told.back() = ':';
+    return told.empty() ? std::string(reason) : told + ' ' + std::string(reason);
+}
+
+std::optional<std::string> rfc3339(FileTime time) {
+    using namespace std::chrono;
+    // 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z
+    constexpr std::int64_t kFirst = -62'167'219'200;
+    constexpr std::int64_t kLast = 253'402'300'799;
+    if (time.seconds < kFirst || time.seconds > kLast || time.nanoseconds < 0 || time.nanoseconds > 999'999'999) {
+        return std::nullopt;
+    }
+    const sys_seconds at{seconds{time.seconds}};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss clock{at - day};
+    // Written digit by digit: every record has a time, and a catalogue's update compares one
+    // for every file, where snprintf's cost was a tenth of the whole run.
+    std::string stamp = "0000-00-00T00:00:00.000000000";
+    const auto put = [&stamp](std::size_t end, std::int64_t value) {
+        for (std::size_t at = end; value > 0; value /= 10) stamp[--at] = static_cast<char>('0' + value % 10);
+    };
+    put(4, int{date.year()});
+    put(7, unsigned{date.month()});
+    put(10, unsigned{date.day()});
+    put(13, clock.hours().count());
+    put(16, clock.minutes().count());
+    put(19, clock.seconds().count());
+    if (time.nanoseconds > 0) {
+        put(29, time.nanoseconds);
+        stamp.erase(stamp.find_last_not_of('0') + 1);
+    } else {
+        stamp.resize(19);
+    }
+    return stamp + 'Z';
+}
+
+// Written here: neither the standard library nor nlohmann::json has base64.
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+        for (std::size_t digit = 0; digit < 4; ++digit) {
+            text += i + digit <= bytes.size() ? kDigits[(group >> (18 - 6 * digit)) & 0x3F] : '=';
+        }
+    }
+    return text;
+}
+
+// A file's record begun: the file identified and, where the player is to read it, handed to a
+// worker; its values are read and written when it is finished.
+struct BegunRecord {
+    BegunRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                bool (*stopRequested)())
+        : bytes(bytes),
+          fileSize(fileSize),
+          rest(rest),
+          header(bytes.data(), bytes.size()),
+          reader(HeldBytes(bytes, fileSize), rest, stopRequested),
+          identification(identifyHeld(header, reader.held(), reader)) {}
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t fileSize;
+    ByteSource* rest;
+    HeaderRecord header;
+    FileReader reader;
+    Identification identification;
+    Played played;
+    bool handed = false;  // to the player where it plays the file
+};
+
+void BegunRecordEnd::operator()(BegunRecord* begun) const { delete begun; }
+
+namespace {
+
+void handToPlayer(BegunRecord& begun, const RecordContext& context, bool ahead) {
+    const KindDescriptor& kind = *begun.identification.kind;
+    if (context.play &&
+        !holdModule(begun.played, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader, ahead)) {
+        return;
+    }
+    startPlaying(begun.played, context, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader);
+    begun.handed = true;
+}
+
+}  // namespace
+
+BegunRecordPointer beginFileRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
+                                   const RecordContext& context, std::uint64_t heldAhead) {
+    BegunRecordPointer begun(new BegunRecord(bytes, fileSize, rest, context.stopRequested));
+    if (heldAhead > 0 && fileSize <= heldAhead) handToPlayer(*begun, context, true);
+    return begun;
+}
+
+void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
+                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context) {
+    finishFileRecord(line, path, *beginFileRecord(bytes, fileSize, rest, context), context);
+}
+
+void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context) {
+    if (!begun.handed) handToPlayer(begun, context, false);
+    const std::span<const std::uint8_t> bytes = begun.bytes;
+    const std::uint64_t fileSize = begun.fileSize;
+    ByteSource* const rest = begun.rest;
+    const HeaderRecord& header = begun.header;
+    FileReader& reader = begun.reader;
+    const HeldBytes& held = reader.held();
+    const Identification& identification = begun.identification;
+    Played& played = begun.played;
+    // What the player names a file that no kind of ours names is its kind.
+    if (identification.kind == &unknownKind()) finishPlaying(played, context, reader);
+    Hashed hashed;
+    if (context.hash) {
+        holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
+    }
+    // A module that only the player reads, or one packed in what only it opens, is the kind
+    // the player names, with the player's values.
+    const KindDescriptor* playedKind = nullptr;
+    const std::optional<PlayerReading>& reading = played.result.reading;
+    if (identification.kind == &unknownKind() && reading) playedKind = kindOfPlayerType(reading->type, reading->typeLong);
+    const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
+    addPath(line, path);
+    addMember(line, context.member);
+    const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
+    line.addText("format", shownFormat);
+    line.addText("kind", kind.kind);
+    line.add("size", static_cast<std::int64_t>(fileSize));
+    addStamp(line, context.stamp);
+    if (context.hash) addContentHashes(line, kind, hashed);
+    if (playedKind != nullptr) {
+        addPlayerReading(line, *reading);
+    } else {
+        // Where the screen names a kind whose structure the file does not hold, what it shows.
+        if (identification.screenKind != nullptr) {
+            line.addText("screen_format", formatText(*identification.screenKind, header));
+        }
+        const Examined examined(held, header, identification.facts, reader);
+        for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
+        if (context.play && playerPlays(kind)) {
+            finishPlaying(played, context, reader);
+            addPlayTime(line, kind, played.result);
+        } else if (!played.result.fault.empty()) {
+            line.addText("player", played.result.fault);
+        }
+    }
+    if (context.format != nullptr) *context.format = shownFormat;
+    if (context.kind != nullptr) *context.kind = &kind;
+    if (context.steps != nullptr) *context.steps = reader.budget().steps();
+}
+
+std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                           ByteSource* rest, const RecordContext& context) {
+    JsonLine line;
+    writeFileRecord(line, path, bytes, fileSize, rest, context);
+    return std::move(line).finish();
+}
+
+void writeRecordEnd(RecordWriter& line, std::optional<std::size_t> memberRecords, std::string_view madeBy) {
+    if (memberRecords) line.add("member_records", static_cast<std::int64_t>(*memberRecords));
+    addMadeBy(line, madeBy);
+}
+
+void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp,
+                      std::string_view madeBy) {
+    addPath(line, path);
+    line.addText("error", reason);
+    addStamp(line, stamp);
+    addMadeBy(line, madeBy);
+}
+
+void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
+                            std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp,
+                            std::string_view madeBy) {
+    addPath(line, path);
+    addMember(line, &member);
+    line.addText("error", reason);
+    line.add("size", valueOf(size));
+    addStamp(line, &stamp);
+    addMadeBy(line, madeBy);
+}
+
+std::string errorRecordLine(std::string_view path, std::string_view reason, const FileStamp* stamp) {
+    JsonLine line;
+    writeErrorRecord(line, path, reason, stamp);
+    return std::move(line).finish();
+}
+
+Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                  ByteSource* rest) {
+    return Record::parse(fileRecordLine(path, bytes, fileSize, rest));
+}
+
+Record errorRecord(std::string_view path, std::string_view reason) {
+    return Record::parse(errorRecordLine(path, reason));
+}
+
+std::string recordLine(const Record& record) {
+    std::string line = withControlsEscaped(record.dump(-1, ' ', false, Record::error_handler_t::replace));
+    line += '\n';
+    return line;
+}
+
+const std::vector<std::string>& recordKeys() {
+    static const std::vector<std::string> keys = [] {
+        // The keys this file writes, and the player's, whose values are its own readings.
+        std::vector<std::string> all = {
+            "path",  "path_bytes", "member",  "member_bytes", "format",      "kind",     "screen_format",
+            "size",  "error",      "modified", "inode",       "device",      "duration_seconds",
+            "subsongs", "channels", "title",  "artist",       "date",        "tracker",  "message",
+            "orders", "patterns",  "instruments", "samples",  "sample_names", "instrument_names",
+            "packing", "player",   "xxh128",    "music_hash", "member_records", "made_by",
+        };
+        std::vector<std::string> laidOut;
+        const auto add = [&](std::span<const KindDescriptor* const> kinds) {
+            for (const KindDescriptor* kind : kinds) {
+                for (const Field& field : kind->layout) {
+                    const std::string key(field.key);
+                    if (std::find(all.begin(), all.end(), key) == all.end()) laidOut.push_back(key);
+                }
+            }
+        };
+        add(kindTable());
+        add(playerOnlyKinds());
+        std::sort(laidOut.begin(), laidOut.end());
+        laidOut.erase(std::unique(laidOut.begin(), laidOut.end()), laidOut.end());
+        all.insert(all.end(), laidOut.begin(), laidOut.end());
+        return all;
+    }();
+    return keys;
+}
+
+std::string selectedKeys(std::string_view line, const std::vector<std::string>& keys) {
+    const Record whole = Record::parse(line, nullptr, false);
+    Record selected = Record::object();
+    for (const std::string& key : keys) {
+        const auto value = whole.is_object() ? whole.find(key) : whole.end();
+        selected[key] = value != whole.end() ? *value : Record();
+    }
+    return recordLine(selected);
+}
+
+}  // namespace modpeek

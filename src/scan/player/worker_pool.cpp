@@ -1,0 +1,509 @@
+#include "scan/player/worker_pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "scan/threads/thread_waits.h"
+#include "workers/sanitized.h"
+
+extern char** environ;
+
+namespace modpeek {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a worker may take to start and say hello: an emulator on a busy machine takes
+// seconds, and nothing that a file does comes into it.
+constexpr auto kStartTime = std::chrono::seconds(60);
+// How long a wait for an answer looks at the socket before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(50);
+// How often a wait for an answer looks whether the scan is to stop.
+constexpr auto kStopLook = std::chrono::milliseconds(50);
+
+// The threads that hold a lease counted against the pool's `most`: a thread's further leases,
+// for an archive inside an archive or a member to play, never wait for another thread's.
+thread_local int countedLeases = 0;
+
+void kill(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+// A worker is killed however it ended: one that closed its socket may not have ended yet.
+struct WorkerProcess {
+    pid_t pid = -1;
+    int socket = -1;
+    FrameReader frames{false};
+    ~WorkerProcess() {
+        if (socket >= 0) ::close(socket);
+        if (pid > 0) kill(pid);
+    }
+};
+
+std::vector<std::string> builtLauncher() {
+#ifdef MODPEEK_WORKER_LAUNCHER
+    std::vector<std::string> words;
+    std::string_view rest = MODPEEK_WORKER_LAUNCHER;
+    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos; rest.remove_prefix(bar + 1)) {
+        words.emplace_back(rest.substr(0, bar));
+    }
+    words.emplace_back(rest);
+    return words;
+#else
+    return {};
+#endif
+}
+
+std::string workerProgramFor(const std::string& scan) {
+    const std::size_t slash = scan.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : scan.substr(0, slash);
+    for (const std::string& program : {folder + "/modpeek-worker", folder + "/../libexec/modpeek/modpeek-worker"}) {
+        if (::access(program.c_str(), X_OK) == 0) return program;
+    }
+    return {};
+}
+
+std::string_view faultText(WorkerFault fault) {
+    switch (fault) {
+        case WorkerFault::None: return "";
+        case WorkerFault::TimedOut: return "timed out";
+        case WorkerFault::Crashed: return "crashed";
+        case WorkerFault::Garbled: return "gave an answer that could not be read";
+        case WorkerFault::NotStarted: return "could not be started";
+        case WorkerFault::Stopped: return "stopped";
+    }
+    return "";
+}
+
+namespace {
+
+// Waits for the socket to hold bytes until the deadline, looking at the scan's stop meanwhile.
+class AnswerWait {
+public:
+    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)(), bool spin)
+        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested), spin_(spin) {}
+
+    bool operator()() {
+        // A worker answers most files within tens of microseconds: a thread that slept meanwhile
+        // would be woken from another core, which costs more than the wait.
+        const Clock::time_point spinEnd = spin_ ? Clock::now() + kSpin : Clock::now();
+        for (pollfd ready{socket_, POLLIN, 0}; Clock::now() < spinEnd;) {
+            if (::poll(&ready, 1, 0) > 0) return true;
+        }
+        for (;;) {
+            if (stopRequested_ != nullptr && stopRequested_()) return end(WorkerFault::Stopped);
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline_) return end(WorkerFault::TimedOut);
+            const auto wait = std::min<Clock::duration>(deadline_ - now, kStopLook);
+            pollfd ready{socket_, POLLIN, 0};
+            const int count =
+                ::poll(&ready, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+            if (count > 0) return true;
+            if (count < 0 && errno != EINTR) return end(WorkerFault::Crashed);
+        }
+    }
+    WorkerFault fault() const { return fault_; }
+
+private:
+    bool end(WorkerFault fault) {
+        fault_ = fault;
+        return false;
+    }
+    int socket_;
+    Clock::time_point deadline_;
+    bool (*stopRequested_)();
+    bool spin_;
+    WorkerFault fault_ = WorkerFault::None;
+};
+
+// Reads one frame within the wait; the fault where none came whole.
+WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std::uint8_t>& frame) {
+    // Waiting on another process's work, not on the storage: no reason for more threads.
+    const WaitOnAnotherWorker elsewhere;
+    const Received received = worker.frames.receive(worker.socket, frame, std::ref(wait));
+    if (received == Received::Frame) return WorkerFault::None;
+    if (received == Received::TooLong) return WorkerFault::Garbled;
+    if (received == Received::GaveUp) return wait.fault();
+    return WorkerFault::Crashed;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(WorkerSettings settings) : settings_(std::move(settings)) {
+    settings_.most = std::max(settings_.most, 1);
+    // A thread and its worker take turns: while one works the other waits. Where both of every
+    // pair have a core, the one waiting looks for the other's answer a while before it sleeps;
+    // where they share cores, that look would only take a core from the other.
+    spin_ = 2 * settings_.most <= availableCores();
+    spawner_ = std::thread([this] { spawnLoop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard lock(lock_);
+        idle_.clear();
+    }
+    {
+        const std::lock_guard lock(spawning_);
+        ending_ = true;
+    }
+    spawnAsked_.notify_all();
+    spawner_.join();
+    for (Started& started : spawned_) {
+        ::close(started.socket);
+        if (started.pid > 0) kill(started.pid);
+    }
+}
+
+void WorkerPool::spawnLoop() {
+    std::unique_lock lock(spawning_);
+    for (;;) {
+        spawnAsked_.wait(lock, [this] { return ending_ || spawnRequests_ > 0; });
+        if (ending_) return;
+        --spawnRequests_;
+        lock.unlock();
+        Started started = spawn();
+        lock.lock();
+        spawned_.push_back(std::move(started));
+        spawnDone_.notify_all();
+    }
+}
+
+WorkerPool::Started WorkerPool::start() {
+    std::unique_lock lock(spawning_);
+    ++spawnRequests_;
+    spawnAsked_.notify_one();
+    spawnDone_.wait(lock, [this] { return !spawned_.empty(); });
+    Started started = std::move(spawned_.front());
+    spawned_.pop_front();
+    return started;
+}
+
+WorkerPool::Started WorkerPool::spawn() {
+    Started started;
+    if (settings_.program.empty()) {
+        started.failure = "modpeek-worker is neither beside the program nor in its prefix's libexec/modpeek";
+        return started;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        started.failure = std::strerror(errno);
+        return started;
+    }
+    std::vector<std::string> words = settings_.launcher;
+    words.insert(words.end(), {settings_.program, "--serve", std::to_string(::getpid())});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // The worker holds its socket and nothing else of the scan's: not the records' output, not
+    // the path list on standard input; nor, but where a sanitizer reports there, the terminal.
+    // Its standard descriptors are there, opened only for reading, so that no file it opens takes
+    // their numbers and a write to them goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    for (int standard = 0; standard <= (kAddressSanitized ? 1 : 2); ++standard) {
+        posix_spawn_file_actions_addopen(&actions, standard, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    pid_t pid = -1;
+    // The launcher, an emulator named by the build, is looked up on the PATH; the program never.
+    const int error = settings_.launcher.empty()
+                          ? ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                          : ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        started.failure = settings_.program + ": " + std::strerror(error);
+        return started;
+    }
+    // The scan's end reads without blocking: a wait for an answer is the wait's own.
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    started.pid = pid;
+    started.socket = ends[0];
+    return started;
+}
+
+std::unique_ptr<WorkerProcess> WorkerPool::takeIdle(bool& counted) {
+    std::unique_lock lock(lock_);
+    if (countedLeases == 0) {
+        if (working_ >= settings_.most) {
+            const WaitOnAnotherWorker waiting;
+            changed_.wait(lock, [this] { return working_ < settings_.most; });
+        }
+        ++working_;
+        ++countedLeases;
+        counted = true;
+    }
+    if (idle_.empty()) return nullptr;
+    std::unique_ptr<WorkerProcess> worker = std::move(idle_.back());
+    idle_.pop_back();
+    return worker;
+}
+
+void WorkerPool::giveBack(std::unique_ptr<WorkerProcess> worker, bool counted) {
+    {
+        const std::lock_guard lock(lock_);
+        if (worker) idle_.push_back(std::move(worker));
+    }
+    release(counted);
+}
+
+void WorkerPool::release(bool counted) {
+    if (!counted) return;
+    {
+        const std::lock_guard lock(lock_);
+        --working_;
+        --countedLeases;
+    }
+    changed_.notify_one();
+}
+
+const std::optional<WorkerHello>& WorkerPool::hello() {
+    {
+        const std::lock_guard lock(lock_);
+        if (helloAsked_) return hello_;
+        helloAsked_ = true;
+    }
+    // A worker says hello as it starts.
+    WorkerLease lease(*this);
+    lease.ensureWorker();
+    return hello_;
+}
+
+WorkerLease::WorkerLease(WorkerPool& pool) : pool_(pool) {}
+
+WorkerLease::~WorkerLease() {
+    // A worker whose answer was not read would answer the next thread with it.
+    if (awaiting_ || unanswered() != nullptr) fault(WorkerFault::Stopped);
+    pool_.giveBack(std::move(worker_), counted_);
+}
+
+WorkerFault WorkerLease::fault(WorkerFault why) {
+    worker_.reset();
+    return why;
+}
+
+WorkerFault WorkerLease::ensureWorker() {
+    if (worker_) return WorkerFault::None;
+    const WorkerSettings& settings = pool_.settings_;
+    worker_ = pool_.takeIdle(counted_);
+    if (worker_) return WorkerFault::None;
+    WorkerPool::Started started = pool_.start();
+    if (started.pid < 0) {
+        const std::lock_guard lock(pool_.lock_);
+        if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
+        return WorkerFault::NotStarted;
+    }
+    worker_ = std::make_unique<WorkerProcess>();
+    worker_->pid = started.pid;
+    worker_->socket = started.socket;
+    AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
+    std::vector<std::uint8_t> frame;
+    const WorkerFault fault = readAnswer(*worker_, wait, frame);
+    const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
+    if (!hello) {
+        worker_.reset();
+        const std::lock_guard lock(pool_.lock_);
+        if (pool_.startFailure_.empty()) {
+            const WorkerFault why = fault == WorkerFault::None ? WorkerFault::Garbled : fault;
+            pool_.startFailure_ = settings.program + ": it did not say hello (" + std::string(faultText(why)) + ")";
+        }
+        return WorkerFault::NotStarted;
+    }
+    const std::lock_guard lock(pool_.lock_);
+    if (!pool_.hello_) pool_.hello_ = hello;
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::send(Request request, int descriptor) {
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
+    request.spin = pool_.spin_;
+    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    asked_ = Clock::now();
+    awaiting_ = true;
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
+    if (!awaiting_ || !worker_) return WorkerFault::Crashed;
+    awaiting_ = false;
+    const WorkerSettings& settings = pool_.settings_;
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+    AnswerWait wait(worker_->socket, asked_ + limit, settings.stopRequested, pool_.spin_);
+    const WorkerFault got = readAnswer(*worker_, wait, answer);
+    return got == WorkerFault::None ? got : fault(got);
+}
+
+WorkerFault WorkerLease::call(const Request& request, std::vector<std::uint8_t>& answer) {
+    if (const WorkerFault sent = send(request, -1); sent != WorkerFault::None) return sent;
+    return receive(answer);
+}
+
+WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues wanted, PlayAnswer& answer) {
+    return receivePlay(sendPlay(descriptor, size, {}, wanted), answer);
+}
+
+std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
+                                    PlayerValues wanted) {
+    Request request;
+    request.type = RequestType::Play;
+    request.size = size;
+    request.inlined = descriptor < 0;
+    request.bytes.assign(bytes.begin(), bytes.end());
+    request.wanted = wanted;
+    // The songs are timed within half the limit, so that the rest of the reading fits the other.
+    request.secondsAllowed = pool_.settings_.seconds / 2;
+    request.spin = pool_.spin_;
+    const std::uint64_t number = nextPlay_++;
+    plays_.push_back(AskedPlay{number, encodeRequest(request), descriptor, Clock::now()});
+    sendUnsent();
+    return number;
+}
+
+WorkerFault WorkerLease::receivePlay(std::uint64_t number, PlayAnswer& answer) {
+    const auto asked = std::find_if(plays_.begin(), plays_.end(),
+                                    [number](const AskedPlay& play) { return play.number == number; });
+    if (asked == plays_.end()) return WorkerFault::Crashed;
+    while (!asked->answer && asked->fault == WorkerFault::None) {
+        AskedPlay& next = *unanswered();
+        if (next.sent) {
+            awaitPlay(next);
+            continue;
+        }
+        // Every request the worker was sent is answered: one that is gone has nothing left to
+        // tell, and the rest go to a new one.
+        if (workerGone_) {
+            worker_.reset();
+            workerGone_ = false;
+        }
+        sendUnsent();
+    }
+    const WorkerFault fault = asked->fault;
+    if (asked->answer) answer = std::move(*asked->answer);
+    asked->forgotten = true;
+    dropSettledPlays();
+    return fault;
+}
+
+void WorkerLease::forgetPlay(std::uint64_t number) {
+    for (AskedPlay& play : plays_) {
+        if (play.number != number) continue;
+        play.forgotten = true;
+        // Its descriptor may be closed, its number another file's: it is sent to no worker.
+        if (!play.sent && !play.answer && play.fault == WorkerFault::None) play.fault = WorkerFault::Stopped;
+    }
+    dropSettledPlays();
+}
+
+WorkerLease::AskedPlay* WorkerLease::unanswered() {
+    for (AskedPlay& play : plays_) {
+        if (!play.answer && play.fault == WorkerFault::None) return &play;
+    }
+    return nullptr;
+}
+
+void WorkerLease::sendUnsent() {
+    // A worker that died before a request came is no fault of the file's; one that dies at each
+    // of three in a row is.
+    constexpr int kMostSends = 3;
+    for (AskedPlay& play : plays_) {
+        if (workerGone_) return;
+        if (play.sent || play.answer || play.fault != WorkerFault::None) continue;
+        if (play.forgotten) {
+            play.fault = WorkerFault::Stopped;
+        } else if (play.sends >= kMostSends) {
+            play.fault = WorkerFault::Crashed;
+        } else if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
+            play.fault = started;
+        } else if (sendFrame(worker_->socket, play.frame, play.descriptor)) {
+            play.sent = true;
+            play.begun = Clock::now();
+        } else {
+            ++play.sends;
+            workerGone_ = true;
+        }
+    }
+}
+
+void WorkerLease::awaitPlay(AskedPlay& asked) {
+    const WorkerSettings& settings = pool_.settings_;
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+    AnswerWait wait(worker_->socket, asked.begun + limit, settings.stopRequested, pool_.spin_);
+    std::vector<std::uint8_t> frame;
+    WorkerFault got = readAnswer(*worker_, wait, frame);
+    if (got == WorkerFault::None) {
+        asked.answer = decodePlayAnswer(frame);
+        if (!asked.answer) got = WorkerFault::Garbled;
+    }
+    if (got == WorkerFault::None) {
+        // The worker begins the next request as it sends this answer.
+        if (AskedPlay* next = unanswered(); next != nullptr && next->sent) {
+            next->begun = std::max(next->begun, Clock::now());
+        }
+        return;
+    }
+    asked.fault = got;
+    worker_.reset();
+    workerGone_ = false;
+    for (AskedPlay& play : plays_) {
+        if (!play.answer && play.fault == WorkerFault::None) {
+            play.sent = false;
+            if (got == WorkerFault::Stopped) play.fault = WorkerFault::Stopped;
+        }
+    }
+    sendUnsent();
+}
+
+void WorkerLease::dropSettledPlays() {
+    while (!plays_.empty() && plays_.front().forgotten &&
+           (plays_.front().answer || plays_.front().fault != WorkerFault::None)) {
+        plays_.pop_front();
+    }
+    // Given back between files, so that a thread that reads other kinds meanwhile does not keep
+    // a worker from the threads that play.
+    if (plays_.empty()) {
+        pool_.giveBack(std::move(worker_), counted_);
+        counted_ = false;
+    }
+}
+
+WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::string_view fileName) {
+    Request request;
+    request.type = RequestType::OpenArchive;
+    request.size = size;
+    request.fileName = std::string(fileName);
+    // Nothing comes back: the first member's request follows.
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
+    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::nextMember(const UnpackBudget& budget, MemberAnswer& answer) {
+    Request request;
+    request.type = RequestType::NextMember;
+    request.budget = budget;
+    std::vector<std::uint8_t> frame;
+    if (const WorkerFault got = call(request, frame); got != WorkerFault::None) return got;
+    std::optional<MemberAnswer> decoded = decodeMemberAnswer(frame);
+    if (!decoded) return fault(WorkerFault::Garbled);
+    answer = std::move(*decoded);
+    return WorkerFault::None;
+}
+
+}  // namespace modpeek
