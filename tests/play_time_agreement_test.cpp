@@ -124,12 +124,13 @@ bool sameFormat(const std::string& player, const std::string& ours) {
 // One scan of every file, as a scan under an emulator pays for the player's first load: there
 // each of its workers is an emulator too, started and loaded in turn, which on a busy machine
 // takes more than the default half minute.
-std::map<std::string, Record> scannedRecords(const std::vector<ModuleFile>& files) {
+std::map<std::string, Record> scannedRecords(const std::vector<ModuleFile>& files, std::string& errors) {
     std::vector<std::string> paths;
     for (const ModuleFile& file : files) paths.push_back(file.path);
     const testing::Process scan =
         testing::runExecutable(paths, {.program = testing::scanExecutablePath(), .timeoutSeconds = 300});
     EXPECT_EQ(scan.status, 0) << scan.errors;
+    errors = scan.errors;
     std::map<std::string, Record> records;
     for (const std::string& line : testing::linesOf(scan.output)) {
         Record record = Record::parse(line);
@@ -141,7 +142,8 @@ std::map<std::string, Record> scannedRecords(const std::vector<ModuleFile>& file
 TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
     const testing::TempDir dir;
     const std::vector<ModuleFile> files = moduleFiles(dir);
-    const std::map<std::string, Record> records = scannedRecords(files);
+    std::string errors;
+    const std::map<std::string, Record> records = scannedRecords(files, errors);
     int comparedWithOpenmpt = 0;
     for (const auto& [path, laidOut, xmpReads] : files) {
         ASSERT_EQ(records.count(path), 1u) << path;
@@ -160,7 +162,7 @@ TEST(PlayTimeAgreementTest, BothPlayersGiveTheSameLengthAndFormat) {
         }
     }
     // Every laid-out module has a length.
-    EXPECT_EQ(comparedWithOpenmpt, static_cast<int>(testing::playedModules().size()));
+    EXPECT_EQ(comparedWithOpenmpt, static_cast<int>(testing::playedModules().size())) << errors;
 }
 
 }  // namespace

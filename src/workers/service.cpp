@@ -168,12 +168,16 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     // The player copies each module's samples into blocks of its own.
     keepLargeBlocks();
     loadLibraries();
+#ifdef MODPEEK_EMULATED_WORKER
+    // Under an emulator the player's tables take seconds, which the first file's time limit
+    // would pay for; natively they take milliseconds, and a scan with nothing to play never
+    // builds them.
+    preparePlayer();
+#endif
     hello.playerVersion = playerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
-    // The player builds its tables, which take milliseconds, as it loads its first module: a
-    // scan with no module to play never pays for them.
     // The next request comes at once where the scan's thread has more files: where the scan says
     // there is a core to spare, the worker looks for it a while before it sleeps, and is not
     // woken from another core for each file.

@@ -23,9 +23,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a worker may take to start and say hello: an emulator on a busy machine takes
-// seconds, and nothing that a file does comes into it.
+// How long a worker may take to start and say hello: nothing that a file does comes into it.
+// Under an emulator each worker is an emulator too, and a busy machine that starts a score of
+// them at once, each loading the libraries instruction by instruction, has taken a minute.
+#ifdef MODPEEK_WORKER_LAUNCHER
+constexpr auto kStartTime = std::chrono::seconds(300);
+#else
 constexpr auto kStartTime = std::chrono::seconds(60);
+#endif
 // How long a wait for an answer looks at the socket before it sleeps.
 constexpr auto kSpin = std::chrono::microseconds(50);
 // How often a wait for an answer looks whether the scan is to stop.
