@@ -23,13 +23,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a worker may take to start and say hello: nothing that a file does comes into it.
-// Under an emulator each worker is an emulator too, and a busy machine that starts a score of
-// them at once, each loading the libraries instruction by instruction, has taken a minute.
+// How long a worker may take to start and say hello, and how often it is started again where
+// it did not: nothing that a file does comes into it. Under an emulator each worker is an
+// emulator too, and one of the many that a scan's threads start at once now and then never
+// says hello at all; started again, it does.
 #ifdef MODPEEK_WORKER_LAUNCHER
-constexpr auto kStartTime = std::chrono::seconds(300);
+constexpr auto kStartTime = std::chrono::seconds(30);
+constexpr int kStartTries = 4;
 #else
 constexpr auto kStartTime = std::chrono::seconds(60);
+constexpr int kStartTries = 1;
 #endif
 // How long a wait for an answer looks at the socket before it sleeps.
 constexpr auto kSpin = std::chrono::microseconds(50);
@@ -309,19 +312,24 @@ WorkerFault WorkerLease::ensureWorker() {
     const WorkerSettings& settings = pool_.settings_;
     worker_ = pool_.takeIdle(counted_);
     if (worker_) return WorkerFault::None;
-    WorkerPool::Started started = pool_.start();
-    if (started.pid < 0) {
-        const std::lock_guard lock(pool_.lock_);
-        if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
-        return WorkerFault::NotStarted;
+    WorkerFault fault = WorkerFault::None;
+    std::optional<WorkerHello> hello;
+    for (int tries = 0; !hello && tries < kStartTries && fault != WorkerFault::Stopped; ++tries) {
+        WorkerPool::Started started = pool_.start();
+        if (started.pid < 0) {
+            const std::lock_guard lock(pool_.lock_);
+            if (pool_.startFailure_.empty()) pool_.startFailure_ = started.failure;
+            return WorkerFault::NotStarted;
+        }
+        worker_ = std::make_unique<WorkerProcess>();
+        worker_->pid = started.pid;
+        worker_->socket = started.socket;
+        AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
+        std::vector<std::uint8_t> frame;
+        fault = readAnswer(*worker_, wait, frame);
+        hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
+        if (!hello) worker_.reset();
     }
-    worker_ = std::make_unique<WorkerProcess>();
-    worker_->pid = started.pid;
-    worker_->socket = started.socket;
-    AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
-    std::vector<std::uint8_t> frame;
-    const WorkerFault fault = readAnswer(*worker_, wait, frame);
-    const std::optional<WorkerHello> hello = fault == WorkerFault::None ? decodeHello(frame) : std::nullopt;
     if (!hello) {
         worker_.reset();
         const std::lock_guard lock(pool_.lock_);
