@@ -21,6 +21,10 @@ namespace {
 
 using testing::Cell;
 
+std::span<const std::uint8_t> bytes(const std::string& file) {
+    return {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()};
+}
+
 std::string le16(std::uint32_t value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
 std::string le32(std::uint32_t value) { return le16(value & 0xFFFF) + le16(value >> 16); }
 std::string padded(std::string_view text, std::size_t width) {
@@ -82,9 +86,6 @@ std::vector<Family> families() {
 TEST(MusicHashTest, ANewTitleOrNamesKeepItAndOneCellChangesIt) {
     for (const Family& family : families()) {
         ASSERT_NE(family.kind.music, nullptr) << family.name;
-        const auto bytes = [](const std::string& file) {
-            return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        };
         const std::optional<std::string> song = musicHashOf(family.kind.music, bytes(family.song));
         ASSERT_TRUE(song) << family.name;
         EXPECT_NE(family.song, family.renamed) << family.name;
@@ -121,7 +122,7 @@ TEST(MusicHashTest, AWholeProtrackerModuleHasItUnderEveryTag) {
                           {"EXO8", 8, true},  {"6CHN", 6, false}, {"8CHN", 8, false}, {"12CH", 12, false}};
     for (const Case& c : cases) {
         const std::string file = taggedProtracker(c.tag, c.channels, c.paired);
-        const auto whole = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        const std::span<const std::uint8_t> whole = bytes(file);
         const Record record = fileRecord("song.mod", whole, file.size());
         EXPECT_EQ(record["kind"], "protracker-module") << c.tag;
         EXPECT_EQ(record["patterns"], 2) << c.tag;

@@ -131,9 +131,11 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
     for (const Case& c : cases) files.push_back(testing::impulseTrackerSong(c.title, {0}, 1, {}));
     WorkerLease lease(pool);
     std::vector<std::uint64_t> numbers;
+    const auto bytesOf = [](const std::string& file) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    };
     for (const std::string& file : files) {
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        numbers.push_back(lease.sendPlay(-1, file.size(), bytes, PlayerValues::All));
+        numbers.push_back(lease.sendPlay(-1, file.size(), bytesOf(file), PlayerValues::All));
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].title == "Forgotten") {
@@ -151,9 +153,6 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
     const std::string before = testing::impulseTrackerSong("Before", {0}, 1, {});
     const std::string crash = testing::impulseTrackerSong("modpeek-test: abort", {0}, 1, {});
     const std::string after = testing::impulseTrackerSong("After", {0}, 1, {});
-    const auto bytesOf = [](const std::string& file) {
-        return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-    };
     const std::uint64_t first = lease.sendPlay(-1, before.size(), bytesOf(before), PlayerValues::All);
     const std::uint64_t second = lease.sendPlay(-1, crash.size(), bytesOf(crash), PlayerValues::All);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -356,11 +356,15 @@ WorkerFault WorkerLease::send(Request request, int descriptor) {
 WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
     if (!awaiting_ || !worker_) return WorkerFault::Crashed;
     awaiting_ = false;
+    const WorkerFault got = answerWithin(asked_, answer);
+    return got == WorkerFault::None ? got : fault(got);
+}
+
+WorkerFault WorkerLease::answerWithin(Clock::time_point begun, std::vector<std::uint8_t>& frame) {
     const WorkerSettings& settings = pool_.settings_;
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    AnswerWait wait(worker_->socket, asked_ + limit, settings.stopRequested, pool_.spin_);
-    const WorkerFault got = readAnswer(*worker_, wait, answer);
-    return got == WorkerFault::None ? got : fault(got);
+    AnswerWait wait(worker_->socket, begun + limit, settings.stopRequested, pool_.spin_);
+    return readAnswer(*worker_, wait, frame);
 }
 
 WorkerFault WorkerLease::call(const Request& request, std::vector<std::uint8_t>& answer) {
@@ -455,11 +459,8 @@ void WorkerLease::sendUnsent() {
 }
 
 void WorkerLease::awaitPlay(AskedPlay& asked) {
-    const WorkerSettings& settings = pool_.settings_;
-    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    AnswerWait wait(worker_->socket, asked.begun + limit, settings.stopRequested, pool_.spin_);
     std::vector<std::uint8_t> frame;
-    WorkerFault got = readAnswer(*worker_, wait, frame);
+    WorkerFault got = answerWithin(asked.begun, frame);
     if (got == WorkerFault::None) {
         asked.answer = decodePlayAnswer(frame);
         if (!asked.answer) got = WorkerFault::Garbled;

@@ -88,6 +88,8 @@ private:
     // Sends a request, and reads its answer's frame; on any fault the worker is gone.
     WorkerFault send(Request request, int descriptor);
     WorkerFault receive(std::vector<std::uint8_t>& answer);
+    // The worker's next answer, within the time limit from `begun`; the worker is kept.
+    WorkerFault answerWithin(std::chrono::steady_clock::time_point begun, std::vector<std::uint8_t>& frame);
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
 
