@@ -14,7 +14,7 @@
 #include "format_fixtures.h"
 #include "formats/work_budget.h"
 #include "scan/examine/record.h"
-#include "screen/output.h"
+#include "text/output.h"
 
 namespace modpeek {
 namespace {

@@ -179,7 +179,7 @@ HeaderRecord captureHeaderAt(int directory, const char* name, int openFlags) {
     return HeaderRecord(bytes, readStart(file.fd(), bytes, sizeof bytes));
 }
 
-int openCapturedFile(int directory, const char* name, int openFlags, FileStatus& status) {
+int openRegularFileAt(int directory, const char* name, int openFlags, FileStatus& status) {
     return openRegularFile(directory, name, openFlags, &status);
 }
 

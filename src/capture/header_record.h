@@ -123,7 +123,7 @@ struct FileStatus {
 // Opens the entry `name` of the open folder `directory` for reading as captureHeaderAt does, and
 // refuses what it refuses with the same errors: the descriptor, which the caller closes, and the
 // file's status in `status`.
-int openCapturedFile(int directory, const char* name, int openFlags, FileStatus& status);
+int openRegularFileAt(int directory, const char* name, int openFlags, FileStatus& status);
 
 // The file's first bytes, in one read, a failure refused as a capture's is.
 std::size_t readFileStart(int fd, std::uint8_t* buffer, std::size_t size);

@@ -13,9 +13,10 @@
 #include "driver/identify_format.h"
 #include "identify/examined_file.h"
 #include "screen/keyboard_break.h"
-#include "screen/output.h"
 #include "screen/render.h"
+#include "screen/terminal.h"
 #include "screen/title.h"
+#include "text/output.h"
 
 namespace modpeek {
 namespace {

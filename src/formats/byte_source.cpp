@@ -38,7 +38,7 @@ namespace {
 
 int openWithStart(int directory, const char* name, int openFlags, FileStart& start) {
     FileStatus status;
-    const int fd = openCapturedFile(directory, name, openFlags, status);
+    const int fd = openRegularFileAt(directory, name, openFlags, status);
     start.fileSize = status.size;
     start.modified = status.modified;
     start.inode = status.inode;

@@ -11,13 +11,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "scan/run/interruption.h"
 #include "formats/byte_source.h"
-#include "scan/walk/path_list.h"
 #include "scan/examine/record.h"
 #include "scan/output/record_layout.h"
+#include "scan/run/interruption.h"
 #include "scan/run/scan.h"
-#include "screen/output.h"
+#include "scan/walk/path_list.h"
+#include "screen/terminal.h"
+#include "text/output.h"
 
 namespace {
 

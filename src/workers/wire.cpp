@@ -39,7 +39,7 @@ public:
         u64(values.size());
         for (const std::string& value : values) text(value);
     }
-    std::string take() { return std::move(bytes_); }
+    std::string release() { return std::move(bytes_); }
 
 private:
     std::string bytes_;
@@ -179,7 +179,7 @@ std::string encodeHello(const WorkerHello& hello) {
     out.text(hello.archiveReaderVersion);
     out.flag(hello.sandboxed);
     out.flag(hello.addressSpaceLimited);
-    return out.take();
+    return out.release();
 }
 
 std::optional<WorkerHello> decodeHello(std::span<const std::uint8_t> frame) {
@@ -204,7 +204,7 @@ std::string encodeRequest(const Request& request) {
     out.flag(request.inlined);
     out.flag(request.spin);
     out.text(std::string_view(reinterpret_cast<const char*>(request.bytes.data()), request.bytes.size()));
-    return out.take();
+    return out.release();
 }
 
 std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
@@ -234,7 +234,7 @@ std::string encodePlayAnswer(const PlayAnswer& answer) {
     out.u8(static_cast<std::uint8_t>(AnswerType::Play));
     out.u8(static_cast<std::uint8_t>(answer.outcome));
     if (answer.outcome == PlayOutcome::Loaded) writeReading(out, answer.reading);
-    return out.take();
+    return out.release();
 }
 
 std::optional<PlayAnswer> decodePlayAnswer(std::span<const std::uint8_t> frame) {
@@ -263,7 +263,7 @@ std::string encodeMemberAnswer(const MemberAnswer& answer) {
     out.text(member.failure);
     out.flag(member.rest);
     writeBudget(out, answer.budget);
-    return out.take();
+    return out.release();
 }
 
 std::optional<MemberAnswer> decodeMemberAnswer(std::span<const std::uint8_t> frame) {

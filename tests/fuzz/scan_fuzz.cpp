@@ -11,14 +11,14 @@
 #include <span>
 #include <string>
 
-#include "scan/output/json_line.h"
-#include "scan/run/progress.h"
 #include "scan/examine/record.h"
+#include "scan/output/json_line.h"
 #include "scan/output/record_layout.h"
-#include "scan/run/scan.h"
 #include "scan/output/text_report.h"
-#include "screen/output.h"
+#include "scan/run/progress.h"
+#include "scan/run/scan.h"
 #include "terminal_safety.h"
+#include "text/output.h"
 
 namespace {
 

@@ -141,7 +141,7 @@ void ParallelScan::grow(std::vector<std::thread>& workers, CollectionWalk& walk,
 void ParallelScan::work(CollectionWalk& walk, ResultSink& sink) {
     countThreadIn(&busy_);
     const std::unique_ptr<Examiner> examiner = makeExaminer_();
-    for (std::size_t first = 0, count = 0; take(walk, first, count);) {
+    for (std::size_t first = 0, count = 0; takeEntries(walk, first, count);) {
         const Clock::time_point begun = Clock::now();
         resetTimeWaitedElsewhere();
         ++busy_;
@@ -177,7 +177,7 @@ std::size_t ParallelScan::share() const {
     return static_cast<std::size_t>(std::clamp<std::int64_t>(kShareTime * examined / time, 1, kMostShared));
 }
 
-bool ParallelScan::take(CollectionWalk& walk, std::size_t& first, std::size_t& count) {
+bool ParallelScan::takeEntries(CollectionWalk& walk, std::size_t& first, std::size_t& count) {
     const std::lock_guard lock(walking_);
     if (stopped_) return false;
     // The window is full until the oldest entry's result is written: its slot is the next one.
@@ -199,7 +199,7 @@ void ParallelScan::write(ResultSink& sink) {
         for (;;) {
             Slot& slot = slots_[written_ % window_];
             if (!slot.done) break;
-            if (!stopped_ && !sink.take(slot.result, slot.entry.path)) stopped_ = true;
+            if (!stopped_ && !sink.write(slot.result, slot.entry.path)) stopped_ = true;
             slot.entry = WalkEntry{};  // its folder may close now
             slot.result = ScanResult{};
             slot.done = false;

@@ -113,7 +113,7 @@ private:
     void work(CollectionWalk& walk, ResultSink& sink);
     // The next entries, `count` from `first`, their slots filled; false once the walk is over
     // or the sink gone.
-    bool take(CollectionWalk& walk, std::size_t& first, std::size_t& count);
+    bool takeEntries(CollectionWalk& walk, std::size_t& first, std::size_t& count);
     std::size_t share() const;
     // Hands the finished run of results to the sink, unless another worker is doing so.
     void write(ResultSink& sink);

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "screen/output.h"
+#include "text/output.h"
 
 namespace modpeek {
 namespace {

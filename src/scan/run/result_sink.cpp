@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scan/run/interruption.h"
-#include "screen/output.h"
+#include "text/output.h"
 
 namespace modpeek {
 
@@ -22,7 +22,7 @@ void ResultSink::updating(std::uint64_t records) {
     catalogued_ = records;
 }
 
-bool ResultSink::take(const ScanResult& examined, std::string_view path) {
+bool ResultSink::write(const ScanResult& examined, std::string_view path) {
     if (interruption() != 0) return false;
     const ScanResult& result = examined.earlier != nullptr ? *examined.earlier : examined;
     if (result.vanished) {

@@ -33,7 +33,7 @@ public:
     // how many were copied, how many made afresh, and how many of the earlier left out.
     void updating(std::uint64_t records);
     // False once the output has gone: the scan ends there.
-    bool take(const ScanResult& result, std::string_view path);
+    bool write(const ScanResult& result, std::string_view path);
     // Writes what is left, or the summary, and tells how the scan ended.
     ScanStatus finish();
 

@@ -12,15 +12,15 @@
 
 #include "capture/app_error.h"
 #include "formats/byte_source.h"
-#include "scan/player/archive_listing.h"
-#include "scan/walk/descriptor_limit.h"
-#include "scan/run/interruption.h"
-#include "scan/output/json_line.h"
-#include "scan/run/parallel_scan.h"
 #include "scan/examine/record.h"
-#include "scan/run/result_sink.h"
+#include "scan/output/json_line.h"
 #include "scan/output/text_report.h"
-#include "screen/output.h"
+#include "scan/player/archive_listing.h"
+#include "scan/run/interruption.h"
+#include "scan/run/parallel_scan.h"
+#include "scan/run/result_sink.h"
+#include "scan/walk/descriptor_limit.h"
+#include "text/output.h"
 
 namespace modpeek {
 namespace {
@@ -105,7 +105,7 @@ void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint6
 
 // A member's record, then those of its own members where it is an archive not nested too deep,
 // each added to `records`.
-void addMember(std::vector<ScanResult>& records, const ArchiveMember& member, MemberScan& scan) {
+void addMemberRecords(std::vector<ScanResult>& records, const ArchiveMember& member, MemberScan& scan) {
     const FileStamp stamp{member.modified, std::nullopt};
     const auto failed = [&](std::string_view reason) {
         ScanResult result;
@@ -148,7 +148,7 @@ void addMembers(std::vector<ScanResult>& records, ByteSource& source, std::uint6
     ArchiveListing members(*scan.how.workers, source, size, fileName, scan.budget);
     for (ArchiveMember member; !stopRequested() && members.next(member);) {
         scan.names.push_back(member.rest ? std::nullopt : std::optional<std::string>(member.name));
-        addMember(records, member, scan);
+        addMemberRecords(records, member, scan);
         scan.names.pop_back();
     }
 }
@@ -374,7 +374,7 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     const OutputFormat& format = options.output;
     if (workers.most <= 1) {
         for (WalkEntry entry; walk.next(entry);) {
-            if (!sink.take(examineEntry(entry, how, format), entry.path)) break;
+            if (!sink.write(examineEntry(entry, how, format), entry.path)) break;
         }
     } else {
         const auto examiner = [&how, &format] { return std::unique_ptr<Examiner>(new FileExaminer(how, format)); };

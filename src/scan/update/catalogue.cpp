@@ -16,7 +16,7 @@
 
 #include "formats/kinds.h"
 #include "scan/output/json_line.h"
-#include "screen/output.h"
+#include "text/output.h"
 #include "text/utf8.h"
 
 namespace modpeek {
@@ -325,7 +325,7 @@ void Catalogue::keep(std::string_view line, KeptFile kept, Reading& reading) {
 
 // A record the parser read: a member's after its file's is kept with it, where `madeBy` made
 // it, and a file's where it is one that a later scan may copy.
-void Catalogue::take(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading) {
+void Catalogue::placeRecord(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading) {
     const bool ours = keys.madeBy && *keys.madeBy == madeBy;
     if (keys.member) {
         if (ours && reading.file != nullptr && reading.key == keyOf(escaped(*keys.path), keys.pathBytes)) {
@@ -415,7 +415,7 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
         const std::optional<RecordKeys> keys = wholeObject(line) ? keysOf(line.substr(0, line.size() - 1)) : std::nullopt;
         if (keys && keys->path && (keys->kind || keys->error)) {
             ++records_;
-            take(line, *keys, madeBy, reading);
+            placeRecord(line, *keys, madeBy, reading);
             continue;
         }
         endReading(reading);

@@ -77,7 +77,7 @@ private:
     };
 
     void keep(std::string_view line, KeptFile kept, Reading& reading);
-    void take(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading);
+    void placeRecord(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading);
     void endReading(Reading& reading);
 
     // A key that the catalogue's text does not hold as it stands, kept with it.

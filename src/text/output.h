@@ -9,12 +9,6 @@ namespace modpeek {
 // Writes the whole text; the error that stopped it, or 0.
 int writeAll(int fd, std::string_view text);
 
-// Whether standard output is a terminal that draws: TERM is set and not "dumb".
-bool writesToTerminal();
-
-// Whether NO_COLOR asks a terminal for no colours.
-bool noColourAsked();
-
 // A name as a line of standard error shows it, which may be a terminal: every control as "?",
 // C0, DEL and C1 alike (U+0080 to U+009F, and the bytes 0x80 to 0x9F outside a valid UTF-8
 // sequence, which a terminal of 8-bit controls obeys: 0x9B is CSI), and the bidirectional

@@ -1,24 +1,12 @@
-#include "screen/output.h"
+#include "text/output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "text/utf8.h"
 
 namespace modpeek {
-
-bool writesToTerminal() {
-    const char* term = std::getenv("TERM");
-    return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-bool noColourAsked() {
-    const char* noColour = std::getenv("NO_COLOR");
-    return noColour != nullptr && *noColour != '\0';
-}
 
 int writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
