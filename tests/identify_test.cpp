@@ -17,7 +17,7 @@ struct RowCase {
     const char* name;
     std::string signature;
     std::size_t offset;
-    Outcome outcome;
+    ViewerReport report;
     std::string_view formatName;
     std::string_view kind;
 };
@@ -32,29 +32,29 @@ const KindDescriptor& identified(const ExaminedFile& file, const HeaderCapture& 
 const KindDescriptor& verdictOf(const std::string& bytes) { return identified(ExaminedFile("file"), captureOf(bytes)); }
 
 const RowCase kRows[] = {
-    {"ImpulseModule", "IMPM", 0, Outcome::ModuleReport, "Impulse Tracker", "impulse-tracker-module"},
-    {"ImpulseSample", "IMPS", 0, Outcome::SampleReport, "Impulse Tracker Sample", "impulse-tracker-sample"},
-    {"ImpulseInstrument", "IMPI", 0, Outcome::InstrumentReport, "Impulse Tracker Instrument", "impulse-tracker-instrument"},
-    {"Farandole", "FAR\xFE", 0, Outcome::GenericReport, "Farandole Composer Module", "farandole-module"},
-    {"Cmf", "CTMF", 0, Outcome::GenericReport, "CMF File", "creative-music-file"},
-    {"Delusion", "DDMF", 0, Outcome::GenericReport, "Delusion Digital Music File", "delusion-digital-music-file"},
-    {"Digitrakker", "DMDL", 0, Outcome::GenericReport, "Digitrakker II Module", "digitrakker-module"},
-    {"Wave", "RIFF", 0, Outcome::GenericReport, "Microsoft Wav File", "wave-file"},
-    {"Au", ".snd", 0, Outcome::GenericReport, "AU File", "au-file"},
-    {"Midi", "MThd", 0, Outcome::GenericReport, "Midi File", "midi-file"},
-    {"Funk", "Funk", 0, Outcome::GenericReport, "Funk Tracker Module", "funk-tracker-module"},
-    {"Disorder", "PLM", 0, Outcome::GenericReport, "Disorder Tracker II Module", "disorder-tracker-module"},
-    {"Fsm", "FSM", 0, Outcome::GenericReport, "FSM Module", "fsm-module"},
-    {"Composer669", "if", 0, Outcome::GenericReport, "669 Module", "composer-669-module"},
-    {"Extended669", "JN", 0, Outcome::GenericReport, "669 Extended Module", "composer-669-extended-module"},
-    {"Oktalyzer", "OKTASONG", 0, Outcome::GenericReport, "Oktalyzer Module", "oktalyzer-module"},
-    {"CreativeVoice", "Creative", 0, Outcome::GenericReport, "Creative Voice File", "creative-voice-file"},
-    {"Liquid", "Liquid M", 0, Outcome::GenericReport, "Liquid Module", "liquid-module"},
-    {"UltraTracker", "MAS_UTra", 0, Outcome::GenericReport, "Ultra Tracker Module", "ultra-tracker-module"},
-    {"ScreamTracker", "SCRM", 44, Outcome::GenericReport, "Scream Tracker III Module", "scream-tracker-3-module"},
+    {"ImpulseModule", "IMPM", 0, ViewerReport::ImpulseTrackerModule, "Impulse Tracker", "impulse-tracker-module"},
+    {"ImpulseSample", "IMPS", 0, ViewerReport::ImpulseTrackerSample, "Impulse Tracker Sample", "impulse-tracker-sample"},
+    {"ImpulseInstrument", "IMPI", 0, ViewerReport::ImpulseTrackerInstrument, "Impulse Tracker Instrument", "impulse-tracker-instrument"},
+    {"Farandole", "FAR\xFE", 0, ViewerReport::Generic, "Farandole Composer Module", "farandole-module"},
+    {"Cmf", "CTMF", 0, ViewerReport::Generic, "CMF File", "creative-music-file"},
+    {"Delusion", "DDMF", 0, ViewerReport::Generic, "Delusion Digital Music File", "delusion-digital-music-file"},
+    {"Digitrakker", "DMDL", 0, ViewerReport::Generic, "Digitrakker II Module", "digitrakker-module"},
+    {"Wave", "RIFF", 0, ViewerReport::Generic, "Microsoft Wav File", "wave-file"},
+    {"Au", ".snd", 0, ViewerReport::Generic, "AU File", "au-file"},
+    {"Midi", "MThd", 0, ViewerReport::Generic, "Midi File", "midi-file"},
+    {"Funk", "Funk", 0, ViewerReport::Generic, "Funk Tracker Module", "funk-tracker-module"},
+    {"Disorder", "PLM", 0, ViewerReport::Generic, "Disorder Tracker II Module", "disorder-tracker-module"},
+    {"Fsm", "FSM", 0, ViewerReport::Generic, "FSM Module", "fsm-module"},
+    {"Composer669", "if", 0, ViewerReport::Generic, "669 Module", "composer-669-module"},
+    {"Extended669", "JN", 0, ViewerReport::Generic, "669 Extended Module", "composer-669-extended-module"},
+    {"Oktalyzer", "OKTASONG", 0, ViewerReport::Generic, "Oktalyzer Module", "oktalyzer-module"},
+    {"CreativeVoice", "Creative", 0, ViewerReport::Generic, "Creative Voice File", "creative-voice-file"},
+    {"Liquid", "Liquid M", 0, ViewerReport::Generic, "Liquid Module", "liquid-module"},
+    {"UltraTracker", "MAS_UTra", 0, ViewerReport::Generic, "Ultra Tracker Module", "ultra-tracker-module"},
+    {"ScreamTracker", "SCRM", 44, ViewerReport::Generic, "Scream Tracker III Module", "scream-tracker-3-module"},
     // The Fast Tracker rows stay last: their near misses are cases of their own.
-    {"FastTrackerModule", "Extended Module: ", 0, Outcome::FastTrackerModule, "Fast Tracker module", "fast-tracker-module"},
-    {"FastTrackerInstrument", "Extended Instrume", 0, Outcome::FastTrackerInstrument, "Fast Tracker Instrument", "fast-tracker-instrument"},
+    {"FastTrackerModule", "Extended Module: ", 0, ViewerReport::FastTrackerModule, "Fast Tracker module", "fast-tracker-module"},
+    {"FastTrackerInstrument", "Extended Instrume", 0, ViewerReport::FastTrackerInstrument, "Fast Tracker Instrument", "fast-tracker-instrument"},
 };
 
 class IdentificationRowTest : public ::testing::TestWithParam<RowCase> {};
@@ -63,7 +63,7 @@ TEST_P(IdentificationRowTest, SignatureMatchesWhereverTheFileEnds) {
     const RowCase& row = GetParam();
     for (std::size_t size : {row.offset + row.signature.size(), std::size_t{128}, std::size_t{300}}) {
         const KindDescriptor& verdict = verdictOf(headerBytes(size, {{row.offset, row.signature}}));
-        EXPECT_EQ(reportFor(verdict), row.outcome) << "size " << size;
+        EXPECT_EQ(verdict.report, row.report) << "size " << size;
         EXPECT_EQ(verdict.format, row.formatName) << "size " << size;
         EXPECT_EQ(verdict.kind, row.kind) << "size " << size;
     }
@@ -88,12 +88,12 @@ TEST_P(NearMissTest, MatchesNothing) {
     std::string lastByteOff = row.signature;
     lastByteOff.back() = static_cast<char>(lastByteOff.back() + 1);
     for (const std::string& probe : {lastByteOff, swappedCase(row.signature)}) {
-        EXPECT_EQ(reportFor(verdictOf(headerBytes(128, {{row.offset, probe}}))), Outcome::UnknownReport)
+        EXPECT_EQ(verdictOf(headerBytes(128, {{row.offset, probe}})).report, ViewerReport::Unknown)
             << "probe " << probe;
     }
     const std::string tooShort = headerBytes(row.offset + row.signature.size() - 1,
                                              {{row.offset, row.signature.substr(0, row.signature.size() - 1)}});
-    EXPECT_EQ(reportFor(verdictOf(tooShort)), Outcome::UnknownReport) << tooShort.size() << " bytes";
+    EXPECT_EQ(verdictOf(tooShort).report, ViewerReport::Unknown) << tooShort.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearMissTest,
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NearMissTest,
 struct PrecedenceCase {
     const char* name;
     std::string bytes;
-    Outcome outcome;
+    ViewerReport report;
     std::string_view formatName;
 };
 
@@ -114,7 +114,7 @@ class PrecedenceTest : public ::testing::TestWithParam<PrecedenceCase> {};
 
 TEST_P(PrecedenceTest, TheFirstRowInTableOrderDecides) {
     const KindDescriptor& verdict = verdictOf(GetParam().bytes);
-    EXPECT_EQ(reportFor(verdict), GetParam().outcome);
+    EXPECT_EQ(verdict.report, GetParam().report);
     EXPECT_EQ(verdict.format, GetParam().formatName);
 }
 
@@ -122,39 +122,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrecedenceTest,
     ::testing::Values(
         PrecedenceCase{"ModuleBeforeScreamTracker", headerBytes(96, {{0, "IMPM"}, {44, "SCRM"}}),
-                       Outcome::ModuleReport, "Impulse Tracker"},
+                       ViewerReport::ImpulseTrackerModule, "Impulse Tracker"},
         PrecedenceCase{"SongNameIf", headerBytes(96, {{0, "if you"}, {44, "SCRM"}}),
-                       Outcome::GenericReport, "669 Module"},
+                       ViewerReport::Generic, "669 Module"},
         PrecedenceCase{"SongNamePlm", headerBytes(96, {{0, "PLMx"}, {44, "SCRM"}}),
-                       Outcome::GenericReport, "Disorder Tracker II Module"},
+                       ViewerReport::Generic, "Disorder Tracker II Module"},
         PrecedenceCase{"SongNameFunk", headerBytes(96, {{0, "Funky"}, {44, "SCRM"}}),
-                       Outcome::GenericReport, "Funk Tracker Module"},
-        PrecedenceCase{"TwoBytesIf", "if", Outcome::GenericReport, "669 Module"},
-        PrecedenceCase{"FourBytesImps", "IMPS", Outcome::SampleReport, "Impulse Tracker Sample"},
-        PrecedenceCase{"SmallImpm", headerBytes(64, {{0, "impm"}}), Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"CapitalIf", headerBytes(64, {{0, "If"}}), Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"SmallJn", headerBytes(64, {{0, "jn"}}), Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"FarWithoutFE", headerBytes(64, {{0, "FAR\xFF"}}), Outcome::UnknownReport, "Unknown"},
+                       ViewerReport::Generic, "Funk Tracker Module"},
+        PrecedenceCase{"TwoBytesIf", "if", ViewerReport::Generic, "669 Module"},
+        PrecedenceCase{"FourBytesImps", "IMPS", ViewerReport::ImpulseTrackerSample, "Impulse Tracker Sample"},
+        PrecedenceCase{"SmallImpm", headerBytes(64, {{0, "impm"}}), ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"CapitalIf", headerBytes(64, {{0, "If"}}), ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"SmallJn", headerBytes(64, {{0, "jn"}}), ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"FarWithoutFE", headerBytes(64, {{0, "FAR\xFF"}}), ViewerReport::Unknown, "Unknown"},
         PrecedenceCase{"ExtendedAnything", headerBytes(64, {{0, "Extended play"}}),
-                       Outcome::FastTrackerModule, "Fast Tracker module"},
+                       ViewerReport::FastTrackerModule, "Fast Tracker module"},
         PrecedenceCase{"ExtendedInstrumeOffByOne", headerBytes(64, {{0, "Extended Instrumf"}}),
-                       Outcome::FastTrackerModule, "Fast Tracker module"},
-        PrecedenceCase{"ExtendedInstrumCutShort", "Extended Instrum", Outcome::FastTrackerModule, "Fast Tracker module"},
+                       ViewerReport::FastTrackerModule, "Fast Tracker module"},
+        PrecedenceCase{"ExtendedInstrumCutShort", "Extended Instrum", ViewerReport::FastTrackerModule, "Fast Tracker module"},
         PrecedenceCase{"SmallExtended", headerBytes(64, {{0, "extended Instrume"}}),
-                       Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"ExtendeCutShort", "Extende", Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"Empty", "", Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"OneByte", "S", Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"ScrmAtOffset0", headerBytes(64, {{0, "SCRM"}}), Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"ScrmCutAt47", headerBytes(44, {}) + "SCR", Outcome::UnknownReport, "Unknown"},
-        PrecedenceCase{"ScrmEndsAt48", headerBytes(44, {}) + "SCRM", Outcome::GenericReport,
+                       ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"ExtendeCutShort", "Extende", ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"Empty", "", ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"OneByte", "S", ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"ScrmAtOffset0", headerBytes(64, {{0, "SCRM"}}), ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"ScrmCutAt47", headerBytes(44, {}) + "SCR", ViewerReport::Unknown, "Unknown"},
+        PrecedenceCase{"ScrmEndsAt48", headerBytes(44, {}) + "SCRM", ViewerReport::Generic,
                        "Scream Tracker III Module"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IdentificationTest, ShortFilesCannotReachOffset44) {
     for (std::size_t size = 0; size < 48; ++size) {
         const std::string bytes = headerBytes(48, {{44, "SCRM"}}).substr(0, size);
-        EXPECT_EQ(reportFor(verdictOf(bytes)), Outcome::UnknownReport) << size << " bytes";
+        EXPECT_EQ(verdictOf(bytes).report, ViewerReport::Unknown) << size << " bytes";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "format_fixtures.h"
 #include "formats/file_reader.h"
 #include "formats/layout.h"
+#include "formats/modules/played_kinds.h"
 #include "identify/identify.h"
 
 namespace modpeek {
@@ -79,8 +80,8 @@ TEST(KindsTest, EveryKindsRecordIsTypedInFull) {
 }
 
 // The work that a record's walks cost, counted in the steps of the file's budget: once the kind
-// is decided, once the fields of `keys` are read (every field where none are given), and once
-// they are read again.
+// is decided, once the fields of `keys` are read (the whole record where none are given), and
+// once the layout's fields are read again.
 struct WalkSteps {
     std::uint64_t identified, read, readAgain;
 };
@@ -94,18 +95,22 @@ WalkSteps walkStepsOf(const std::string& bytes, const std::set<std::string_view>
     const Identification identification = identifyHeld(header, reader.held(), reader);
     const std::uint64_t identified = reader.budget().steps();
     const Examined examined(reader.held(), header, identification.facts, reader);
-    const auto readFields = [&] {
-        for (const Field& field : identification.kind->layout) {
-            if (keys.empty() || keys.count(field.key) != 0) readField(field, examined);
+    const Layout layout = identification.kind->layout;
+    if (keys.empty()) {
+        readValues(*identification.kind, examined, [](std::string_view, const Value&) {});
+    } else {
+        for (const Field& field : layout) {
+            if (keys.count(field.key) != 0) readField(field, examined);
         }
-        return reader.budget().steps();
-    };
-    const std::uint64_t read = readFields();
-    return {identified, read, readFields()};
+    }
+    const std::uint64_t read = reader.budget().steps();
+    for (const Field& field : layout) readField(field, examined);
+    return {identified, read, reader.budget().steps()};
 }
 
 // A record walks each structure once and keeps what it found for every field that reads it: a
-// field read again walks nothing.
+// field read again walks nothing. (The least length that `expected_size` and `truncated` share
+// is worked out once a record, for both.)
 TEST(KindsTest, AFieldReadAgainWalksNothing) {
     for (const testing::KindFixture& fixture : testing::kindFixtures()) {
         const WalkSteps steps = walkStepsOf(fixture.bytes);
@@ -167,6 +172,56 @@ TEST(KindsTest, TheFieldsThatReadAStructureWalkItOnce) {
             EXPECT_GT(whole.identified, 0u) << c.fixture;
         }
     }
+}
+
+// The player's type, and where two kinds share one its long type, names one kind; a type that is
+// only the beginning of another's, or a container's, names none.
+TEST(KindsTest, ThePlayersTypeNamesItsKind) {
+    const struct {
+        const char* type;
+        const char* typeLong;
+        const char* kind;  // none: no kind
+    } cases[] = {
+        {"669", "UNIS 669 Composer", "composer-669-extended-module"},
+        {"669", "Composer 669", "composer-669-module"},
+        {"amf", "ASYLUM Music Format", "asylum-amf-module"},
+        {"amf", "DSMI Advanced Music Format", "dsmi-amf-module"},
+        {"oxm", "", "fast-tracker-module"},
+        {"xm", "FastTracker 2", "fast-tracker-module"},
+        {"nst", "", "protracker-module"},
+        {"stk", "", "soundtracker-module"},
+        {"sfx2", "", "soundfx-module"},
+        {"it", "Impulse Tracker", "impulse-tracker-module"},
+        {"m", "", nullptr},
+        {"s", "", nullptr},
+        {"umx", "", nullptr},
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const KindDescriptor* kind = kindOfPlayerType(c.type, c.typeLong);
+        if (c.kind == nullptr) {
+            EXPECT_EQ(kind, nullptr) << c.type << " names " << kind->kind;
+        } else {
+            ASSERT_NE(kind, nullptr) << c.type;
+            EXPECT_EQ(kind->kind, c.kind) << c.type << ", " << c.typeLong;
+        }
+    }
+}
+
+// A key that a kind labels for people is labelled alike by every kind whose record has it.
+TEST(KindsTest, EveryKindLabelsAKeyAlike) {
+    std::map<std::string_view, std::set<std::string_view>> labels;
+    for (const KindDescriptor* kind : kindTable()) {
+        for (const Field& field : kind->layout) labels[field.key].insert(field.label);
+    }
+    std::size_t labelled = 0;
+    for (const auto& [key, given] : labels) {
+        const bool anyLabel = std::any_of(given.begin(), given.end(), [](std::string_view l) { return !l.empty(); });
+        if (!anyLabel) continue;
+        ++labelled;
+        EXPECT_EQ(given.size(), 1u) << key << " is labelled in some kinds and not in others, or otherwise";
+    }
+    EXPECT_GE(labelled, 5u);
 }
 
 }  // namespace

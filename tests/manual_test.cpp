@@ -104,9 +104,9 @@ TEST(ManualTest, TheScansPageListsEveryKindAndKey) {
     for (const KindDescriptor* kind : kinds) {
         const std::regex row("\n" + std::string(kind->kind) + " +" + escaped(kind->format));
         EXPECT_TRUE(std::regex_search(page, row)) << kind->kind << " is not in the kinds' table";
-        for (const Field& field : kind->layout) {
-            EXPECT_NE(page.find(std::string(field.key)), std::string::npos) << field.key << " of " << kind->kind;
-        }
+        forEachKey(*kind, [&](std::string_view key) {
+            EXPECT_NE(page.find(std::string(key)), std::string::npos) << key << " of " << kind->kind;
+        });
     }
     for (const char* key : {"duration_seconds", "subsongs", "channels", "packing", "artist", "instrument_names"}) {
         EXPECT_NE(page.find(key), std::string::npos) << key;

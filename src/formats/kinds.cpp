@@ -110,12 +110,24 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::tarArchive,
 };
 
-constexpr KindDescriptor kUnknown = {"unknown", "Unknown"};
+constexpr KindDescriptor kUnknown = {.kind = "unknown", .format = "Unknown", .report = ViewerReport::Unknown};
 
 }  // namespace
 
 std::span<const KindDescriptor* const> kindTable() { return kKinds; }
 
 const KindDescriptor& unknownKind() { return kUnknown; }
+
+bool hasKey(const KindDescriptor& kind, std::string_view key) {
+    bool has = false;
+    forEachKey(kind, [&](std::string_view laid) { has = has || laid == key; });
+    return has;
+}
+
+std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
+    std::string text(kind.format);
+    if (kind.formatDetail != nullptr) text += ' ' + kind.formatDetail(header);
+    return text;
+}
 
 }  // namespace modpeek

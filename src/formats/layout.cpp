@@ -11,14 +11,6 @@ std::optional<HeldBytes> Examined::part(PartOf find) const {
     return parts_[found_++].part;
 }
 
-std::optional<LeastLength> Examined::leastLength(LeastLengthOf least) const {
-    if (leastOf_ != least) {
-        least_ = least(*this);
-        leastOf_ = least;
-    }
-    return least_;
-}
-
 namespace {
 
 Value readIn(const Field& field, const HeldBytes& bytes) {

@@ -82,8 +82,6 @@ public:
     FileReader& reader() const { return reader_; }
     // The part that `find` finds: found on the first call, kept for every later one.
     std::optional<HeldBytes> part(PartOf find) const;
-    // The least length that `least` works out, worked out once for the fields that use it.
-    std::optional<LeastLength> leastLength(LeastLengthOf least) const;
     // What `walk` finds in the file, walked once for every field that asks.
     template <typename Found>
     const Found& parsed(Found (*walk)(const Examined&)) const {
@@ -103,8 +101,6 @@ private:
     // No layout has more parts than this; one that had would find its last ones again.
     mutable std::array<FoundPart, 4> parts_{};
     mutable std::size_t found_ = 0;
-    mutable LeastLengthOf leastOf_ = nullptr;
-    mutable std::optional<LeastLength> least_;
     mutable WalkMemo walks_;
 };
 
@@ -123,6 +119,8 @@ struct Field {
     Value (*compute)(const HeldBytes&) = nullptr;
     PartOf within = nullptr;
     Value (*combine)(const Examined&) = nullptr;
+    // How a report for people names the key, where the key in words is not its name: "RIFF type".
+    std::string_view label = {};
 };
 
 constexpr Field byteField(std::string_view key, std::uint32_t offset) { return {key, Reading::Byte, offset}; }
@@ -141,6 +139,11 @@ constexpr Field combinedField(std::string_view key, Value (*combine)(const Exami
 }
 constexpr Field fieldIn(PartOf part, Field field) {
     field.within = part;
+    return field;
+}
+
+constexpr Field labelled(std::string_view label, Field field) {
+    field.label = label;
     return field;
 }
 

@@ -125,27 +125,11 @@ std::string fixedWidthLines(std::string_view stored, std::uint64_t width);
 // both: each line decoded as a name is, the lines joined by line feeds.
 std::string textLines(std::string_view stored, Charset charset = Charset::Cp437);
 
-// The least length where it is exact; none where it is only a bound or not known.
-template <LeastLengthOf Least>
-Value expectedSize(const Examined& file) {
-    const std::optional<LeastLength> least = file.leastLength(Least);
-    if (!least || !least->exact) return {};
-    return static_cast<std::int64_t>(least->bytes);
-}
-
 // A file that ends inside the fixed part of its kind's header, `header` bytes, is cut, whatever
 // the rest would have said: that part is then its least length, as a bound.
 inline std::optional<LeastLength> cutInsideHeader(const Examined& file, std::uint64_t header) {
     if (file.bytes().fileSize() >= header) return std::nullopt;
     return LeastLength{header, false};
-}
-
-// Whether the file is shorter than its header says; none where that is not known.
-template <LeastLengthOf Least>
-Value truncatedFile(const Examined& file) {
-    const std::optional<LeastLength> least = file.leastLength(Least);
-    if (!least) return {};
-    return file.bytes().fileSize() < least->bytes;
 }
 
 // The walk's next part of `width` bytes at `offset`, a step of the work budget: none where the

@@ -1,31 +1,9 @@
 #include "identify/identify.h"
 
 #include <algorithm>
-#include <array>
 
 namespace modpeek {
 namespace {
-
-// One capture of the file and the slice of it that is compared: the last slice of its list,
-// laid when the program is compiled.
-struct CaptureGroup {
-    char name;
-    Slice probe;
-};
-
-template <std::size_t N>
-constexpr CaptureGroup group(char name, const std::array<int, N>& sliceList) {
-    return {name, laidSlices(sliceList).back()};
-}
-
-constexpr CaptureGroup kCaptureGroups[] = {
-    group('A', std::to_array({4})),
-    group('B', std::to_array({3})),
-    group('C', std::to_array({2})),
-    group('D', std::to_array({8})),
-    group('E', std::to_array({17})),
-    group('F', std::to_array({44, 4})),  // the 44-byte slice only places the probe at offset 44
-};
 
 std::size_t groupIndex(char group) {
     const auto found = std::find_if(std::begin(kCaptureGroups), std::end(kCaptureGroups),
@@ -35,8 +13,8 @@ std::size_t groupIndex(char group) {
 
 // The probe is read as text, all its bytes: no trimming, no stop at a zero byte.
 bool probeMatches(const Probe& probe, ProbeRecords& records) {
-    const Slice& slice = kCaptureGroups[groupIndex(probe.group)].probe;
-    return records.record(probe.group).viewAt(slice.offset, slice.width) == probe.bytes;
+    const auto width = static_cast<int>(probe.bytes.size());
+    return records.record(probe.group).viewAt(static_cast<int>(probe.offset), width) == probe.bytes;
 }
 
 bool signatureMatches(const KindDescriptor& kind, ProbeRecords& records) {

@@ -29,7 +29,7 @@ private:
     const ExaminedFile* file_ = nullptr;
     const HeaderCapture* capture_ = nullptr;
     const HeaderRecord* held_ = nullptr;
-    std::array<std::optional<HeaderRecord>, 6> records_;
+    std::array<std::optional<HeaderRecord>, std::size(kCaptureGroups)> records_;
 };
 
 struct Identification {

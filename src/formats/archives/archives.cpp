@@ -187,15 +187,56 @@ std::optional<SignatureFacts> tarSignature(const HeldBytes& bytes, FileReader&) 
 
 namespace kinds {
 
-extern const KindDescriptor zipArchive = {"zip-archive", "ZIP Archive", {}, {}, zipSignature, kZipArchive};
-extern const KindDescriptor gzipFile = {"gzip-file", "gzip File", {}, {}, gzipSignature, kGzipFile};
-extern const KindDescriptor bzip2File = {"bzip2-file", "bzip2 File", {}, {}, bzip2Signature};
-extern const KindDescriptor xzFile = {"xz-file", "XZ File", {}, {}, xzSignature, kXzFile};
-extern const KindDescriptor zstdFile = {"zstd-file", "Zstandard File", {}, {}, zstdSignature, kZstdFile};
-extern const KindDescriptor lhaArchive = {"lha-archive", "LHA Archive", {}, {}, lhaSignature};
-extern const KindDescriptor sevenZipArchive = {"7z-archive", "7z Archive", {}, {}, sevenZipSignature};
-extern const KindDescriptor rarArchive = {"rar-archive", "RAR Archive", {}, {}, rarSignature, kRarArchive};
-extern const KindDescriptor tarArchive = {"tar-archive", "tar Archive", {}, {}, tarSignature};
+extern const KindDescriptor zipArchive = {
+    .kind = "zip-archive",
+    .format = "ZIP Archive",
+    .test = zipSignature,
+    .layout = kZipArchive,
+};
+extern const KindDescriptor gzipFile = {
+    .kind = "gzip-file",
+    .format = "gzip File",
+    .test = gzipSignature,
+    .layout = kGzipFile,
+};
+extern const KindDescriptor bzip2File = {
+    .kind = "bzip2-file",
+    .format = "bzip2 File",
+    .test = bzip2Signature,
+};
+extern const KindDescriptor xzFile = {
+    .kind = "xz-file",
+    .format = "XZ File",
+    .test = xzSignature,
+    .layout = kXzFile,
+};
+extern const KindDescriptor zstdFile = {
+    .kind = "zstd-file",
+    .format = "Zstandard File",
+    .test = zstdSignature,
+    .layout = kZstdFile,
+};
+extern const KindDescriptor lhaArchive = {
+    .kind = "lha-archive",
+    .format = "LHA Archive",
+    .test = lhaSignature,
+};
+extern const KindDescriptor sevenZipArchive = {
+    .kind = "7z-archive",
+    .format = "7z Archive",
+    .test = sevenZipSignature,
+};
+extern const KindDescriptor rarArchive = {
+    .kind = "rar-archive",
+    .format = "RAR Archive",
+    .test = rarSignature,
+    .layout = kRarArchive,
+};
+extern const KindDescriptor tarArchive = {
+    .kind = "tar-archive",
+    .format = "tar Archive",
+    .test = tarSignature,
+};
 
 }  // namespace kinds
 

@@ -65,8 +65,6 @@ constexpr Field kComposer669Module[] = {
     byteField("patterns", 111),
     byteField("loop_order", 112),
     combinedField("sample_names", composer669SampleNames),
-    combinedField("expected_size", expectedSize<composer669LeastLength>),
-    combinedField("truncated", truncatedFile<composer669LeastLength>),
 };
 
 }  // namespace
@@ -74,10 +72,24 @@ constexpr Field kComposer669Module[] = {
 namespace kinds {
 
 extern const KindDescriptor composer669Module = {
-    "composer-669-module", "669 Module", {'C', "if"}, {}, nullptr, kComposer669Module, composer669Structure};
+    .kind = "composer-669-module",
+    .format = "669 Module",
+    .probe = Probe::at(0, "if"),
+    .holdsStructure = composer669Structure,
+    .layout = kComposer669Module,
+    .leastLength = composer669LeastLength,
+    .playerTypes = "669",
+};
 extern const KindDescriptor composer669ExtendedModule = {
-    "composer-669-extended-module", "669 Extended Module", {'C', "JN"}, {}, nullptr, kComposer669Module,
-    composer669Structure};
+    .kind = "composer-669-extended-module",
+    .format = "669 Extended Module",
+    .probe = Probe::at(0, "JN"),
+    .holdsStructure = composer669Structure,
+    .layout = kComposer669Module,
+    .leastLength = composer669LeastLength,
+    .playerTypes = "669",
+    .playerLongTypeBegins = "UNIS 669",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -45,8 +45,13 @@ constexpr Field kDelusionDigitalMusicFile[] = {
 namespace kinds {
 
 extern const KindDescriptor delusionDigitalMusicFile = {
-    "delusion-digital-music-file", "Delusion Digital Music File", {'A', "DDMF"}, {}, nullptr,
-    kDelusionDigitalMusicFile, delusionStructure};
+    .kind = "delusion-digital-music-file",
+    .format = "Delusion Digital Music File",
+    .probe = Probe::at(0, "DDMF"),
+    .holdsStructure = delusionStructure,
+    .layout = kDelusionDigitalMusicFile,
+    .playerTypes = "dmf",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

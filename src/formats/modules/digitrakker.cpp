@@ -95,8 +95,13 @@ constexpr Field kDigitrakkerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor digitrakkerModule = {
-    "digitrakker-module", "Digitrakker II Module", {'A', "DMDL"}, {}, nullptr, kDigitrakkerModule,
-    digitrakkerStructure};
+    .kind = "digitrakker-module",
+    .format = "Digitrakker II Module",
+    .probe = Probe::at(0, "DMDL"),
+    .holdsStructure = digitrakkerStructure,
+    .layout = kDigitrakkerModule,
+    .playerTypes = "mdl",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -60,8 +60,13 @@ constexpr Field kDisorderTrackerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor disorderTrackerModule = {
-    "disorder-tracker-module", "Disorder Tracker II Module", {'B', "PLM"}, {}, nullptr, kDisorderTrackerModule,
-    disorderTrackerStructure};
+    .kind = "disorder-tracker-module",
+    .format = "Disorder Tracker II Module",
+    .probe = Probe::at(0, "PLM"),
+    .holdsStructure = disorderTrackerStructure,
+    .layout = kDisorderTrackerModule,
+    .playerTypes = "plm",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

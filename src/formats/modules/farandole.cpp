@@ -88,8 +88,13 @@ constexpr Field kFarandoleModule[] = {
 namespace kinds {
 
 extern const KindDescriptor farandoleModule = {
-    "farandole-module", "Farandole Composer Module", {'A', "FAR\xFE"}, {}, nullptr, kFarandoleModule,
-    farandoleStructure};
+    .kind = "farandole-module",
+    .format = "Farandole Composer Module",
+    .probe = Probe::at(0, "FAR\xFE"),
+    .holdsStructure = farandoleStructure,
+    .layout = kFarandoleModule,
+    .playerTypes = "far",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

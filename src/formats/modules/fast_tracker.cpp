@@ -138,8 +138,6 @@ constexpr Field kFastTrackerModule[] = {
     combinedField("instrument_names", fastTrackerInstrumentNames),
     combinedField("sample_names", fastTrackerSampleNames),
     textField("tracker", 38, 20),
-    combinedField("expected_size", expectedSize<fastTrackerLeastLength>),
-    combinedField("truncated", truncatedFile<fastTrackerLeastLength>),
 };
 
 // An instrument's keymap, envelopes and vibrato, and each of its samples' lengths, loop,
@@ -200,11 +198,25 @@ bool fastTrackerMusic(MusicBytes& module) {
 namespace kinds {
 
 extern const KindDescriptor fastTrackerInstrument = {
-    "fast-tracker-instrument", "Fast Tracker Instrument", {'D', "Extended"}, {'E', "Extended Instrume"},
-    nullptr, kFastTrackerInstrument, fastTrackerInstrumentStructure};
+    .kind = "fast-tracker-instrument",
+    .format = "Fast Tracker Instrument",
+    .probe = Probe::at(0, "Extended"),
+    .thenProbe = Probe::at(0, "Extended Instrume"),
+    .holdsStructure = fastTrackerInstrumentStructure,
+    .layout = kFastTrackerInstrument,
+    .report = ViewerReport::FastTrackerInstrument,
+};
 extern const KindDescriptor fastTrackerModule = {
-    "fast-tracker-module", "Fast Tracker module", {'D', "Extended"}, {}, nullptr, kFastTrackerModule,
-    fastTrackerModuleStructure, fastTrackerMusic};
+    .kind = "fast-tracker-module",
+    .format = "Fast Tracker module",
+    .probe = Probe::at(0, "Extended"),
+    .holdsStructure = fastTrackerModuleStructure,
+    .layout = kFastTrackerModule,
+    .leastLength = fastTrackerLeastLength,
+    .music = fastTrackerMusic,
+    .playerTypes = "xm oxm",
+    .report = ViewerReport::FastTrackerModule,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

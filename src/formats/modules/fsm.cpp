@@ -41,7 +41,12 @@ constexpr Field kFsmModule[] = {
 namespace kinds {
 
 extern const KindDescriptor fsmModule = {
-    "fsm-module", "FSM Module", {'B', "FSM"}, {}, nullptr, kFsmModule, fsmStructure};
+    .kind = "fsm-module",
+    .format = "FSM Module",
+    .probe = Probe::at(0, "FSM"),
+    .holdsStructure = fsmStructure,
+    .layout = kFsmModule,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

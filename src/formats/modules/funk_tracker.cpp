@@ -75,8 +75,12 @@ constexpr Field kFunkTrackerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor funkTrackerModule = {
-    "funk-tracker-module", "Funk Tracker Module", {'A', "Funk"}, {}, nullptr, kFunkTrackerModule,
-    funkTrackerStructure};
+    .kind = "funk-tracker-module",
+    .format = "Funk Tracker Module",
+    .probe = Probe::at(0, "Funk"),
+    .holdsStructure = funkTrackerStructure,
+    .layout = kFunkTrackerModule,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

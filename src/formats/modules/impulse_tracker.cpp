@@ -369,13 +369,11 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),
     combinedField("tracker", impulseTrackerName),
-    combinedField("expected_size", expectedSize<impulseLeastLength>),
-    combinedField("truncated", truncatedFile<impulseLeastLength>),
 };
 
 constexpr Field kImpulseTrackerSample[] = {
     combinedField("name", impulseName<S, S::kSampleName, &S::sampleName>),
-    combinedField("dos_name", impulseField<S, S::kDosName, &S::dosName>),
+    labelled("DOS name", combinedField("dos_name", impulseField<S, S::kDosName, &S::dosName>)),
     combinedField("global_volume", impulseField<S, S::kGlobalVolume, &S::globalVolume>),
     combinedField("default_volume", impulseField<S, S::kDefaultVolume, &S::defaultVolume>),
     combinedField("vibrato_speed", impulseField<S, S::kVibratoSpeed, &S::vibratoSpeed>),
@@ -451,18 +449,41 @@ bool impulseTrackerMusic(MusicBytes& module) {
     return true;
 }
 
+// The record's format text names the tracker's major version, as the screen's number text
+// does, without its blanks.
+std::string impulseTrackerVersion(const HeaderRecord& header) {
+    return std::to_string(ModuleHeader(header).majorVersion());
+}
+
 }  // namespace
 
 namespace kinds {
 
 extern const KindDescriptor impulseTrackerModule = {
-    "impulse-tracker-module", "Impulse Tracker", {'A', "IMPM"}, {}, nullptr, kImpulseTrackerModule, nullptr,
-    impulseTrackerMusic};
+    .kind = "impulse-tracker-module",
+    .format = "Impulse Tracker",
+    .formatDetail = impulseTrackerVersion,
+    .probe = Probe::at(0, "IMPM"),
+    .layout = kImpulseTrackerModule,
+    .leastLength = impulseLeastLength,
+    .music = impulseTrackerMusic,
+    .playerTypes = "it",
+    .report = ViewerReport::ImpulseTrackerModule,
+};
 extern const KindDescriptor impulseTrackerSample = {
-    "impulse-tracker-sample", "Impulse Tracker Sample", {'A', "IMPS"}, {}, nullptr, kImpulseTrackerSample};
+    .kind = "impulse-tracker-sample",
+    .format = "Impulse Tracker Sample",
+    .probe = Probe::at(0, "IMPS"),
+    .layout = kImpulseTrackerSample,
+    .report = ViewerReport::ImpulseTrackerSample,
+};
 extern const KindDescriptor impulseTrackerInstrument = {
-    "impulse-tracker-instrument", "Impulse Tracker Instrument", {'A', "IMPI"}, {}, nullptr,
-    kImpulseTrackerInstrument};
+    .kind = "impulse-tracker-instrument",
+    .format = "Impulse Tracker Instrument",
+    .probe = Probe::at(0, "IMPI"),
+    .layout = kImpulseTrackerInstrument,
+    .report = ViewerReport::ImpulseTrackerInstrument,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -44,7 +44,12 @@ constexpr Field kLiquidModule[] = {
 namespace kinds {
 
 extern const KindDescriptor liquidModule = {
-    "liquid-module", "Liquid Module", {'D', "Liquid M"}, {}, nullptr, kLiquidModule, liquidStructure};
+    .kind = "liquid-module",
+    .format = "Liquid Module",
+    .probe = Probe::at(0, "Liquid M"),
+    .holdsStructure = liquidStructure,
+    .layout = kLiquidModule,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

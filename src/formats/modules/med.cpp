@@ -97,7 +97,13 @@ constexpr Field kMedModule[] = {
 
 namespace kinds {
 
-extern const KindDescriptor medModule = {"med-module", "MED Module", {}, {}, medSignature, kMedModule};
+extern const KindDescriptor medModule = {
+    .kind = "med-module",
+    .format = "MED Module",
+    .test = medSignature,
+    .layout = kMedModule,
+    .playerTypes = "med",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -97,8 +97,6 @@ constexpr Field kMultitrackerModule[] = {
     combinedField("sample_names", multitrackerSampleNames),
     combinedField("message", multitrackerComment),
     computedField("tracker", multitrackerTracker),
-    combinedField("expected_size", expectedSize<multitrackerLeastLength>),
-    combinedField("truncated", truncatedFile<multitrackerLeastLength>),
 };
 
 }  // namespace
@@ -106,7 +104,13 @@ constexpr Field kMultitrackerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor multitrackerModule = {
-    "multitracker-module", "MultiTracker Module", {}, {}, multitrackerSignature, kMultitrackerModule};
+    .kind = "multitracker-module",
+    .format = "MultiTracker Module",
+    .test = multitrackerSignature,
+    .layout = kMultitrackerModule,
+    .leastLength = multitrackerLeastLength,
+    .playerTypes = "mtm",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

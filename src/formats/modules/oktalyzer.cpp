@@ -85,8 +85,6 @@ constexpr Field kOktalyzerModule[] = {
     fieldIn(oktalyzerModes, computedField("channels", oktalyzerChannels)),
     fieldIn(oktalyzerSampleList, computedField("samples", oktalyzerSamples)),
     fieldIn(oktalyzerSampleList, computedField("sample_names", oktalyzerSampleNames)),
-    combinedField("expected_size", expectedSize<oktalyzerLeastLength>),
-    combinedField("truncated", truncatedFile<oktalyzerLeastLength>),
 };
 
 }  // namespace
@@ -94,7 +92,13 @@ constexpr Field kOktalyzerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor oktalyzerModule = {
-    "oktalyzer-module", "Oktalyzer Module", {'D', "OKTASONG"}, {}, nullptr, kOktalyzerModule};
+    .kind = "oktalyzer-module",
+    .format = "Oktalyzer Module",
+    .probe = Probe::at(0, "OKTASONG"),
+    .layout = kOktalyzerModule,
+    .leastLength = oktalyzerLeastLength,
+    .playerTypes = "okt",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -4,57 +4,37 @@
 #include "formats/modules/played_kinds.h"
 
 namespace modpeek {
-namespace kinds {
-
-extern const KindDescriptor impulseTrackerModule;
-extern const KindDescriptor fastTrackerModule;
-extern const KindDescriptor screamTracker3Module;
-extern const KindDescriptor screamTracker2Module;
-extern const KindDescriptor protrackerModule;
-extern const KindDescriptor multitrackerModule;
-extern const KindDescriptor composer669Module;
-extern const KindDescriptor composer669ExtendedModule;
-extern const KindDescriptor farandoleModule;
-extern const KindDescriptor digitrakkerModule;
-extern const KindDescriptor delusionDigitalMusicFile;
-extern const KindDescriptor disorderTrackerModule;
-extern const KindDescriptor ultraTrackerModule;
-extern const KindDescriptor oktalyzerModule;
-extern const KindDescriptor medModule;
-
-}  // namespace kinds
-
 namespace {
 
-constexpr KindDescriptor kOpenmpt = {"openmpt-module", "OpenMPT Module"};
-constexpr KindDescriptor kDsmiAmf = {"dsmi-amf-module", "DSMI AMF Module"};
-constexpr KindDescriptor kAsylumAmf = {"asylum-amf-module", "ASYLUM AMF Module"};
-constexpr KindDescriptor kAms = {"ams-module", "AMS Module"};
-constexpr KindDescriptor kComposer670 = {"cdfm-composer-670-module", "CDFM Composer 670 Module"};
-constexpr KindDescriptor kDigiboosterPro = {"digibooster-pro-module", "DigiBooster Pro Module"};
-constexpr KindDescriptor kDigibooster = {"digibooster-module", "DigiBooster Module"};
-constexpr KindDescriptor kDsm = {"dsm-module", "DSM Module"};
-constexpr KindDescriptor kDigitalSymphony = {"digital-symphony-module", "Digital Symphony Module"};
-constexpr KindDescriptor kDigitalTracker = {"digital-tracker-module", "Digital Tracker Module"};
-constexpr KindDescriptor kFmTracker = {"fm-tracker-module", "FM Tracker Module"};
-constexpr KindDescriptor kImagoOrpheus = {"imago-orpheus-module", "Imago Orpheus Module"};
-constexpr KindDescriptor kIceTracker = {"ice-tracker-module", "Ice Tracker Module"};
-constexpr KindDescriptor kSoundtracker26 = {"soundtracker-26-module", "Soundtracker 2.6 Module"};
-constexpr KindDescriptor kGalaxySoundSystem = {"galaxy-sound-system-module", "Galaxy Sound System Module"};
-constexpr KindDescriptor kSoundtracker = {"soundtracker-module", "Soundtracker Module"};
-constexpr KindDescriptor kMultimediaSound = {"multimedia-sound-module", "MultiMedia Sound Module"};
-constexpr KindDescriptor kMadtracker2 = {"madtracker-2-module", "MadTracker 2 Module"};
-constexpr KindDescriptor kKarlMorton = {"karl-morton-module", "Karl Morton Music Format Module"};
-constexpr KindDescriptor kEpicPsm = {"epic-megagames-psm-module", "Epic MegaGames PSM Module"};
-constexpr KindDescriptor kProtracker36 = {"protracker-36-module", "ProTracker 3.6 Module"};
-constexpr KindDescriptor kPolytracker = {"polytracker-module", "PolyTracker Module"};
-constexpr KindDescriptor kSoundfx = {"soundfx-module", "SoundFX Module"};
-constexpr KindDescriptor kStmik = {"stmik-module", "STMIK Module"};
-constexpr KindDescriptor kSoundtrackerPro2 = {"soundtracker-pro-2-module", "Soundtracker Pro II Module"};
-constexpr KindDescriptor kSymphonie = {"symphonie-module", "Symphonie Module"};
-constexpr KindDescriptor kModsGrave = {"mods-grave-module", "Mod's Grave Module"};
-constexpr KindDescriptor kGeneralDigitalMusic = {"general-digital-music-module", "General Digital Music Module"};
-constexpr KindDescriptor kMo3 = {"mo3-module", "MO3 Module"};
+constexpr KindDescriptor kOpenmpt = {.kind = "openmpt-module", .format = "OpenMPT Module", .playerTypes = "mptm"};
+constexpr KindDescriptor kDsmiAmf = {.kind = "dsmi-amf-module", .format = "DSMI AMF Module", .playerTypes = "amf"};
+constexpr KindDescriptor kAsylumAmf = {.kind = "asylum-amf-module", .format = "ASYLUM AMF Module", .playerTypes = "amf", .playerLongTypeBegins = "ASYLUM"};
+constexpr KindDescriptor kAms = {.kind = "ams-module", .format = "AMS Module", .playerTypes = "ams"};
+constexpr KindDescriptor kComposer670 = {.kind = "cdfm-composer-670-module", .format = "CDFM Composer 670 Module", .playerTypes = "c67"};
+constexpr KindDescriptor kDigiboosterPro = {.kind = "digibooster-pro-module", .format = "DigiBooster Pro Module", .playerTypes = "dbm"};
+constexpr KindDescriptor kDigibooster = {.kind = "digibooster-module", .format = "DigiBooster Module", .playerTypes = "digi"};
+constexpr KindDescriptor kDsm = {.kind = "dsm-module", .format = "DSM Module", .playerTypes = "dsm"};
+constexpr KindDescriptor kDigitalSymphony = {.kind = "digital-symphony-module", .format = "Digital Symphony Module", .playerTypes = "dsym"};
+constexpr KindDescriptor kDigitalTracker = {.kind = "digital-tracker-module", .format = "Digital Tracker Module", .playerTypes = "dtm"};
+constexpr KindDescriptor kFmTracker = {.kind = "fm-tracker-module", .format = "FM Tracker Module", .playerTypes = "fmt"};
+constexpr KindDescriptor kImagoOrpheus = {.kind = "imago-orpheus-module", .format = "Imago Orpheus Module", .playerTypes = "imf"};
+constexpr KindDescriptor kIceTracker = {.kind = "ice-tracker-module", .format = "Ice Tracker Module", .playerTypes = "ice"};
+constexpr KindDescriptor kSoundtracker26 = {.kind = "soundtracker-26-module", .format = "Soundtracker 2.6 Module", .playerTypes = "st26"};
+constexpr KindDescriptor kGalaxySoundSystem = {.kind = "galaxy-sound-system-module", .format = "Galaxy Sound System Module", .playerTypes = "j2b"};
+constexpr KindDescriptor kSoundtracker = {.kind = "soundtracker-module", .format = "Soundtracker Module", .playerTypes = "m15 stk"};
+constexpr KindDescriptor kMultimediaSound = {.kind = "multimedia-sound-module", .format = "MultiMedia Sound Module", .playerTypes = "mms"};
+constexpr KindDescriptor kMadtracker2 = {.kind = "madtracker-2-module", .format = "MadTracker 2 Module", .playerTypes = "mt2"};
+constexpr KindDescriptor kKarlMorton = {.kind = "karl-morton-module", .format = "Karl Morton Music Format Module", .playerTypes = "mus"};
+constexpr KindDescriptor kEpicPsm = {.kind = "epic-megagames-psm-module", .format = "Epic MegaGames PSM Module", .playerTypes = "psm"};
+constexpr KindDescriptor kProtracker36 = {.kind = "protracker-36-module", .format = "ProTracker 3.6 Module", .playerTypes = "pt36"};
+constexpr KindDescriptor kPolytracker = {.kind = "polytracker-module", .format = "PolyTracker Module", .playerTypes = "ptm"};
+constexpr KindDescriptor kSoundfx = {.kind = "soundfx-module", .format = "SoundFX Module", .playerTypes = "sfx sfx2"};
+constexpr KindDescriptor kStmik = {.kind = "stmik-module", .format = "STMIK Module", .playerTypes = "stx"};
+constexpr KindDescriptor kSoundtrackerPro2 = {.kind = "soundtracker-pro-2-module", .format = "Soundtracker Pro II Module", .playerTypes = "stp"};
+constexpr KindDescriptor kSymphonie = {.kind = "symphonie-module", .format = "Symphonie Module", .playerTypes = "symmod"};
+constexpr KindDescriptor kModsGrave = {.kind = "mods-grave-module", .format = "Mod's Grave Module", .playerTypes = "wow"};
+constexpr KindDescriptor kGeneralDigitalMusic = {.kind = "general-digital-music-module", .format = "General Digital Music Module", .playerTypes = "gdm"};
+constexpr KindDescriptor kMo3 = {.kind = "mo3-module", .format = "MO3 Module", .playerTypes = "mo3"};
 
 constexpr const KindDescriptor* kPlayerOnly[] = {
     &kOpenmpt, &kDsmiAmf, &kAsylumAmf, &kAms, &kComposer670, &kDigiboosterPro, &kDigibooster, &kDsm,
@@ -64,81 +44,36 @@ constexpr const KindDescriptor* kPlayerOnly[] = {
     &kGeneralDigitalMusic, &kMo3,
 };
 
-struct PlayedType {
-    std::string_view type;
-    const KindDescriptor* kind;
-    // Where two formats share a type, the one whose long type begins with this.
-    std::string_view typeLongBegins = {};
-};
+// Whether the kind is one the player names `type`, with a long type that fits.
+bool namedBy(const KindDescriptor& kind, std::string_view type, std::string_view typeLong) {
+    if (!typeLong.starts_with(kind.playerLongTypeBegins)) return false;
+    for (std::string_view rest = kind.playerTypes; !rest.empty();) {
+        const std::size_t blank = rest.find(' ');
+        if (rest.substr(0, blank) == type) return true;
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    return false;
+}
 
-// A type's first row whose long type fits decides.
-constexpr PlayedType kPlayedTypes[] = {
-    {"it", &kinds::impulseTrackerModule},
-    {"mptm", &kOpenmpt},
-    {"xm", &kinds::fastTrackerModule},
-    {"oxm", &kinds::fastTrackerModule},
-    {"s3m", &kinds::screamTracker3Module},
-    {"stm", &kinds::screamTracker2Module},
-    {"mod", &kinds::protrackerModule},
-    {"nst", &kinds::protrackerModule},
-    {"mtm", &kinds::multitrackerModule},
-    // libopenmpt 0.6 gives both 669 kinds the plain one's long type: a packed extended module
-    // is taken for a plain one.
-    {"669", &kinds::composer669ExtendedModule, "UNIS 669"},
-    {"669", &kinds::composer669Module},
-    {"far", &kinds::farandoleModule},
-    {"mdl", &kinds::digitrakkerModule},
-    {"dmf", &kinds::delusionDigitalMusicFile},
-    {"plm", &kinds::disorderTrackerModule},
-    {"ult", &kinds::ultraTrackerModule},
-    {"okt", &kinds::oktalyzerModule},
-    {"med", &kinds::medModule},
-    {"amf", &kAsylumAmf, "ASYLUM"},
-    {"amf", &kDsmiAmf},
-    {"ams", &kAms},
-    {"c67", &kComposer670},
-    {"dbm", &kDigiboosterPro},
-    {"digi", &kDigibooster},
-    {"dsm", &kDsm},
-    {"dsym", &kDigitalSymphony},
-    {"dtm", &kDigitalTracker},
-    {"fmt", &kFmTracker},
-    {"imf", &kImagoOrpheus},
-    {"ice", &kIceTracker},
-    {"st26", &kSoundtracker26},
-    {"j2b", &kGalaxySoundSystem},
-    {"m15", &kSoundtracker},
-    {"stk", &kSoundtracker},
-    {"mms", &kMultimediaSound},
-    {"mt2", &kMadtracker2},
-    {"mus", &kKarlMorton},
-    {"psm", &kEpicPsm},
-    {"pt36", &kProtracker36},
-    {"ptm", &kPolytracker},
-    {"sfx", &kSoundfx},
-    {"sfx2", &kSoundfx},
-    {"stx", &kStmik},
-    {"stp", &kSoundtrackerPro2},
-    {"symmod", &kSymphonie},
-    {"wow", &kModsGrave},
-    {"gdm", &kGeneralDigitalMusic},
-    {"mo3", &kMo3},
-};
-
-}  // namespace
-
-const KindDescriptor* kindOfPlayerType(std::string_view type, std::string_view typeLong) {
-    for (const PlayedType& played : kPlayedTypes) {
-        if (played.type == type && typeLong.starts_with(played.typeLongBegins)) return played.kind;
+const KindDescriptor* namedIn(std::span<const KindDescriptor* const> kinds, std::string_view type,
+                              std::string_view typeLong, bool byLongType) {
+    for (const KindDescriptor* kind : kinds) {
+        if (kind->playerLongTypeBegins.empty() != byLongType && namedBy(*kind, type, typeLong)) return kind;
     }
     return nullptr;
 }
 
-bool playerPlays(const KindDescriptor& kind) {
-    for (const PlayedType& played : kPlayedTypes) {
-        if (played.kind == &kind) return true;
+}  // namespace
+
+// Where two kinds share a type, the one whose long type fits the beginning it names comes
+// before the one that names none.
+const KindDescriptor* kindOfPlayerType(std::string_view type, std::string_view typeLong) {
+    for (const bool byLongType : {true, false}) {
+        for (const std::span<const KindDescriptor* const> kinds : {kindTable(), playerOnlyKinds()}) {
+            if (const KindDescriptor* kind = namedIn(kinds, type, typeLong, byLongType)) return kind;
+        }
     }
-    return false;
+    return nullptr;
 }
 
 std::span<const KindDescriptor* const> playerOnlyKinds() { return kPlayerOnly; }

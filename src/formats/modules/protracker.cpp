@@ -118,8 +118,6 @@ constexpr Field kProtrackerModule[] = {
     byteField("orders", 950),
     combinedField("patterns", protrackerPatterns),
     computedField("sample_names", protrackerSampleNames),
-    combinedField("expected_size", expectedSize<protrackerLeastLength>),
-    combinedField("truncated", truncatedFile<protrackerLeastLength>),
 };
 
 // The music of a ProTracker module: each sample's length, finetune, volume and loop, the
@@ -146,8 +144,14 @@ bool protrackerMusic(MusicBytes& module) {
 namespace kinds {
 
 extern const KindDescriptor protrackerModule = {
-    "protracker-module", "ProTracker Module", {}, {}, protrackerSignature, kProtrackerModule, nullptr,
-    protrackerMusic};
+    .kind = "protracker-module",
+    .format = "ProTracker Module",
+    .test = protrackerSignature,
+    .layout = kProtrackerModule,
+    .leastLength = protrackerLeastLength,
+    .music = protrackerMusic,
+    .playerTypes = "mod nst",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

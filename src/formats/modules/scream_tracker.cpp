@@ -225,8 +225,6 @@ constexpr Field kScreamTracker3Module[] = {
     combinedField("sample_names", screamTracker3SampleNames),
     combinedField("sample_file_names", screamTracker3SampleFileNames),
     computedField("tracker", screamTracker3Tracker),
-    combinedField("expected_size", expectedSize<screamTracker3LeastLength>),
-    combinedField("truncated", truncatedFile<screamTracker3LeastLength>),
 };
 
 // Scream Tracker 2 songs and modules, and the tools that wrote its format; a "SCRM" at 60 is a
@@ -245,8 +243,6 @@ constexpr Field kScreamTracker2Module[] = {
     byteField("patterns", 33),
     byteField("global_volume", 34),
     computedField("sample_names", screamTracker2SampleNames),
-    combinedField("expected_size", expectedSize<screamTracker2LeastLength>),
-    combinedField("truncated", truncatedFile<screamTracker2LeastLength>),
 };
 
 // An instrument's values and its sample's data; a packed sample's data has no length to hash.
@@ -296,11 +292,23 @@ bool screamTracker3Music(MusicBytes& module) {
 namespace kinds {
 
 extern const KindDescriptor screamTracker3Module = {
-    "scream-tracker-3-module", "Scream Tracker III Module", {'F', "SCRM"}, {}, nullptr, kScreamTracker3Module,
-    screamTracker3Structure, screamTracker3Music};
+    .kind = "scream-tracker-3-module",
+    .format = "Scream Tracker III Module",
+    .probe = Probe::at(44, "SCRM"),
+    .holdsStructure = screamTracker3Structure,
+    .layout = kScreamTracker3Module,
+    .leastLength = screamTracker3LeastLength,
+    .music = screamTracker3Music,
+    .playerTypes = "s3m",
+};
 extern const KindDescriptor screamTracker2Module = {
-    "scream-tracker-2-module", "Scream Tracker 2 Module", {}, {}, screamTracker2Signature,
-    kScreamTracker2Module};
+    .kind = "scream-tracker-2-module",
+    .format = "Scream Tracker 2 Module",
+    .test = screamTracker2Signature,
+    .layout = kScreamTracker2Module,
+    .leastLength = screamTracker2LeastLength,
+    .playerTypes = "stm",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -83,8 +83,13 @@ constexpr Field kUltraTrackerModule[] = {
 namespace kinds {
 
 extern const KindDescriptor ultraTrackerModule = {
-    "ultra-tracker-module", "Ultra Tracker Module", {'D', "MAS_UTra"}, {}, nullptr, kUltraTrackerModule,
-    ultraTrackerStructure};
+    .kind = "ultra-tracker-module",
+    .format = "Ultra Tracker Module",
+    .probe = Probe::at(0, "MAS_UTra"),
+    .holdsStructure = ultraTrackerStructure,
+    .layout = kUltraTrackerModule,
+    .playerTypes = "ult",
+};
 
 }  // namespace kinds
 }  // namespace modpeek

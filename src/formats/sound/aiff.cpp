@@ -106,7 +106,7 @@ std::optional<SignatureFacts> aiffSignature(const HeldBytes& bytes, FileReader&)
 }
 
 constexpr Field kAiffFile[] = {
-    textField("riff_type", 8, 4),
+    labelled("RIFF type", textField("riff_type", 8, 4)),
     fieldIn(aiffCommon, be16Field("channels", 0)),
     fieldIn(aiffCommon, be32Field("frames", 2)),
     fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
@@ -116,8 +116,6 @@ constexpr Field kAiffFile[] = {
     combinedField("artist", tagValue<aiffFileTags, &Tags::artist>),
     combinedField("album", tagValue<aiffFileTags, &Tags::album>),
     combinedField("date", tagValue<aiffFileTags, &Tags::date>),
-    combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", iffChunkCut),
 };
 
 std::optional<SignatureFacts> svxSignature(const HeldBytes& bytes, FileReader&) {
@@ -128,16 +126,28 @@ constexpr Field kSvxFile[] = {
     fieldIn(svxHeader, be16Field("sample_rate", 12)),
     combinedField("channels", svxChannels),
     fieldIn(svxHeader, computedField("duration_seconds", svxDuration)),
-    combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", iffChunkCut),
 };
 
 }  // namespace
 
 namespace kinds {
 
-extern const KindDescriptor aiffFile = {"aiff-file", "AIFF File", {}, {}, aiffSignature, kAiffFile};
-extern const KindDescriptor iff8svxFile = {"iff-8svx-file", "8SVX Sample", {}, {}, svxSignature, kSvxFile};
+extern const KindDescriptor aiffFile = {
+    .kind = "aiff-file",
+    .format = "AIFF File",
+    .test = aiffSignature,
+    .layout = kAiffFile,
+    .leastLength = iffLeastLength,
+    .truncated = truncatedIff,
+};
+extern const KindDescriptor iff8svxFile = {
+    .kind = "iff-8svx-file",
+    .format = "8SVX Sample",
+    .test = svxSignature,
+    .layout = kSvxFile,
+    .leastLength = iffLeastLength,
+    .truncated = truncatedIff,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

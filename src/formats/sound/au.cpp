@@ -58,15 +58,20 @@ constexpr Field kAuFile[] = {
     be32Field("sample_rate", 16),
     be32Field("channels", 20),
     computedField("duration_seconds", auDuration),
-    combinedField("expected_size", expectedSize<auLeastLength>),
-    combinedField("truncated", truncatedFile<auLeastLength>),
 };
 
 }  // namespace
 
 namespace kinds {
 
-extern const KindDescriptor auFile = {"au-file", "AU File", {'A', ".snd"}, {}, nullptr, kAuFile, auStructure};
+extern const KindDescriptor auFile = {
+    .kind = "au-file",
+    .format = "AU File",
+    .probe = Probe::at(0, ".snd"),
+    .holdsStructure = auStructure,
+    .layout = kAuFile,
+    .leastLength = auLeastLength,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -53,8 +53,8 @@ std::optional<LeastLength> riffLeastLength(const Examined& file) { return contai
 
 std::optional<LeastLength> iffLeastLength(const Examined& file) { return containerLength(file.bytes().be32(4)); }
 
-Value riffChunkCut(const Examined& file) { return chunkCut(file, riffChunks(file), kRiffChunks); }
+Value truncatedRiff(const Examined& file) { return chunkCut(file, riffChunks(file), kRiffChunks); }
 
-Value iffChunkCut(const Examined& file) { return chunkCut(file, iffChunks(file), kIffChunks); }
+Value truncatedIff(const Examined& file) { return chunkCut(file, iffChunks(file), kIffChunks); }
 
 }  // namespace modpeek::readings

@@ -25,7 +25,7 @@ std::optional<LeastLength> riffLeastLength(const Examined& file);
 std::optional<LeastLength> iffLeastLength(const Examined& file);
 
 // Whether a chunk that a RIFF, or an IFF or RIFX, file holds is cut by the end of the file.
-Value riffChunkCut(const Examined& file);
-Value iffChunkCut(const Examined& file);
+Value truncatedRiff(const Examined& file);
+Value truncatedIff(const Examined& file);
 
 }  // namespace modpeek::readings

@@ -61,7 +61,12 @@ constexpr Field kCreativeMusicFile[] = {
 namespace kinds {
 
 extern const KindDescriptor creativeMusicFile = {
-    "creative-music-file", "CMF File", {'A', "CTMF"}, {}, nullptr, kCreativeMusicFile, creativeMusicStructure};
+    .kind = "creative-music-file",
+    .format = "CMF File",
+    .probe = Probe::at(0, "CTMF"),
+    .holdsStructure = creativeMusicStructure,
+    .layout = kCreativeMusicFile,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

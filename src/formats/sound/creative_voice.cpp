@@ -190,8 +190,12 @@ constexpr Field kCreativeVoiceFile[] = {
 namespace kinds {
 
 extern const KindDescriptor creativeVoiceFile = {
-    "creative-voice-file", "Creative Voice File", {'D', "Creative"}, {}, nullptr, kCreativeVoiceFile,
-    creativeVoiceStructure};
+    .kind = "creative-voice-file",
+    .format = "Creative Voice File",
+    .probe = Probe::at(0, "Creative"),
+    .holdsStructure = creativeVoiceStructure,
+    .layout = kCreativeVoiceFile,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

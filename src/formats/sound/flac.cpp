@@ -88,7 +88,12 @@ constexpr Field kFlacFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor flacFile = {"flac-file", "FLAC Audio", {}, {}, flacSignature, kFlacFile};
+extern const KindDescriptor flacFile = {
+    .kind = "flac-file",
+    .format = "FLAC Audio",
+    .test = flacSignature,
+    .layout = kFlacFile,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -154,12 +154,10 @@ Value midiSeconds(const Examined& file) {
 Value midiDuration(const Examined& file) { return file.parsed(midiSeconds); }
 
 constexpr Field kMidiFile[] = {
-    be16Field("midi_format", 8),
+    labelled("MIDI format", be16Field("midi_format", 8)),
     be16Field("tracks", 10),
     computedField("ticks_per_quarter", midiTicksPerQuarter),
     combinedField("duration_seconds", midiDuration),
-    combinedField("expected_size", expectedSize<midiLeastLength>),
-    combinedField("truncated", truncatedFile<midiLeastLength>),
 };
 
 }  // namespace
@@ -167,7 +165,13 @@ constexpr Field kMidiFile[] = {
 namespace kinds {
 
 extern const KindDescriptor midiFile = {
-    "midi-file", "Midi File", {'A', "MThd"}, {}, nullptr, kMidiFile, midiStructure};
+    .kind = "midi-file",
+    .format = "Midi File",
+    .probe = Probe::at(0, "MThd"),
+    .holdsStructure = midiStructure,
+    .layout = kMidiFile,
+    .leastLength = midiLeastLength,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

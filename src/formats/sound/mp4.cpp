@@ -328,8 +328,18 @@ constexpr Field kMp4File[] = {
 
 namespace kinds {
 
-extern const KindDescriptor m4aFile = {"m4a-file", "MPEG-4 Audio", {}, {}, m4aSignature, kM4aFile};
-extern const KindDescriptor mp4File = {"mp4-file", "MPEG-4 File", {}, {}, mp4Signature, kMp4File};
+extern const KindDescriptor m4aFile = {
+    .kind = "m4a-file",
+    .format = "MPEG-4 Audio",
+    .test = m4aSignature,
+    .layout = kM4aFile,
+};
+extern const KindDescriptor mp4File = {
+    .kind = "mp4-file",
+    .format = "MPEG-4 File",
+    .test = mp4Signature,
+    .layout = kMp4File,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -268,12 +268,12 @@ std::optional<SignatureFacts> mpegSignature(const HeldBytes& bytes, FileReader& 
 }
 
 constexpr Field kMpegFile[] = {
-    combinedField("id3_version", signatureVersion),
+    labelled("ID3 version", combinedField("id3_version", signatureVersion)),
     fieldIn(mpegFirstFrame, computedField("layer", mpegLayer)),
     fieldIn(mpegFirstFrame, computedField("sample_rate", mpegSampleRate)),
     fieldIn(mpegFirstFrame, computedField("channels", mpegChannels)),
     combinedField("bitrate_kbps", mpegAverageBitrate),
-    combinedField("vbr", mpegVbr),
+    labelled("VBR", combinedField("vbr", mpegVbr)),
     combinedField("duration_seconds", mpegDuration),
     combinedField("title", tagValue<mpegTags, &Tags::title>),
     combinedField("artist", tagValue<mpegTags, &Tags::artist>),
@@ -289,7 +289,7 @@ std::optional<SignatureFacts> aacSignature(const HeldBytes& bytes, FileReader& r
 }
 
 constexpr Field kAacFile[] = {
-    combinedField("id3_version", signatureVersion),
+    labelled("ID3 version", combinedField("id3_version", signatureVersion)),
     fieldIn(adtsFirstFrame, computedField("profile", adtsProfile)),
     fieldIn(adtsFirstFrame, computedField("sample_rate", adtsSampleRate)),
     fieldIn(adtsFirstFrame, computedField("channels", adtsChannels)),
@@ -303,8 +303,18 @@ constexpr Field kAacFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor mpegAudioFile = {"mpeg-audio-file", "MPEG Audio", {}, {}, mpegSignature, kMpegFile};
-extern const KindDescriptor aacFile = {"aac-file", "AAC Audio", {}, {}, aacSignature, kAacFile};
+extern const KindDescriptor mpegAudioFile = {
+    .kind = "mpeg-audio-file",
+    .format = "MPEG Audio",
+    .test = mpegSignature,
+    .layout = kMpegFile,
+};
+extern const KindDescriptor aacFile = {
+    .kind = "aac-file",
+    .format = "AAC Audio",
+    .test = aacSignature,
+    .layout = kAacFile,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -189,8 +189,18 @@ constexpr Field kOggFile[] = {
 
 namespace kinds {
 
-extern const KindDescriptor oggAudioFile = {"ogg-audio-file", "Ogg Audio", {}, {}, oggAudioSignature, kOggAudioFile};
-extern const KindDescriptor oggFile = {"ogg-file", "Ogg File", {}, {}, oggSignature, kOggFile};
+extern const KindDescriptor oggAudioFile = {
+    .kind = "ogg-audio-file",
+    .format = "Ogg Audio",
+    .test = oggAudioSignature,
+    .layout = kOggAudioFile,
+};
+extern const KindDescriptor oggFile = {
+    .kind = "ogg-file",
+    .format = "Ogg File",
+    .test = oggSignature,
+    .layout = kOggFile,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

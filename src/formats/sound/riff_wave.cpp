@@ -200,7 +200,7 @@ Tags waveTags(const Examined& file) {
 }
 
 constexpr Field kWaveFile[] = {
-    textField("riff_type", 8, 4),
+    labelled("RIFF type", textField("riff_type", 8, 4)),
     fieldIn(waveFormat, le16Field("audio_format", 0)),
     fieldIn(waveFormat, le16Field("channels", 2)),
     fieldIn(waveFormat, le32Field("sample_rate", 4)),
@@ -213,8 +213,6 @@ constexpr Field kWaveFile[] = {
     combinedField("artist", tagValue<waveTags, &Tags::artist>),
     combinedField("album", tagValue<waveTags, &Tags::album>),
     combinedField("date", tagValue<waveTags, &Tags::date>),
-    combinedField("expected_size", expectedSize<riffLeastLength>),
-    combinedField("truncated", riffChunkCut),
 };
 
 // Wave audio in the other containers: RIFF's numbers big-endian, RF64's 64-bit sizes, Wave64's
@@ -224,14 +222,12 @@ std::optional<SignatureFacts> rifxSignature(const HeldBytes& bytes, FileReader&)
 }
 
 constexpr Field kRifxFile[] = {
-    textField("riff_type", 8, 4),
+    labelled("RIFF type", textField("riff_type", 8, 4)),
     fieldIn(rifxFormat, be16Field("audio_format", 0)),
     fieldIn(rifxFormat, be16Field("channels", 2)),
     fieldIn(rifxFormat, be32Field("sample_rate", 4)),
     fieldIn(rifxFormat, be16Field("bits_per_sample", 14)),
     combinedField("duration_seconds", rifxDuration),
-    combinedField("expected_size", expectedSize<iffLeastLength>),
-    combinedField("truncated", iffChunkCut),
 };
 
 std::optional<SignatureFacts> rf64Signature(const HeldBytes& bytes, FileReader&) {
@@ -244,8 +240,6 @@ constexpr Field kRf64File[] = {
     fieldIn(waveFormat, le32Field("sample_rate", 4)),
     fieldIn(waveFormat, le16Field("bits_per_sample", 14)),
     combinedField("duration_seconds", rf64Duration),
-    combinedField("expected_size", expectedSize<rf64LeastLength>),
-    combinedField("truncated", truncatedFile<rf64LeastLength>),
 };
 
 std::optional<SignatureFacts> wave64Signature(const HeldBytes& bytes, FileReader&) { return matched(isWave64(bytes)); }
@@ -256,8 +250,6 @@ constexpr Field kWave64File[] = {
     fieldIn(wave64Format, le32Field("sample_rate", 4)),
     fieldIn(wave64Format, le16Field("bits_per_sample", 14)),
     combinedField("duration_seconds", wave64Duration),
-    combinedField("expected_size", expectedSize<wave64LeastLength>),
-    combinedField("truncated", truncatedFile<wave64LeastLength>),
 };
 
 }  // namespace
@@ -265,10 +257,36 @@ constexpr Field kWave64File[] = {
 namespace kinds {
 
 extern const KindDescriptor waveFile = {
-    "wave-file", "Microsoft Wav File", {'A', "RIFF"}, {}, nullptr, kWaveFile, waveStructure};
-extern const KindDescriptor rifxWaveFile = {"rifx-wave-file", "RIFX Wav File", {}, {}, rifxSignature, kRifxFile};
-extern const KindDescriptor rf64WaveFile = {"rf64-wave-file", "RF64 Wav File", {}, {}, rf64Signature, kRf64File};
-extern const KindDescriptor wave64File = {"wave64-file", "Sony Wave64 File", {}, {}, wave64Signature, kWave64File};
+    .kind = "wave-file",
+    .format = "Microsoft Wav File",
+    .probe = Probe::at(0, "RIFF"),
+    .holdsStructure = waveStructure,
+    .layout = kWaveFile,
+    .leastLength = riffLeastLength,
+    .truncated = truncatedRiff,
+};
+extern const KindDescriptor rifxWaveFile = {
+    .kind = "rifx-wave-file",
+    .format = "RIFX Wav File",
+    .test = rifxSignature,
+    .layout = kRifxFile,
+    .leastLength = iffLeastLength,
+    .truncated = truncatedIff,
+};
+extern const KindDescriptor rf64WaveFile = {
+    .kind = "rf64-wave-file",
+    .format = "RF64 Wav File",
+    .test = rf64Signature,
+    .layout = kRf64File,
+    .leastLength = rf64LeastLength,
+};
+extern const KindDescriptor wave64File = {
+    .kind = "wave64-file",
+    .format = "Sony Wave64 File",
+    .test = wave64Signature,
+    .layout = kWave64File,
+    .leastLength = wave64LeastLength,
+};
 
 }  // namespace kinds
 }  // namespace modpeek

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "formats/modules/impulse_tracker.h"
 #include "formats/kinds.h"
 #include "formats/layout.h"
 #include "formats/modules/played_kinds.h"
@@ -16,20 +15,12 @@
 namespace modpeek {
 namespace {
 
-// The report's "Format: " text: an Impulse Tracker module's names the tracker's major version
-// too, as the screen's number text does, without its blanks.
-std::string formatText(const KindDescriptor& kind, const HeaderRecord& header) {
-    std::string text(kind.format);
-    if (&kind == &kinds::impulseTrackerModule) text += ' ' + std::to_string(ModuleHeader(header).majorVersion());
-    return text;
-}
-
 void addPath(RecordWriter& line, std::string_view path) {
     line.addText("path", path);
     if (!validUtf8(path)) line.addText("path_bytes", base64(path));
 }
 
-void addMember(RecordWriter& line, const MemberNames* member) {
+void addMemberNames(RecordWriter& line, const MemberNames* member) {
     if (member == nullptr) return;
     ValueList names;
     ValueList bytes;
@@ -57,7 +48,7 @@ struct Played {
 // False where the module is held ahead of its turn and there is no room for it now.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
-    if (!playerPlays(kind)) return true;
+    if (!kind.playerPlays()) return true;
     played.file = wholeModule(bytes, fileSize, rest, ahead);
     if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
@@ -72,7 +63,7 @@ bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std:
 void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
     if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
-    if (&kind != &unknownKind() && !playerPlays(kind)) return;
+    if (&kind != &unknownKind() && !kind.playerPlays()) return;
     if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
     const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
     const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
@@ -280,7 +271,7 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
     if (identification.kind == &unknownKind() && reading) playedKind = kindOfPlayerType(reading->type, reading->typeLong);
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
     addPath(line, path);
-    addMember(line, context.member);
+    addMemberNames(line, context.member);
     const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
     line.addText("format", shownFormat);
     line.addText("kind", kind.kind);
@@ -295,8 +286,8 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
             line.addText("screen_format", formatText(*identification.screenKind, header));
         }
         const Examined examined(held, header, identification.facts, reader);
-        for (const Field& field : kind.layout) line.add(field.key, readField(field, examined));
-        if (context.play && playerPlays(kind)) {
+        readValues(kind, examined, [&line](std::string_view key, Value value) { line.add(key, std::move(value)); });
+        if (context.play && kind.playerPlays()) {
             finishPlaying(played, context, reader);
             addPlayTime(line, kind, played.result);
         } else if (!played.result.fault.empty()) {
@@ -332,7 +323,7 @@ void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const Mem
                             std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp,
                             std::string_view madeBy) {
     addPath(line, path);
-    addMember(line, &member);
+    addMemberNames(line, &member);
     line.addText("error", reason);
     line.add("size", valueOf(size));
     addStamp(line, &stamp);
@@ -373,10 +364,10 @@ const std::vector<std::string>& recordKeys() {
         std::vector<std::string> laidOut;
         const auto add = [&](std::span<const KindDescriptor* const> kinds) {
             for (const KindDescriptor* kind : kinds) {
-                for (const Field& field : kind->layout) {
-                    const std::string key(field.key);
+                forEachKey(*kind, [&](std::string_view laid) {
+                    const std::string key(laid);
                     if (std::find(all.begin(), all.end(), key) == all.end()) laidOut.push_back(key);
-                }
+                });
             }
         };
         add(kindTable());

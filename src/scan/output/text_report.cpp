@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <utility>
 
+#include "formats/kinds.h"
 #include "text/utf8.h"
 
 namespace modpeek {
@@ -27,7 +29,8 @@ struct KeyWords {
     Style style;
 };
 
-// The keys whose label is not their name in words, or whose value has a unit or a shape.
+// The keys that records of many kinds share whose label is not their name in words, or whose
+// value has a unit or a shape. A kind labels its own keys in its layout.
 constexpr KeyWords kKeyWords[] = {
     {"path", "", Style::Hidden},
     {"path_bytes", "", Style::Hidden},
@@ -49,18 +52,28 @@ constexpr KeyWords kKeyWords[] = {
     {"sample_file_names", "Sample file names", Style::Names},
     {"message", "Message", Style::Lines},
     {"remarks", "Remarks", Style::Lines},
-    {"id3_version", "ID3 version", Style::Plain},
-    {"riff_type", "RIFF type", Style::Plain},
-    {"midi_format", "MIDI format", Style::Plain},
-    {"vbr", "VBR", Style::Plain},
-    {"dos_name", "DOS name", Style::Plain},
 };
+
+// The labels the kinds give their own keys, gathered once.
+const std::map<std::string_view, std::string_view>& kindLabels() {
+    static const std::map<std::string_view, std::string_view> labels = [] {
+        std::map<std::string_view, std::string_view> gathered;
+        for (const KindDescriptor* kind : kindTable()) {
+            for (const Field& field : kind->layout) {
+                if (!field.label.empty()) gathered.emplace(field.key, field.label);
+            }
+        }
+        return gathered;
+    }();
+    return labels;
+}
 
 KeyWords wordsOf(std::string_view key) {
     for (const KeyWords& words : kKeyWords) {
         if (words.key == key) return words;
     }
-    return {key, {}, Style::Plain};
+    const auto labelled = kindLabels().find(key);
+    return {key, labelled != kindLabels().end() ? labelled->second : std::string_view(), Style::Plain};
 }
 
 // "sample_rate" reads "Sample rate".

@@ -43,10 +43,6 @@ std::string untimedSongs(const std::vector<Song>& songs) {
     return std::to_string(timed) + " of " + std::to_string(songs.size()) + " songs timed";
 }
 
-bool hasKey(const KindDescriptor& kind, std::string_view key) {
-    return std::any_of(kind.layout.begin(), kind.layout.end(), [key](const Field& field) { return field.key == key; });
-}
-
 std::mutex heldLock;
 std::condition_variable heldLess;
 std::uint64_t bytesHeld = 0;
