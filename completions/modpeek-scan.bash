@@ -32,7 +32,7 @@ _modpeek_scan() {
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--format= --fields= --width= --color= --jobs= --max-depth=
-            --files0-from= --files-from= --update= --follow --one-file-system --summary --headers-only --archives
+            --files0-from= --files-from= --update= --player-timeout= --follow --one-file-system --summary --headers-only --archives
             --hash --help
             --version -L -x -z -j -h -V" -- "$cur")
         [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null

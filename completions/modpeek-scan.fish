@@ -13,6 +13,7 @@ complete -c modpeek-scan -s L -l follow -d 'Follow symbolic links inside folders
 complete -c modpeek-scan -s x -l one-file-system -d 'Stay on the file system of each path'
 complete -c modpeek-scan -l summary -d 'A table of the formats and their counts'
 complete -c modpeek-scan -l headers-only -d 'Read the headers alone, without the module player'
+complete -c modpeek-scan -l player-timeout -x -d 'Seconds the module player may take a file'
 complete -c modpeek-scan -s z -l archives -d 'Open archives: a record for each member'
 complete -c modpeek-scan -l hash -d "Add the hash of each file's contents"
 complete -c modpeek-scan -l update -r -F -d 'Copy the records of unchanged files from the catalogue FILE'

@@ -4,9 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "fixtures.h"
+#include "scan/output/record_layout.h"
 
 namespace modpeek {
 namespace {
@@ -103,6 +108,62 @@ TEST(CompletionTest, TheKeysOfTheFieldsAreEveryKeyTheProgramTakes) {
             {"-c", c.script}, {.program = c.shell, .native = true, .directory = dir.path(), .environment = {path}});
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.output, c.offered) << c.shell << ": " << c.script;
+    }
+}
+
+std::string textOf(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every match of the pattern's first group in the text, with `prefix` before it.
+std::set<std::string> matchesIn(const std::string& text, const std::string& pattern, const std::string& prefix = "") {
+    std::set<std::string> found;
+    const std::regex regex(pattern, std::regex::multiline);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), regex); it != std::sregex_iterator(); ++it) {
+        found.insert(prefix + (*it)[1].str());
+    }
+    return found;
+}
+
+// The scan's long options as its help names them: the help is made from the options the program
+// declares, and each shell's completion and the manual name the same ones, no more.
+TEST(CompletionTest, EveryShellAndTheManualNameTheOptionsTheHelpNames) {
+    const testing::Process help = testing::runExecutable({"--help"}, {.program = MODPEEK_SCAN_EXECUTABLE});
+    ASSERT_EQ(help.status, 0) << help.errors;
+    const std::set<std::string> options = matchesIn(help.output, R"(^  (?:-\w, )?(--[a-z0-9][a-z0-9-]*))");
+    ASSERT_GE(options.size(), 15u) << help.output;
+    const std::string completions = std::string(MODPEEK_COMPLETIONS) + "/";
+    const std::string longOption = R"((--[a-z0-9][a-z0-9-]*))";
+    EXPECT_EQ(matchesIn(textOf(completions + "modpeek-scan.bash"), longOption), options) << "bash";
+    EXPECT_EQ(matchesIn(textOf(completions + "_modpeek-scan"), longOption), options) << "zsh";
+    EXPECT_EQ(matchesIn(textOf(completions + "modpeek-scan.fish"), R"( -l ([a-z0-9][a-z0-9-]*))", "--"), options)
+        << "fish";
+    // The manual's list of options: each entry's first line.
+    std::string manual = textOf(MODPEEK_SCAN_MANUAL);
+    manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+    std::set<std::string> listed;
+    for (const std::string& line : matchesIn(manual, R"(^\.TP\n(\.B.*)$)")) {
+        const std::set<std::string> named = matchesIn(line, longOption);
+        listed.insert(named.begin(), named.end());
+    }
+    EXPECT_EQ(listed, options) << "the manual's options";
+}
+
+// Each shell offers the names of the record formats for --format, those the program takes.
+TEST(CompletionTest, EveryShellOffersTheFormatsTheProgramTakes) {
+    std::string names;
+    for (const NamedFormat& format : kRecordFormats) names += (names.empty() ? "" : " ") + std::string(format.name);
+    const std::string completions = std::string(MODPEEK_COMPLETIONS) + "/";
+    const std::pair<const char*, std::string> offers[] = {
+        {"modpeek-scan.bash", R"x(--format\) mapfile -t COMPREPLY < <\(compgen -W "([^"]*)")x"},
+        {"modpeek-scan.fish", R"(-l format -x -a '([^']*)')"},
+        {"_modpeek-scan", R"x(--format=\[[^\]]*\]:format:\(([^)]*)\))x"},
+    };
+    for (const auto& [file, pattern] : offers) {
+        EXPECT_EQ(matchesIn(textOf(completions + file), pattern), std::set<std::string>{names}) << file;
     }
 }
 

@@ -246,7 +246,7 @@ std::string keyProblem(const std::string& key) {
 
 std::string outputProblem(const CLI::App& app, const Arguments& given, modpeek::OutputFormat& output) {
     const std::optional<modpeek::RecordFormat> format = modpeek::recordFormatNamed(given.format);
-    if (!format) return "'" + given.format + "' is not a format: jsonl, text, tsv or csv (--format)";
+    if (!format) return "'" + given.format + "' is not a format: " + modpeek::recordFormatNames() + " (--format)";
     output.format = *format;
     // A person at a terminal gets the report, as ls and git choose by where their output goes; a
     // pipe or a file gets JSON Lines, and so does an update, whose output is a catalogue.

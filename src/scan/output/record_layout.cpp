@@ -1,5 +1,7 @@
 #include "scan/output/record_layout.h"
 
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "text/utf8.h"
@@ -137,11 +139,20 @@ const RecordEntry* RecordFields::find(std::string_view key) const {
 }
 
 std::optional<RecordFormat> recordFormatNamed(std::string_view name) {
-    if (name == "jsonl") return RecordFormat::JsonLines;
-    if (name == "text") return RecordFormat::Text;
-    if (name == "tsv") return RecordFormat::Tsv;
-    if (name == "csv") return RecordFormat::Csv;
+    for (const NamedFormat& named : kRecordFormats) {
+        if (named.name == name) return named.format;
+    }
     return std::nullopt;
+}
+
+std::string recordFormatNames() {
+    std::string names;
+    const std::size_t count = std::size(kRecordFormats);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) names += i + 1 == count ? " or " : ", ";
+        names += kRecordFormats[i].name;
+    }
+    return names;
 }
 
 std::vector<std::string> defaultTableFields() { return {"path", "kind", "duration_seconds", "channels", "title"}; }
