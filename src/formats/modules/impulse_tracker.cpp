@@ -36,6 +36,18 @@ static_assert(kInstrumentHeaderWidths.size() ==
               InstrumentHeader::kFirstKeyboardByte + InstrumentHeader::kKeyboardBytes);
 constexpr auto kInstrumentHeaderSlices = laidSlices(kInstrumentHeaderWidths);
 
+// Where a field of each header lies, as its slices lay it: in the file's first bytes, or from
+// the start of an instrument's or a sample's header inside a module.
+constexpr std::uint64_t moduleAt(ModuleHeader::Field field) {
+    return static_cast<std::uint64_t>(kModuleHeaderSlices[field].offset);
+}
+constexpr std::uint64_t instrumentAt(InstrumentHeader::Field field) {
+    return static_cast<std::uint64_t>(kInstrumentHeaderSlices[field].offset);
+}
+constexpr std::uint64_t sampleAt(SampleHeader::Field field) {
+    return static_cast<std::uint64_t>(kSampleHeaderSlices[field].offset);
+}
+
 }  // namespace
 
 ModuleHeader::ModuleHeader(const HeaderRecord& record) : laid_(record, kModuleHeaderSlices) {}
@@ -69,7 +81,7 @@ namespace {
 
 using namespace readings;
 
-// Impulse Tracker's offset tables follow the order list at 0xC0: the instruments', the
+// Impulse Tracker's offset tables follow the order list: the instruments', the
 // samples', then the patterns', four bytes an entry.
 struct ImpulseCounts {
     std::uint64_t orders;
@@ -178,6 +190,9 @@ Value impulseTitle(const Examined& file) {
 
 constexpr std::uint64_t kImpulseInstrument = 554;
 
+// The order list follows the module's header, its channels' pans and volumes.
+constexpr std::uint64_t kImpulseOrders = 0xC0;
+
 constexpr std::uint64_t kImpulseSample = 80;
 
 constexpr std::uint64_t kImpulsePatternHeader = 8;
@@ -193,9 +208,9 @@ struct ImpulseSampleData {
 // From a sample's header: its length in samples, by width and channels; compressed, blocks that
 // each hold 0x8000 bytes of sound once expanded. None for a sample with no data.
 std::optional<ImpulseSampleData> impulseSampleData(const HeldBytes& header) {
-    const std::uint32_t flags = *header.byte(0x12);
-    const std::uint64_t length = *header.le32(0x30);
-    const std::uint64_t pointer = *header.le32(0x48);
+    const std::uint32_t flags = *header.byte(sampleAt(SampleHeader::kFlags));
+    const std::uint64_t length = *header.le32(sampleAt(SampleHeader::kLength));
+    const std::uint64_t pointer = *header.le32(sampleAt(SampleHeader::kSampleOffset));
     if ((flags & 1) == 0 || length == 0) return std::nullopt;
     const std::uint64_t width = (flags & 2) != 0 ? 2 : 1;
     const std::uint64_t channels = (flags & 4) != 0 ? 2 : 1;
@@ -253,9 +268,13 @@ ImpulseWalk impulseWalk(const Examined& file) {
     if (!counts) return walk;
     FileReader& reader = file.reader();
     const Charset charset = impulseCharset(file);
-    const NameField instrumentName{"IMPI", 0x20, 26, decodedName, charset};
-    const NameField sampleName{"IMPS", 0x14, 26, decodedName, charset};
-    const std::uint64_t tableAt = 0xC0 + counts->orders;
+    const Slice instrumentNameSlice = kInstrumentHeaderSlices[InstrumentHeader::kInstrumentName];
+    const Slice sampleNameSlice = kSampleHeaderSlices[SampleHeader::kSampleName];
+    const NameField instrumentName{"IMPI", static_cast<std::uint64_t>(instrumentNameSlice.offset),
+                                   static_cast<std::uint64_t>(instrumentNameSlice.width), decodedName, charset};
+    const NameField sampleName{"IMPS", static_cast<std::uint64_t>(sampleNameSlice.offset),
+                               static_cast<std::uint64_t>(sampleNameSlice.width), decodedName, charset};
+    const std::uint64_t tableAt = kImpulseOrders + counts->orders;
     const std::uint64_t named = counts->instruments + counts->samples;
     const std::optional<HeldBytes> instrumentTable = reader.bytes(tableAt, 4 * counts->instruments);
     const std::optional<HeldBytes> sampleTable = reader.bytes(tableAt + 4 * counts->instruments, 4 * counts->samples);
@@ -295,7 +314,7 @@ ImpulseWalk impulseWalk(const Examined& file) {
 }
 
 std::optional<LeastLength> impulseLeastLength(const Examined& file) {
-    if (const std::optional<LeastLength> cut = cutInsideHeader(file, 0xC0)) return cut;
+    if (const std::optional<LeastLength> cut = cutInsideHeader(file, kImpulseOrders)) return cut;
     return file.parsed(impulseWalk).least;
 }
 
@@ -412,25 +431,40 @@ bool addSampleData(MusicBytes& module, std::uint64_t header) {
 // and volume), the order list, and in their stored order each instrument's settings, note table
 // and envelopes, each sample's settings and data (a packed sample's as its blocks), and each
 // pattern's rows and packed cells.
+// Adds the header's fields from `first` up to `end`, from the header at `at`.
+bool addFields(MusicBytes& module, std::uint64_t at, std::uint64_t first, std::uint64_t end) {
+    return module.add(at + first, end - first);
+}
+
 bool impulseTrackerMusic(MusicBytes& module) {
-    const auto orders = module.le16(0x20);
-    const auto instruments = module.le16(0x22);
-    const auto samples = module.le16(0x24);
-    const auto patterns = module.le16(0x26);
-    if (!orders || !instruments || !samples || !patterns || !module.add(0x2A, 4) || !module.add(0x30, 6) ||
-        !module.add(0x40, 128) || !module.add(0xC0, *orders)) {
+    using M = ModuleHeader;
+    using I = InstrumentHeader;
+    using S = SampleHeader;
+    const auto orders = module.le16(moduleAt(M::kOrderCount));
+    const auto instruments = module.le16(moduleAt(M::kInstrumentCount));
+    const auto samples = module.le16(moduleAt(M::kSampleCount));
+    const auto patterns = module.le16(moduleAt(M::kPatternCount));
+    // The pans of the 64 channels, then their volumes.
+    if (!orders || !instruments || !samples || !patterns ||
+        !addFields(module, 0, moduleAt(M::kCompatibleVersion), moduleAt(M::kSpecialFlags)) ||
+        !addFields(module, 0, moduleAt(M::kGlobalVolume), moduleAt(M::kMessageLength)) ||
+        !module.add(moduleAt(M::kFirstChannelPan), 2 * 64) || !module.add(kImpulseOrders, *orders)) {
         return false;
     }
-    std::uint64_t table = 0xC0 + std::uint64_t{*orders};
+    std::uint64_t table = kImpulseOrders + std::uint64_t{*orders};
     for (std::uint32_t i = 0; i < *instruments; ++i) {
         const auto at = module.le32(table + 4 * i);
-        if (!at || !module.add(*at + 0x11, 0x1C - 0x11) || !module.add(*at + 0x3A, 554 - 0x3A)) return false;
+        if (!at || !addFields(module, *at, instrumentAt(I::kNewNoteAction), instrumentAt(I::kTrackerVersionLow)) ||
+            !addFields(module, *at, instrumentAt(I::kInitialFilter), kImpulseInstrument)) {
+            return false;
+        }
     }
     table += 4 * std::uint64_t{*instruments};
     for (std::uint32_t i = 0; i < *samples; ++i) {
         const auto at = module.le32(table + 4 * i);
-        if (!at || !module.add(*at + 0x11, 3) || !module.add(*at + 0x2E, 0x48 - 0x2E) || !module.add(*at + 0x4C, 4) ||
-            !addSampleData(module, *at)) {
+        if (!at || !addFields(module, *at, sampleAt(S::kGlobalVolume), sampleAt(S::kSampleName)) ||
+            !addFields(module, *at, sampleAt(S::kConvertFlags), sampleAt(S::kSampleOffset)) ||
+            !addFields(module, *at, sampleAt(S::kVibratoSpeed), kImpulseSample) || !addSampleData(module, *at)) {
             return false;
         }
     }

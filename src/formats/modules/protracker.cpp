@@ -18,6 +18,25 @@ namespace {
 
 using namespace readings;
 
+// The header: the title, 31 sample slots of 30 bytes from 20 (each a name, then the sample's
+// length in words, its finetune, volume and loop), the song's length at 950, the 128 orders at
+// 952, the tag at 1,080, then the patterns, 64 rows of four bytes a channel.
+constexpr std::uint32_t kTitleWidth = 20;
+constexpr std::uint32_t kSlotsAt = 20;
+constexpr std::uint32_t kSlotSize = 30;
+constexpr std::uint32_t kSlots = 31;
+constexpr std::uint32_t kSlotNameWidth = 22;
+constexpr std::uint32_t kSlotLengthAt = 22;  // then the finetune, the volume and the loop
+constexpr std::uint32_t kSlotSampleFacts = 8;
+constexpr std::uint32_t kSongLengthAt = 950;
+constexpr std::uint32_t kOrdersAt = 952;
+constexpr std::uint32_t kOrders = 128;
+constexpr std::uint32_t kTagAt = 1080;
+constexpr std::uint32_t kPatternsAt = 1084;
+constexpr std::uint64_t kPatternBytesAChannel = 64 * 4;
+
+constexpr std::uint64_t slotLengthAt(std::uint32_t slot) { return kSlotsAt + kSlotSize * slot + kSlotLengthAt; }
+
 // The eight-channel Startrekker tags store each pattern as two of four channels, which the
 // order list counts apart.
 bool pairsPatterns(std::string_view tag) { return tag == "FLT8" || tag == "EXO8"; }
@@ -26,14 +45,14 @@ bool pairsPatterns(std::string_view tag) { return tag == "FLT8" || tag == "EXO8"
 // entry past 127 naming none, and half of that for a tag that pairs them. The record's count and
 // the music's bytes both come from it.
 std::optional<std::uint32_t> protrackerPatternCount(const HeldBytes& bytes) {
-    if (!bytes.holds(952, 128) || !bytes.holds(1080, 4)) return std::nullopt;
+    if (!bytes.holds(kOrdersAt, kOrders) || !bytes.holds(kTagAt, 4)) return std::nullopt;
     std::int64_t highest = -1;
-    for (std::uint32_t i = 0; i < 128; ++i) {
-        const std::int64_t entry = *bytes.byte(952 + i);
+    for (std::uint32_t i = 0; i < kOrders; ++i) {
+        const std::int64_t entry = *bytes.byte(kOrdersAt + i);
         if (entry < 128) highest = std::max(highest, entry);
     }
     if (highest < 0) return 0;
-    return static_cast<std::uint32_t>((pairsPatterns(*bytes.raw(1080, 4)) ? highest / 2 : highest) + 1);
+    return static_cast<std::uint32_t>((pairsPatterns(*bytes.raw(kTagAt, 4)) ? highest / 2 : highest) + 1);
 }
 
 Value protrackerPatterns(const Examined& file) {
@@ -42,10 +61,10 @@ Value protrackerPatterns(const Examined& file) {
     return std::int64_t{*count};
 }
 
-// The bytes of every slot's sample, whose length is counted in words, from the 31 slots at 20.
+// The bytes of every slot's sample, whose length is counted in words.
 std::uint64_t protrackerSampleBytes(const HeldBytes& bytes) {
     std::uint64_t length = 0;
-    for (std::uint32_t slot = 0; slot < 31; ++slot) length += 2 * std::uint64_t{*bytes.be16(20 + 30 * slot + 22)};
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) length += 2 * std::uint64_t{*bytes.be16(slotLengthAt(slot))};
     return length;
 }
 
@@ -54,22 +73,22 @@ std::optional<LeastLength> protrackerLeastLength(const Examined& file) {
     const HeldBytes& bytes = file.bytes();
     const Value patterns = protrackerPatterns(file);
     const auto* count = std::get_if<std::int64_t>(&patterns);
-    if (count == nullptr || !file.facts().channels || !bytes.holds(20, 31 * 30)) return std::nullopt;
-    const std::uint64_t length =
-        1084 + static_cast<std::uint64_t>(*count) * 64 * 4 * static_cast<std::uint64_t>(*file.facts().channels);
+    if (count == nullptr || !file.facts().channels || !bytes.holds(kSlotsAt, kSlots * kSlotSize)) return std::nullopt;
+    const std::uint64_t length = kPatternsAt + static_cast<std::uint64_t>(*count) * kPatternBytesAChannel *
+                                                   static_cast<std::uint64_t>(*file.facts().channels);
     return LeastLength{length + protrackerSampleBytes(bytes), true};
 }
 
 Value protrackerSampleNames(const HeldBytes& bytes) {
-    if (!bytes.holds(20, 31 * 30)) return {};
-    return namesInList(bytes.part(20, 31 * 30), 30, 0, 22);
+    if (!bytes.holds(kSlotsAt, kSlots * kSlotSize)) return {};
+    return namesInList(bytes.part(kSlotsAt, kSlots * kSlotSize), kSlotSize, 0, kSlotNameWidth);
 }
 
-// Sample slots whose length is not zero, of the 31 at 20.
+// Sample slots whose length is not zero.
 Value protrackerSamples(const HeldBytes& bytes) {
-    if (!bytes.holds(20, 31 * 30)) return {};
+    if (!bytes.holds(kSlotsAt, kSlots * kSlotSize)) return {};
     std::int64_t samples = 0;
-    for (std::uint32_t slot = 0; slot < 31; ++slot) samples += *bytes.be16(20 + 30 * slot + 22) != 0;
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) samples += *bytes.be16(slotLengthAt(slot)) != 0;
     return samples;
 }
 
@@ -101,9 +120,9 @@ std::optional<int> protrackerTagChannels(std::string_view tag) {
     return std::nullopt;
 }
 
-// The tag at 1,080 names the channels.
+// The tag names the channels.
 std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes, FileReader&) {
-    const std::optional<std::string_view> tag = bytes.raw(1080, 4);
+    const std::optional<std::string_view> tag = bytes.raw(kTagAt, 4);
     const std::optional<int> channels = tag ? protrackerTagChannels(*tag) : std::nullopt;
     if (!channels) return std::nullopt;
     SignatureFacts facts;
@@ -112,10 +131,10 @@ std::optional<SignatureFacts> protrackerSignature(const HeldBytes& bytes, FileRe
 }
 
 constexpr Field kProtrackerModule[] = {
-    textField("title", 0, 20),
+    textField("title", 0, kTitleWidth),
     combinedField("channels", signatureChannels),
     computedField("samples", protrackerSamples),
-    byteField("orders", 950),
+    byteField("orders", kSongLengthAt),
     combinedField("patterns", protrackerPatterns),
     computedField("sample_names", protrackerSampleNames),
 };
@@ -124,19 +143,22 @@ constexpr Field kProtrackerModule[] = {
 // song's length and its orders, the patterns up to the highest that the 128 orders name, in the
 // tag's channels, and the samples' data.
 bool protrackerMusic(MusicBytes& module) {
-    const std::optional<HeldBytes> header = module.part(0, 1084);
-    const std::optional<int> channels = header ? protrackerTagChannels(*header->raw(1080, 4)) : std::nullopt;
-    if (!channels || !module.add(950, 1) || !module.add(952, std::min<std::uint32_t>(*header->byte(950), 128))) {
+    const std::optional<HeldBytes> header = module.part(0, kPatternsAt);
+    const std::optional<int> channels = header ? protrackerTagChannels(*header->raw(kTagAt, 4)) : std::nullopt;
+    if (!channels || !module.add(kSongLengthAt, 1) ||
+        !module.add(kOrdersAt, std::min<std::uint32_t>(*header->byte(kSongLengthAt), kOrders))) {
         return false;
     }
     const std::optional<std::uint32_t> counted = protrackerPatternCount(*header);
     if (!counted) return false;
     const std::uint32_t patterns = *counted;
-    for (std::uint64_t slot = 0; slot < 31; ++slot) {
-        if (!module.add(20 + 30 * slot + 22, 8)) return false;
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
+        if (!module.add(slotLengthAt(slot), kSlotSampleFacts)) return false;
     }
-    const std::uint64_t patternBytes = std::uint64_t{patterns} * 64 * 4 * static_cast<std::uint64_t>(*channels);
-    return module.add(1084, patternBytes) && module.add(1084 + patternBytes, protrackerSampleBytes(*header));
+    const std::uint64_t patternBytes =
+        std::uint64_t{patterns} * kPatternBytesAChannel * static_cast<std::uint64_t>(*channels);
+    return module.add(kPatternsAt, patternBytes) &&
+           module.add(kPatternsAt + patternBytes, protrackerSampleBytes(*header));
 }
 
 }  // namespace
