@@ -17,6 +17,7 @@
 #include "scan/output/text_report.h"
 #include "scan/run/progress.h"
 #include "scan/run/scan.h"
+#include "scan/update/catalogue.h"
 #include "terminal_safety.h"
 #include "text/output.h"
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "scan/examine/examiner.h"
 #include "scan/run/result_sink.h"
 #include "scan/threads/thread_waits.h"
 #include "scan/walk/walk.h"
@@ -21,17 +22,6 @@ namespace modpeek {
 
 using Examine = std::function<ScanResult(const WalkEntry& entry)>;
 
-// How one thread of a scan examines its entries: each in turn, or some begun ahead of their
-// turn, so that work it hands to another process goes on while it finishes the entries before.
-// `ahead` is offered the thread's next entries in order, while it takes them; `examine` then
-// finishes each entry in turn, whether begun or not.
-class Examiner {
-public:
-    virtual ~Examiner() = default;
-    virtual bool ahead(const WalkEntry& entry) = 0;
-    virtual ScanResult examine(const WalkEntry& entry) = 0;
-};
-using MakeExaminer = std::function<std::unique_ptr<Examiner>()>;
 
 // Each worker takes the walk's next entries itself, one at a time where files are slow, so that
 // no worker waits while another still holds files it has not begun: on slow storage every

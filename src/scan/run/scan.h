@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/byte_source.h"
-#include "scan/update/catalogue.h"
+#include "scan/examine/entry.h"
 #include "scan/output/record_layout.h"
 #include "scan/run/result_sink.h"
 #include "scan/walk/walk.h"
@@ -30,36 +30,10 @@ struct ScanOptions {
     WorkerSettings workers;
 };
 
-// What examining a file takes in besides its header's values.
-struct Examining {
-    // A module, or a file that no kind names, is read whole for the module player too.
-    bool play = true;
-    // An archive's or a compressed file's members are examined as files of the same bytes
-    // would be, in results of their own after the archive's, and those of the archives among
-    // them, to kMostNesting deep.
-    bool archives = false;
-    bool hash = false;  // each record gains the hash of the file's, or the member's, contents
-    // Where given, a file whose earlier record tells its size, time, inode and device has that
-    // record, and its members' records, copied instead.
-    const Catalogue* catalogue = nullptr;
-    std::string madeBy = {};  // what each record tells made it
-    WorkerPool* workers = nullptr;  // which play the modules and open the archives
-};
-
 // The program and version that records name, with the options and libraries that change them,
 // as the workers name their libraries.
 constexpr std::string_view kScanVersion = "modpeek-scan 0.3";
 std::string madeBy(const ScanOptions& options, const WorkerHello& libraries);
-
-// Examines one entry of the walk: one open, one read of at most 1,084 bytes, and the reads
-// that the values past them need, and those that `how` asks for. The result's line is the
-// record in the output's format.
-ScanResult examineEntry(const WalkEntry& entry, const Examining& how = {}, const OutputFormat& output = {});
-
-// The records of the members of the archive in `source`, a file of `size` bytes at `path`,
-// added to the archive's result, each followed by those of its own members.
-void examineMembers(ScanResult& archive, ByteSource& source, std::uint64_t size, std::string_view path,
-                    const Examining& how, const OutputFormat& output);
 
 // Runs the scan, writing to the given descriptors, and returns its exit status. Progress goes
 // to `errors` only where it is a terminal apart from the records'.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/header_record.h"
+#include "scan/examine/earlier_records.h"
 #include "scan/examine/record.h"
 #include "scan/examine/scan_result.h"
 
@@ -32,7 +33,7 @@ struct KeptFile {
     std::optional<std::int64_t> memberRecords;
 };
 
-class Catalogue {
+class Catalogue final : public EarlierRecords {
 public:
     Catalogue();
     Catalogue(const Catalogue&) = delete;
@@ -57,7 +58,7 @@ public:
     // The earlier result of the file at `path` where its record tells the same size, time,
     // inode and device; else none.
     const ScanResult* unchanged(std::string_view path, std::uint64_t size, FileTime modified,
-                                const FileIdentity& identity) const;
+                                const FileIdentity& identity) const override;
 
     // How many lines were records, of this program's or not, members' among them.
     std::uint64_t records() const { return records_; }

@@ -1,0 +1,22 @@
+// The records of an earlier scan that a file unchanged since keeps.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "capture/header_record.h"
+#include "scan/examine/record.h"
+#include "scan/examine/scan_result.h"
+
+namespace modpeek {
+
+class EarlierRecords {
+public:
+    virtual ~EarlierRecords() = default;
+    // The earlier result of the file at `path` where its record tells the same size, time,
+    // inode and device; else none.
+    virtual const ScanResult* unchanged(std::string_view path, std::uint64_t size, FileTime modified,
+                                        const FileIdentity& identity) const = 0;
+};
+
+}  // namespace modpeek
