@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fixtures.h"
-#include "scan/output/record_layout.h"
+#include "scan/output/record_formats.h"
 
 namespace modpeek {
 namespace {
@@ -155,7 +155,9 @@ TEST(CompletionTest, EveryShellAndTheManualNameTheOptionsTheHelpNames) {
 // Each shell offers the names of the record formats for --format, those the program takes.
 TEST(CompletionTest, EveryShellOffersTheFormatsTheProgramTakes) {
     std::string names;
-    for (const NamedFormat& format : kRecordFormats) names += (names.empty() ? "" : " ") + std::string(format.name);
+    for (const RecordFormatRow& format : recordFormats()) {
+        names += (names.empty() ? "" : " ") + std::string(format.name);
+    }
     const std::string completions = std::string(MODPEEK_COMPLETIONS) + "/";
     const std::pair<const char*, std::string> offers[] = {
         {"modpeek-scan.bash", R"x(--format\) mapfile -t COMPREPLY < <\(compgen -W "([^"]*)")x"},

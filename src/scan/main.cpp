@@ -13,7 +13,7 @@
 
 #include "formats/byte_source.h"
 #include "scan/examine/record.h"
-#include "scan/output/record_layout.h"
+#include "scan/output/record_formats.h"
 #include "scan/run/interruption.h"
 #include "scan/run/scan.h"
 #include "scan/walk/path_list.h"
@@ -303,9 +303,7 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
     }
     if (std::string why = outputProblem(app, given, options.output); !why.empty()) return why;
     // With -z, a table's rows tell which member each is.
-    const modpeek::RecordFormat format = options.output.format;
-    if (options.archives && options.output.fields.empty() &&
-        (format == modpeek::RecordFormat::Tsv || format == modpeek::RecordFormat::Csv)) {
+    if (options.archives && options.output.fields.empty() && modpeek::recordFormatRow(options.output.format).table) {
         options.output.fields = modpeek::defaultTableFields();
         options.output.fields.insert(options.output.fields.begin() + 1, "member");
     }

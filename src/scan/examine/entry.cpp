@@ -13,7 +13,7 @@
 #include "formats/byte_source.h"
 #include "scan/examine/record.h"
 #include "scan/output/json_line.h"
-#include "scan/output/text_report.h"
+#include "scan/output/record_formats.h"
 #include "scan/player/archive_listing.h"
 
 namespace modpeek {
@@ -48,7 +48,8 @@ const ScanResult* unchangedResult(const WalkEntry& entry, const EarlierRecords& 
 // from its fields.
 template <typename Write>
 std::string recordIn(const OutputFormat& output, Write write) {
-    if (output.format == RecordFormat::JsonLines) {
+    const RecordFormatRow& format = recordFormatRow(output.format);
+    if (format.row == nullptr) {
         JsonLine line;
         write(line);
         std::string written = std::move(line).finish();
@@ -56,7 +57,7 @@ std::string recordIn(const OutputFormat& output, Write write) {
     }
     RecordFields fields;
     write(fields);
-    return output.format == RecordFormat::Text ? textReport(fields, output) : tableRow(fields, output);
+    return format.row(fields, output);
 }
 
 ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const FileStamp& stamp,

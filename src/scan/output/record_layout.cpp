@@ -1,7 +1,5 @@
 #include "scan/output/record_layout.h"
 
-#include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "text/utf8.h"
@@ -136,23 +134,6 @@ const RecordEntry* RecordFields::find(std::string_view key) const {
         if (entry.key == key) return &entry;
     }
     return nullptr;
-}
-
-std::optional<RecordFormat> recordFormatNamed(std::string_view name) {
-    for (const NamedFormat& named : kRecordFormats) {
-        if (named.name == name) return named.format;
-    }
-    return std::nullopt;
-}
-
-std::string recordFormatNames() {
-    std::string names;
-    const std::size_t count = std::size(kRecordFormats);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) names += i + 1 == count ? " or " : ", ";
-        names += kRecordFormats[i].name;
-    }
-    return names;
 }
 
 std::vector<std::string> defaultTableFields() { return {"path", "kind", "duration_seconds", "channels", "title"}; }

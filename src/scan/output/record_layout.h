@@ -46,24 +46,6 @@ struct OutputFormat {
     bool colour = false;  // a report's labels and headings in colour
 };
 
-// The formats by their names on the command line, in the order the help tells them.
-struct NamedFormat {
-    std::string_view name;
-    RecordFormat format;
-};
-inline constexpr NamedFormat kRecordFormats[] = {
-    {"jsonl", RecordFormat::JsonLines},
-    {"text", RecordFormat::Text},
-    {"tsv", RecordFormat::Tsv},
-    {"csv", RecordFormat::Csv},
-};
-
-// A format's name on the command line; none for a name of no format.
-std::optional<RecordFormat> recordFormatNamed(std::string_view name);
-
-// The names as a message lists them: "jsonl, text, tsv or csv".
-std::string recordFormatNames();
-
 // The columns of a table where none are asked for.
 std::vector<std::string> defaultTableFields();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "scan/output/record_formats.h"
 #include "scan/run/interruption.h"
 #include "scan/run/parallel_scan.h"
 #include "scan/run/result_sink.h"
@@ -81,8 +82,8 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     CollectionWalk walk(options.paths, walking);
     ResultSink sink(output, errors, options.summary);
     if (!options.summary) {
-        const RecordFormat format = options.output.format;
-        sink.begin(tableHeader(options.output), format == RecordFormat::Tsv || format == RecordFormat::Csv);
+        const RecordFormatRow& format = recordFormatRow(options.output.format);
+        sink.begin(format.header != nullptr ? format.header(options.output) : std::string(), format.table);
     }
     Examining how{!options.headersOnly, options.archives, options.hash};
     how.workers = pool ? &*pool : nullptr;
