@@ -164,13 +164,12 @@ struct Cost {
 Cost costOf(const std::string& bytes, bool (*stopRequested)() = nullptr) {
     const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     MemoryFile file(all);
-    std::uint64_t steps = 0;
     RecordContext context;
     context.stopRequested = stopRequested;
-    context.steps = &steps;
+    RecordOutcome outcome;
     const std::string line = fileRecordLine("file", all.first(std::min<std::size_t>(all.size(), FileStart::kSize)),
-                                            bytes.size(), &file, context);
-    return {Record::parse(line), steps};
+                                            bytes.size(), &file, context, &outcome);
+    return {Record::parse(line), outcome.steps};
 }
 
 // An Impulse Tracker module of `count` samples, each a compressed 16-bit sample of 2^32 - 1

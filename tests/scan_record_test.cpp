@@ -271,7 +271,7 @@ TEST(ScanRecordTest, ModificationTimesInRfc3339) {
     const std::span<const std::uint8_t> none;
     const FileStamp dated{FileTime{0, 0}};
     const FileStamp unknown;
-    const Record file = Record::parse(fileRecordLine("a", none, 0, nullptr, {nullptr, &dated}));
+    const Record file = Record::parse(fileRecordLine("a", none, 0, nullptr, {&dated}));
     EXPECT_EQ(file["modified"], "1970-01-01T00:00:00Z");
     EXPECT_EQ(std::next(file.find("size")).key(), "modified");
     EXPECT_EQ(recordLine(Record::parse(errorRecordLine("x", "Permission denied", &unknown))),

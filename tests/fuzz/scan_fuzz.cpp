@@ -145,11 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const modpeek::FileStamp stamp{time, identity};
     // A module is read whole, as the scan reads it for the player by default (the player itself
     // is the worker's fuzz target's), and with the hashes every module is read for its music too.
-    modpeek::RecordContext context{nullptr, &stamp};
+    modpeek::RecordContext context{&stamp};
     context.play = true;
     context.hash = true;
-    const modpeek::KindDescriptor* kind = nullptr;
-    context.kind = &kind;
     BothWriters writers;
     modpeek::writeFileRecord(writers, path, first, fileSize, &rest, context);
     modpeek::writeRecordEnd(writers, std::nullopt, "modpeek-scan fuzz");

@@ -101,24 +101,22 @@ void addMemberRecords(std::vector<ScanResult>& records, const ArchiveMember& mem
     };
     if (!member.failure.empty()) return failed(member.failure);
     ScanResult result;
-    const KindDescriptor* kind = nullptr;
-    RecordContext context{&result.format, &stamp, scan.how.stopRequested};
+    RecordContext context{&stamp, scan.how.stopRequested};
     context.play = scan.how.play;
     context.workers = scan.how.workers;
     context.hash = scan.how.hash;
     context.member = &scan.names;
-    context.kind = &kind;
-    std::string notice;
-    context.notice = &notice;
+    RecordOutcome outcome;
     MemoryFile bytes(member.bytes);
     const std::size_t first = std::min(member.bytes.size(), FileStart::kSize);
     result.line = recordIn(scan.output, [&](RecordWriter& writer) {
         writeFileRecord(writer, scan.path, std::span(member.bytes.data(), first), member.bytes.size(), &bytes,
-                        context);
+                        context, &outcome);
         writeRecordEnd(writer, std::nullopt, scan.how.madeBy);
     });
-    if (!notice.empty()) result.notice = failureInMember(scan.names, notice);
-    if (!holdsMembers(*kind)) return records.push_back(std::move(result));
+    result.format = std::move(outcome.format);
+    if (!outcome.notice.empty()) result.notice = failureInMember(scan.names, outcome.notice);
+    if (!holdsMembers(*outcome.kind)) return records.push_back(std::move(result));
     if (scan.names.size() >= kMostNesting) return failed("an archive nested more than 3 deep: not opened");
     result.archive = true;
     records.push_back(std::move(result));
@@ -156,7 +154,6 @@ struct BegunEntry {
     std::unique_ptr<OpenedFile> file;
     FileStamp stamp;
     ScanResult result;
-    const KindDescriptor* kind = nullptr;
     RecordContext context;
     BegunRecordPointer record;
 };
@@ -181,13 +178,11 @@ std::unique_ptr<BegunEntry> beginEntry(const WalkEntry& entry, const Examining& 
         const FileStart& start = begun->file->start();
         begun->stamp = FileStamp{start.modified, FileIdentity{start.inode, start.device}};
         RecordContext& context = begun->context;
-        context = RecordContext{&begun->result.format, &begun->stamp, how.stopRequested};
+        context = RecordContext{&begun->stamp, how.stopRequested};
         context.play = how.play;
         context.workers = how.workers;
         context.lease = lease;
         context.hash = how.hash;
-        context.kind = &begun->kind;
-        context.notice = &begun->result.notice;
         begun->record = beginFileRecord(std::span(start.bytes.data(), start.count), start.fileSize,
                                         begun->file.get(), context, heldAhead);
     } catch (const AppError& error) {
@@ -218,9 +213,12 @@ ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputForm
         OpenedFile& file = *begun.file;
         const std::uint64_t size = file.start().fileSize;
         begun.result.line = recordIn(output, [&](RecordWriter& writer) {
-            finishFileRecord(writer, entry.path, *begun.record, begun.context);
+            RecordOutcome outcome;
+            finishFileRecord(writer, entry.path, *begun.record, begun.context, &outcome);
+            begun.result.format = std::move(outcome.format);
+            begun.result.notice = std::move(outcome.notice);
             std::optional<std::size_t> memberRecords;
-            if (how.archives && how.workers != nullptr && holdsMembers(*begun.kind)) {
+            if (how.archives && how.workers != nullptr && holdsMembers(*outcome.kind)) {
                 examineMembers(begun.result, file, size, entry.path, how, output);
                 memberRecords = begun.result.members.size();
             }

@@ -70,13 +70,12 @@ void startPlaying(Played& played, const RecordContext& context, const KindDescri
     played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted);
 }
 
-void finishPlaying(Played& played, const RecordContext& context, FileReader& reader) {
+void finishPlaying(Played& played, FileReader& reader) {
     if (!played.pending) return;
     PlayerResult result = played.pending->result();
     played.pending.reset();
     if (reader.budget().spent() || reader.budget().stopRequested()) return;
     played.result = std::move(result);
-    if (context.notice != nullptr) *context.notice = playerNotice(played.result);
 }
 
 void addStamp(RecordWriter& line, const FileStamp* stamp) {
@@ -244,11 +243,12 @@ BegunRecordPointer beginFileRecord(std::span<const std::uint8_t> bytes, std::uin
 }
 
 void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
-                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context) {
-    finishFileRecord(line, path, *beginFileRecord(bytes, fileSize, rest, context), context);
+                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context, RecordOutcome* outcome) {
+    finishFileRecord(line, path, *beginFileRecord(bytes, fileSize, rest, context), context, outcome);
 }
 
-void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context) {
+void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context,
+                      RecordOutcome* outcome) {
     if (!begun.handed) handToPlayer(begun, context, false);
     const std::span<const std::uint8_t> bytes = begun.bytes;
     const std::uint64_t fileSize = begun.fileSize;
@@ -259,7 +259,7 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
     const Identification& identification = begun.identification;
     Played& played = begun.played;
     // What the player names a file that no kind of ours names is its kind.
-    if (identification.kind == &unknownKind()) finishPlaying(played, context, reader);
+    if (identification.kind == &unknownKind()) finishPlaying(played, reader);
     Hashed hashed;
     if (context.hash) {
         holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
@@ -288,21 +288,23 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         const Examined examined(held, header, identification.facts, reader);
         readValues(kind, examined, [&line](std::string_view key, Value value) { line.add(key, std::move(value)); });
         if (context.play && kind.playerPlays()) {
-            finishPlaying(played, context, reader);
+            finishPlaying(played, reader);
             addPlayTime(line, kind, played.result);
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);
         }
     }
-    if (context.format != nullptr) *context.format = shownFormat;
-    if (context.kind != nullptr) *context.kind = &kind;
-    if (context.steps != nullptr) *context.steps = reader.budget().steps();
+    if (outcome == nullptr) return;
+    outcome->format = shownFormat;
+    outcome->kind = &kind;
+    outcome->notice = playerNotice(played.result);
+    outcome->steps = reader.budget().steps();
 }
 
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest, const RecordContext& context) {
+                           ByteSource* rest, const RecordContext& context, RecordOutcome* outcome) {
     JsonLine line;
-    writeFileRecord(line, path, bytes, fileSize, rest, context);
+    writeFileRecord(line, path, bytes, fileSize, rest, context, outcome);
     return std::move(line).finish();
 }
 

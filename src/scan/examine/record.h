@@ -60,12 +60,10 @@ std::string failureInMember(const MemberNames& names, std::string_view reason);
 // Values that lie past those bytes are read from `rest`, where it is given, within the read and
 // work budgets of a FileReader.
 struct RecordContext {
-    std::string* format = nullptr;    // takes the record's format text
     const FileStamp* stamp = nullptr;  // told in the record
     // Asked while the file is walked and read: once it says so, the work on the file ends, and
     // the record, which the caller then throws away, has what was found by then.
     bool (*stopRequested)() = nullptr;
-    std::uint64_t* steps = nullptr;   // takes the steps of work the file cost
     // Whether a module of a kind the player plays, and a file that none of the kinds names, is
     // also handed whole to the player in one of these workers, for how long it plays and for the
     // kinds only it reads.
@@ -73,24 +71,33 @@ struct RecordContext {
     WorkerPool* workers = nullptr;
     // The thread's lease on a worker, where it hands the worker several files at once.
     WorkerLease* lease = nullptr;
-    // Takes what standard error is to tell of the record where the player's worker failed.
-    std::string* notice = nullptr;
     const MemberNames* member = nullptr;  // the member of an archive that the bytes are
-    const KindDescriptor** kind = nullptr;  // takes the record's kind
     // Whether `xxh128` follows `modified`: the XXH3 128-bit hash of the whole file, by which the
     // same file is found under another name; null where the file could not be read whole.
     bool hash = false;
 };
+
+// What writing a record tells besides the record.
+struct RecordOutcome {
+    std::string format;                    // the record's format text
+    const KindDescriptor* kind = nullptr;  // the record's kind
+    std::string notice;                    // what standard error is to tell, where the player's worker failed
+    std::uint64_t steps = 0;               // the steps of work the file cost
+};
+
 std::string fileRecordLine(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
-                           ByteSource* rest = nullptr, const RecordContext& context = {});
+                           ByteSource* rest = nullptr, const RecordContext& context = {},
+                           RecordOutcome* outcome = nullptr);
 // The same keys and values, in the same order, handed to a writer.
 void writeFileRecord(RecordWriter& line, std::string_view path, std::span<const std::uint8_t> bytes,
-                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context);
+                     std::uint64_t fileSize, ByteSource* rest, const RecordContext& context,
+                     RecordOutcome* outcome = nullptr);
 // The same record in two steps: the file identified and handed to the player, and later its
 // values read and written, so that a thread hands the player its next files before it reads
 // this one's values. A file begun ahead is handed over only where its size is at most
 // `heldAhead` and the bytes that files held ahead of their turn take are within their share;
-// else as it is finished. The bytes, `rest` and the context's targets live until it is finished.
+// else as it is finished. The bytes, `rest` and what the context points to live until it is
+// finished.
 struct BegunRecord;
 struct BegunRecordEnd {
     void operator()(BegunRecord* begun) const;
@@ -98,7 +105,8 @@ struct BegunRecordEnd {
 using BegunRecordPointer = std::unique_ptr<BegunRecord, BegunRecordEnd>;
 BegunRecordPointer beginFileRecord(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest,
                                    const RecordContext& context, std::uint64_t heldAhead = 0);
-void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context);
+void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& begun, const RecordContext& context,
+                      RecordOutcome* outcome = nullptr);
 // The same record as a JSON object, read back from its line.
 Record fileRecord(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
                   ByteSource* rest = nullptr);
