@@ -43,8 +43,8 @@ public:
 };
 
 // Memory for reads from a file, its start on a page: the kernel copies the file's pages in
-// fastest there. A few bytes off a page's start, where the C library puts its larger blocks, the
-// copy took eight times as long on an AMD EPYC. Not zeroed first: the reads fill it.
+// fastest there, and several times slower a few bytes off a page's start, where the C library
+// puts its larger blocks. Not zeroed first: the reads fill it.
 // Called as a program that reads whole files starts: the C library then keeps the blocks that
 // files of megabytes are read into for the files after, where it would hand each back to the
 // system and map a new one, a page fault every 4 KiB of every file.
