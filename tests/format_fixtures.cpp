@@ -461,6 +461,15 @@ std::vector<KindFixture> makeFixtures() {
                  0, {}});
 
     // Stereo: an extended block before the sound block gives both channels' rate.
+    // Half a second of Creative's 4-bit ADPCM at 8 kHz in the new block: two samples a byte.
+    f.push_back({"adpcm.voc",
+                 Bytes(26 + 4 + 12 + 2000 + 1).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x0114)
+                     .le16(24, 0x111F).u8(26, 9).le24(27, 2012).le32(30, 8000).u8(34, 4).u8(35, 1)
+                     .le16(36, 0x0200).str(),
+                 "Creative Voice File", "creative-voice-file",
+                 R"({"format_version":276,"sample_rate":8000,"channels":1,"duration_seconds":0.5})",
+                 0, {}});
+
     f.push_back({"stereo.voc",
                  Bytes(26 + 8 + 4 + 2002 + 1).text(0, "Creative Voice File\x1A").le16(20, 26).le16(22, 0x010A)
                      .le16(24, 0x1129).u8(26, 8).le24(27, 4).le16(30, 65536 - 256000000 / (2 * 10000)).u8(33, 1)
@@ -551,6 +560,20 @@ std::vector<KindFixture> makeFixtures() {
                      "title":null,"artist":null,"album":null,"date":null,"expected_size":2948,"truncated":false})",
                  0, {}});
 
+    // The same format cut after a tenth of its data, with a "fact" chunk that counts the whole:
+    // it lasts what it holds.
+    f.push_back({"cut-extensible.wav",
+                 Bytes(80 + 2880).text(0, "RIFF").le32(4, 72 + 28800).text(8, "WAVE").text(12, "fmt ").le32(16, 40)
+                     .le16(20, 0xFFFE).le16(22, 2).le32(24, 48000).le32(28, 288000).le16(32, 6).le16(34, 24)
+                     .le16(36, 22).le16(38, 20).le32(40, 3)
+                     .text(44, std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16))
+                     .text(60, "fact").le32(64, 4).le32(68, 4800).text(72, "data").le32(76, 28800).str(),
+                 "Microsoft Wav File", "wave-file",
+                 R"({"riff_type":"WAVE","audio_format":65534,"channels":2,"sample_rate":48000,"bits_per_sample":24,
+                     "sub_format":1,"valid_bits":20,"channel_mask":3,"duration_seconds":0.01,
+                     "title":null,"artist":null,"album":null,"date":null,"expected_size":28880,"truncated":true})",
+                 0, {}});
+
     f.push_back({"sound.au",
                  Bytes(32).text(0, ".snd").be32(4, 24).be32(8, 16000).be32(12, 3).be32(16, 8000).be32(20, 1).str(),
                  "AU File", "au-file",
@@ -593,6 +616,15 @@ std::vector<KindFixture> makeFixtures() {
                      midiTrack(std::string("\x93\x44\xFF\x2F\x00", 5)),
                  "Midi File", "midi-file",
                  R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"duration_seconds":2.5,"expected_size":27,
+                     "truncated":false})",
+                 0, {}});
+
+    // 26 frames a second is no SMPTE rate: the division counts no time.
+    f.push_back({"odd-frames.mid",
+                 Bytes(14).text(0, "MThd").be32(4, 6).be16(8, 0).be16(10, 1).be16(12, 0xE628).str() +
+                     midiTrack(std::string("\x93\x44\xFF\x2F\x00", 5)),
+                 "Midi File", "midi-file",
+                 R"({"midi_format":0,"tracks":1,"ticks_per_quarter":null,"duration_seconds":null,"expected_size":27,
                      "truncated":false})",
                  0, {}});
 
@@ -780,6 +812,17 @@ std::vector<KindFixture> makeFixtures() {
                      "duration_seconds":2.0,"title":null,"artist":null,"album":null,"date":null,"expected_size":64,"truncated":false})",
                  41, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
+    // IMA ADPCM in AIFF-C counts packets of 64 frames: 8,456 of them are 541,184 frames.
+    f.push_back({"ima4.aifc",
+                 Bytes(64).text(0, "FORM").be32(4, 56).text(8, "AIFC").text(12, "FVER").be32(16, 4)
+                     .be32(20, 0xA2805140).text(24, "COMM").be32(28, 24).be16(32, 1).be32(34, 8456).be16(38, 16)
+                     .be16(40, 0x400E).be32(42, 0xAC440000).be32(46, 0).text(50, "ima4").str(),
+                 "AIFF File", "aiff-file",
+                 R"({"riff_type":"AIFC","channels":1,"frames":8456,"bits_per_sample":16,"sample_rate":44100,
+                     "duration_seconds":12.271746031746032,"title":null,"artist":null,"album":null,"date":null,
+                     "expected_size":64,"truncated":false})",
+                 41, {"riff_type", "channels", "frames", "bits_per_sample"}});
+
     f.push_back({"sound.8svx",
                  Bytes(48).text(0, "FORM").be32(4, 40).text(8, "8SVX").text(12, "VHDR").be32(16, 20)
                      .be32(20, 1000).be32(24, 0).be32(28, 32).be16(32, 8363).u8(34, 1).u8(35, 0).be32(36, 0x10000)
@@ -827,6 +870,16 @@ std::vector<KindFixture> makeFixtures() {
                  R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
                      "vbr":false,"duration_seconds":0.0260625,"title":"Title","artist":null,"album":null,"date":null})",
                  0, {}});  // its kind needs the whole first frame
+
+    // A tag's text keeps the blanks that end it, as it stores them.
+    f.push_back({"blank-ended.mp3",
+                 Bytes(31 + 417).text(0, "ID3").u8(3, 3).u8(4, 0).u8(5, 0).be32(6, 21).text(10, "TIT2").be32(14, 11)
+                     .text(21, "Oh lad le ").be32(31, 0xFFFB9064).str(),
+                 "MPEG Audio", "mpeg-audio-file",
+                 R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
+                     "vbr":false,"duration_seconds":0.0260625,"title":"Oh lad le ","artist":null,"album":null,
+                     "date":null})",
+                 0, {}});
 
     // No tag: two frames of MPEG-2 layer III, 64 kbit/s, 22.05 kHz, mono, of 208 bytes each.
     f.push_back({"bare.mp3",

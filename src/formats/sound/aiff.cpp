@@ -66,11 +66,18 @@ Value aiffSampleRate(const HeldBytes& common) {
     return rounded;
 }
 
-Value aiffDuration(const HeldBytes& common) {
-    const auto frames = common.be32(2);
-    const std::optional<double> rate = aiffRate(common);
-    if (!frames || !rate) return {};
-    return seconds(*frames, *rate);
+// AIFF-C's IMA ADPCM ("ima4", as QuickTime writes it) counts packets of 64 sample frames where
+// every other compression counts the frames themselves.
+constexpr std::uint64_t kImaFramesAPacket = 64;
+
+Value aiffDuration(const Examined& file) {
+    const std::optional<HeldBytes> common = file.part(aiffCommon);
+    if (!common) return {};
+    const auto stored = common->be32(2);
+    const std::optional<double> rate = aiffRate(*common);
+    if (!stored || !rate) return {};
+    const bool packets = file.bytes().startsWith(8, "AIFC") && common->startsWith(18, "ima4");
+    return seconds(static_cast<double>(std::uint64_t{*stored} * (packets ? kImaFramesAPacket : 1)), *rate);
 }
 
 // 8SVX: the "VHDR" chunk.
@@ -111,7 +118,7 @@ constexpr Field kAiffFile[] = {
     fieldIn(aiffCommon, be32Field("frames", 2)),
     fieldIn(aiffCommon, be16Field("bits_per_sample", 6)),
     fieldIn(aiffCommon, computedField("sample_rate", aiffSampleRate)),
-    fieldIn(aiffCommon, computedField("duration_seconds", aiffDuration)),
+    combinedField("duration_seconds", aiffDuration),
     combinedField("title", tagValue<aiffFileTags, &Tags::title>),
     combinedField("artist", tagValue<aiffFileTags, &Tags::artist>),
     combinedField("album", tagValue<aiffFileTags, &Tags::album>),

@@ -132,7 +132,10 @@ Value midiSeconds(const Examined& file) {
         all.tempos.insert(timing.tempos.begin(), timing.tempos.end());
     }
     if ((*division & 0x8000) != 0) {
+        // The four frame rates of SMPTE time code are the only ones a division names; 29 is
+        // 30 drop-frame.
         const int frames = -static_cast<std::int8_t>(*division >> 8);
+        if (frames != 24 && frames != 25 && frames != 29 && frames != 30) return {};
         const double rate = frames == 29 ? 29.97 : frames;
         return seconds(static_cast<double>(all.endTick), rate * (*division & 0xFF));
     }

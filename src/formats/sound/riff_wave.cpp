@@ -44,6 +44,15 @@ Value waveSubFormat(const HeldBytes& format) {
     return extension ? valueOf(extension->le16(6)) : Value();
 }
 
+// PCM of integers or of floats, under its own format tag or the extensible format's.
+bool uncompressed(const HeldBytes& format) {
+    const auto audioFormat = format.le16(0);
+    if (!audioFormat) return false;
+    const Value subFormat = waveSubFormat(format);
+    const auto* sub = std::get_if<std::int64_t>(&subFormat);
+    return *audioFormat == 1 || *audioFormat == 3 || (sub != nullptr && (*sub == 1 || *sub == 3));
+}
+
 // The bytes a second of audio takes: the byte rate as stored, or the rate times a frame of all
 // channels' samples where it is stored as 0, or where a PCM header contradicts itself (a byte
 // rate that is not the rate times the block, or a block that is not the channels' samples):
@@ -57,10 +66,7 @@ std::optional<std::uint64_t> waveByteRate(const HeldBytes& format) {
     const auto bits = format.le16(14);
     if (!audioFormat || !byteRate || !rate || !channels || !block || !bits) return std::nullopt;
     const std::uint64_t frame = std::uint64_t{*channels} * ((*bits + 7) / 8);
-    const Value subFormat = waveSubFormat(format);
-    const auto* sub = std::get_if<std::int64_t>(&subFormat);
-    const bool pcm = *audioFormat == 1 || *audioFormat == 3 || (sub != nullptr && (*sub == 1 || *sub == 3));
-    const bool contradicts = pcm && (*byteRate != std::uint64_t{*rate} * *block || *block != frame);
+    const bool contradicts = uncompressed(format) && (*byteRate != std::uint64_t{*rate} * *block || *block != frame);
     if (*byteRate != 0 && !contradicts) return *byteRate;
     return std::uint64_t{*rate} * frame;
 }
@@ -75,12 +81,13 @@ Value waveChannelMask(const HeldBytes& format) {
     return extension ? valueOf(extension->le32(2)) : Value();
 }
 
-// Compressed audio counts its frames in "fact"; otherwise the data's bytes over the byte rate.
-// A size of 0xFFFFFFFF is a recording that was never finished, or one too large for RIFF.
+// Compressed audio counts its frames in "fact"; uncompressed audio lasts its data's bytes over the
+// byte rate, whatever a "fact" chunk beside it says. A size of 0xFFFFFFFF is a recording that was
+// never finished, or one too large for RIFF.
 Value waveDuration(const Examined& file) {
     const HeldBytes format = file.part(waveFormat).value_or(HeldBytes());
     const auto audioFormat = format.le16(0);
-    if (audioFormat && *audioFormat != 1) {
+    if (audioFormat && !uncompressed(format)) {
         if (const std::optional<HeldBytes> fact = file.part(waveFact)) {
             const auto frames = fact->le32(0);
             const auto rate = format.le32(4);

@@ -50,10 +50,17 @@ std::string fromUtf8OrLatin1(std::string_view text) { return validUtf8(text) ? s
 
 std::string untilZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
+// A tag's text as stored, blanks and all, but for zeros that end it; none where it is empty.
 std::optional<std::string> nonEmpty(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    while (!text.empty() && text.back() == '\0') text.pop_back();
     if (text.empty()) return std::nullopt;
     return text;
+}
+
+// A text of a fixed width, which the format pads with blanks or zeros: the padding is not kept.
+std::optional<std::string> unpadded(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return nonEmpty(std::move(text));
 }
 
 // An ID3v2 text frame: its encoding byte, then the text; the first of several values counts.
@@ -178,7 +185,7 @@ Tags id3v1Tags(FileReader& reader, std::uint64_t after) {
     const std::optional<HeldBytes> tag = reader.bytes(reader.fileSize() - 128, 128);
     if (!tag) return tags;
     const auto field = [&](std::uint64_t at, std::uint64_t width) {
-        return nonEmpty(fromLatin1(untilZero(*tag->raw(at, width))));
+        return unpadded(fromLatin1(untilZero(*tag->raw(at, width))));
     };
     tags.title = field(3, 30);
     tags.artist = field(33, 30);
