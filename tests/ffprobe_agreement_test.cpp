@@ -1,6 +1,7 @@
 // A media tool's reading of the same fixtures: ffprobe, which reads each container by its own
 // rules, gives the rates, channels, durations and tags that the records hold. Where its rules
-// differ, the fixtures keep out of its way: it counts an ID3v1 tag among a constant bitrate's
+// differ, the fixtures keep out of its way (an ADTS stream it times from its bitrate, which a
+// stream of frames that are alike gives exactly): it counts an ID3v1 tag among a constant bitrate's
 // audio, joins a Vorbis comment given twice with ";", times Creative Voice files by their
 // packets, counts an Opus stream's pre-skip in its length, rounds an AIFF rate such as 22,050.5 to a whole number before it divides by it,
 // takes an unsynchronised ID3v2.3 frame's size as the bytes stored rather than the bytes the
@@ -52,7 +53,8 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
                                  "layer1.mp1", "layer2.mp2", "tags22.mp3", "tags24.mp3", "sound.flac",
                                  "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a", "tagged.opus",
                                  "mono.m4a",   "id3.aiff",  "utf8.wav",   "unflagged.opus", "contradicts.wav",
-                                 "cut.wav"};
+                                 "cut.wav",    "ima4.aifc",  "blank-ended.opus", "cut-extensible.wav", "bare.aac",
+                                 "tagged.aac"};
     for (const char* name : names) {
         const testing::KindFixture& fixture = kindFixture(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);
@@ -67,7 +69,8 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
         int compared = 0;
         const Record& stream = firstStream(reading);
         const Record& format = member(reading, "format");
-        if (stream.contains("sample_rate") && !record("sample_rate").is_null()) {
+        // A rate of 0 is one its decoder could not tell, as of AAC frames that hold no sound.
+        if (stream.contains("sample_rate") && stream["sample_rate"] != "0" && !record("sample_rate").is_null()) {
             EXPECT_EQ(std::stoll(stream["sample_rate"].get<std::string>()), record("sample_rate")) << name;
             ++compared;
         }

@@ -957,10 +957,24 @@ std::vector<KindFixture> makeFixtures() {
     // Two ADTS frames of 100 bytes: AAC LC, 44.1 kHz, two channels; bare and after a tag.
     const std::string adts = Bytes(200).text(0, "\xFF\xF1\x50\x80\x0C\x9F\xFC")
                                  .text(100, "\xFF\xF1\x50\x80\x0C\x9F\xFC").str();
+    // Two frames of 1,024 samples each.
     f.push_back({"bare.aac", adts, "AAC Audio", "aac-file",
-                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,"title":null,"artist":null,"album":null,"date":null})", 0, {}});
+                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,
+                     "duration_seconds":0.046439909297052155,"title":null,"artist":null,"album":null,"date":null})",
+                 0, {}});
     f.push_back({"tagged.aac", Bytes(20).text(0, "ID3").u8(3, 3).u8(9, 10).str() + adts, "AAC Audio", "aac-file",
-                 R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2,"title":null,"artist":null,"album":null,"date":null})", 0, {}});
+                 R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2,
+                     "duration_seconds":0.046439909297052155,"title":null,"artist":null,"album":null,"date":null})",
+                 0, {}});
+    // The second frame holds four raw data blocks, and the file ends with an ID3v1 tag after 50
+    // bytes of a third frame of 200: five blocks are whole.
+    f.push_back({"blocks.aac",
+                 adts.substr(0, 100) + Bytes(100).text(0, "\xFF\xF1\x50\x80\x0C\x9F\xFF").str() +
+                     Bytes(50).text(0, "\xFF\xF1\x50\x80\x19\x1F\xFC").str() + Bytes(128).text(0, "TAG").str(),
+                 "AAC Audio", "aac-file",
+                 R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,
+                     "duration_seconds":0.11609977324263039,"title":null,"artist":null,"album":null,"date":null})",
+                 0, {}});
 
     // Streams whose last page lies far past the first read: ten seconds of Vorbis at 44.1 kHz,
     // and five of Opus after its pre-skip of 312 samples. A page of another stream comes after
@@ -1202,6 +1216,14 @@ std::vector<KindFixture> makeFixtures() {
                      "Ogg Audio", "ogg-audio-file",
                      R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
                          "duration_seconds":5.0,"title":"Opus","artist":"Band","album":null,"date":null})",
+                     0, {}});
+        // A comment keeps the blanks that end it.
+        f.push_back({"blank-ended.opus",
+                     opus + page(0, 0, 1, std::string("OpusTags") + comments({"TITLE=Oh lad le ", "ARTIST=Band"})) +
+                         page(0, 96000, 2, "\xF8\xFF\xFE") + page(4, 48000 * 5 + 312, 3, "\xF8\xFF\xFE"),
+                     "Ogg Audio", "ogg-audio-file",
+                     R"({"codec":"opus","channels":2,"sample_rate":48000,"input_sample_rate":44100,
+                         "duration_seconds":5.0,"title":"Oh lad le ","artist":"Band","album":null,"date":null})",
                      0, {}});
         // The same stream as older encoders wrote it: its last page without the end-of-stream flag.
         f.push_back({"unflagged.opus",

@@ -281,6 +281,43 @@ constexpr Field kMpegFile[] = {
     combinedField("date", tagValue<mpegTags, &Tags::date>),
 };
 
+// ADTS counts its frames nowhere: the stream is walked frame by frame to the end of the file (or
+// of the ID3v1 tag before it), each frame's raw data blocks 1,024 samples each. A last frame
+// that the file cuts is not counted; a frame of another stream, or bytes that are no frame,
+// leave the length unknown, as does the work budget.
+constexpr std::uint64_t kAdtsBlockSamples = 1024;
+
+struct AdtsLength {
+    std::uint64_t samples = 0;
+    int sampleRate = 0;
+};
+
+std::optional<AdtsLength> adtsLength(const Examined& file) {
+    FileReader& reader = file.reader();
+    std::uint64_t at = file.facts().dataStart;
+    const std::optional<HeldBytes> firstHeader = reader.bytes(at, kAdtsHeader);
+    const std::optional<AdtsFrame> first = firstHeader ? adtsFrameAt(*firstHeader, 0) : std::nullopt;
+    if (!first) return std::nullopt;
+    const std::uint64_t end = reader.fileSize() - (endsWithId3v1(reader, at) ? 128 : 0);
+    AdtsLength length{0, first->sampleRate};
+    while (end - at >= kAdtsHeader) {
+        if (!reader.step()) return std::nullopt;
+        const std::optional<HeldBytes> header = reader.bytes(at, kAdtsHeader);
+        const std::optional<AdtsFrame> frame = header ? adtsFrameAt(*header, 0) : std::nullopt;
+        if (!frame || !sameStream(*first, *frame)) return std::nullopt;
+        if (frame->length > end - at) break;
+        length.samples += kAdtsBlockSamples * ((*header->byte(6) & 3) + 1);
+        at += frame->length;
+    }
+    return length;
+}
+
+Value adtsDuration(const Examined& file) {
+    const std::optional<AdtsLength>& length = file.parsed(adtsLength);
+    if (!length) return {};
+    return seconds(static_cast<double>(length->samples), length->sampleRate);
+}
+
 // AAC audio in ADTS frames, as encoders write it bare.
 std::optional<SignatureFacts> aacSignature(const HeldBytes& bytes, FileReader& reader) {
     const SignatureFacts facts = afterTag(bytes);
@@ -293,6 +330,7 @@ constexpr Field kAacFile[] = {
     fieldIn(adtsFirstFrame, computedField("profile", adtsProfile)),
     fieldIn(adtsFirstFrame, computedField("sample_rate", adtsSampleRate)),
     fieldIn(adtsFirstFrame, computedField("channels", adtsChannels)),
+    combinedField("duration_seconds", adtsDuration),
     combinedField("title", tagValue<mpegTags, &Tags::title>),
     combinedField("artist", tagValue<mpegTags, &Tags::artist>),
     combinedField("album", tagValue<mpegTags, &Tags::album>),
