@@ -706,7 +706,7 @@ std::vector<KindFixture> makeFixtures() {
                  "ProTracker Module", "protracker-module",
                  R"({"title":"ProTracker song","channels":4,"samples":3,"orders":5,"patterns":4,
                      "sample_names":["Kick","Snare","","","","","","","","","","","","","","","","","","","","","",
-                                     "","","","","","","","Last one"],"expected_size":7200,"truncated":true})",
+                                     "","","","","","","","Last one"],"tracker":null,"expected_size":7200,"truncated":true})",
                  0, {}});
 
     f.push_back({"eight.mod",
@@ -714,7 +714,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(1080, "FLT8").str(),
                  "ProTracker Module", "protracker-module",
                  R"({"title":"Startrekker","channels":8,"samples":0,"orders":3,"patterns":3,
-                     "sample_names":["","","","","","","","","","","","","","","","","","","","","","","","","","","","","","",""],"expected_size":7228,"truncated":true})",
+                     "sample_names":["","","","","","","","","","","","","","","","","","","","","","","","","","","","","","",""],"tracker":null,"expected_size":7228,"truncated":true})",
                  0, {}});
 
     f.push_back({"song.mtm",

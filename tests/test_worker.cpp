@@ -1,7 +1,8 @@
 // The scan's worker as the suite starts it: the worker itself, but for a file whose first bytes
 // hold "modpeek-test: " and a word, for which it does what no worker should do, as a file that
 // found a fault in a library could make it: abort, segv, spin, allocate (without end), sleep;
-// or, with forbidden, tries what the sandbox refuses and answers what became of each try.
+// with forbidden, tries what the sandbox refuses and answers what became of each try; with
+// names, answers a reading that names a tracker of its own.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -56,9 +57,17 @@ std::optional<modpeek::PlayAnswer> misbehave(const modpeek::Request&, modpeek::B
     }
     if (word == "allocate") allocateWithoutEnd();
     if (word == "sleep") std::this_thread::sleep_for(std::chrono::hours(1));
-    if (word != "forbidden") return std::nullopt;
     modpeek::PlayAnswer answer;
     answer.outcome = modpeek::PlayOutcome::Loaded;
+    if (word == "names") {
+        // A player that tells the module's tracker from its traits, whatever the file names.
+        answer.reading.tracker = "Traits Tracker 1.0";
+        answer.reading.channels = 4;
+        answer.reading.seconds = 2;
+        answer.reading.songs = {{2.0, ""}};
+        return answer;
+    }
+    if (word != "forbidden") return std::nullopt;
     answer.reading.message = forbiddenCalls();
     return answer;
 }

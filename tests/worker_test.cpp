@@ -194,6 +194,31 @@ TEST(WorkerTest, AnArchiveWhoseWorkerFailsHasItsRestToldAndTheScanGoesOn) {
               "modpeek-scan: " + dir.path() + "/b.zip: the archive's reader crashed: the rest is not read\n");
 }
 
+// Where the player reads a ProTracker or Fast Tracker module, the tracker is the one it names;
+// without the player, the module's own: none, or the stored name.
+TEST(WorkerTest, ThePlayerNamesTheTrackerOfAModuleThatNamesNoneOrOnlyAText) {
+    TempDir dir;
+    const std::string mod = testing::protrackerSong("modpeek-test: names", {0}, 1, {});
+    std::string xm = testing::kindFixture("song.xm").bytes;
+    xm.replace(17, 20, "modpeek-test: names ");
+    dir.write("a.mod", mod);
+    dir.write("b.xm", xm);
+    const InProcessScan played = scanWithWorker(dir.path(), 10, MODPEEK_TEST_WORKER);
+    EXPECT_EQ(played.status, kScanComplete) << played.errors;
+    const std::vector<std::string> lines = testing::linesOf(played.output);
+    ASSERT_EQ(lines.size(), 2u) << played.output;
+    const Record modRecord = Record::parse(lines[0]);
+    const Record xmRecord = Record::parse(lines[1]);
+    EXPECT_EQ(modRecord["tracker"], "Traits Tracker 1.0") << lines[0];
+    EXPECT_EQ(xmRecord["tracker"], "Traits Tracker 1.0") << lines[1];
+    // Read without the player, they keep their own.
+    EXPECT_TRUE(testing::recordOf(mod)["tracker"].is_null());
+    const Record stored = testing::recordOf(xm);
+    EXPECT_EQ(stored["tracker"], stored["tracker_name"]);
+    EXPECT_EQ(xmRecord["tracker_name"], stored["tracker_name"]);
+    EXPECT_TRUE(stored["tracker"].is_string());
+}
+
 // What the sandbox lets a worker do once a file has it run code of the file's choosing.
 TEST(WorkerTest, TheSandboxRefusesAWorkerFilesProgramsAndSockets) {
     if (!std::string_view(MODPEEK_TEST_EMULATOR).empty()) GTEST_SKIP() << "an emulator has no seccomp";

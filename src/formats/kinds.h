@@ -95,6 +95,9 @@ struct KindDescriptor {
     // another kind shares a type, how this one's long type begins.
     std::string_view playerTypes = {};
     std::string_view playerLongTypeBegins = {};
+    // Where the player reads a module of the kind, its `tracker` is the program the player names
+    // (from the file's traits, where the kind's own reading has only a stored text, or none).
+    bool playerNamesTracker = false;
     ViewerReport report = ViewerReport::Generic;
 
     bool viewerNames() const { return probe.group != 0; }

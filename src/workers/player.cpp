@@ -142,7 +142,13 @@ PlayAnswer readModule(std::span<const std::uint8_t> file, PlayerValues wanted, d
     // The first song is the one a player starts with.
     reading.seconds = openmpt_module_get_duration_seconds(m);
     reading.songs = songs(m, begun, secondsForSongs);
-    if (wanted == PlayerValues::All) readAll(m, reading);
+    if (wanted == PlayerValues::All) {
+        readAll(m, reading);
+    } else {
+        // The program that made the module, which the player tells from the file's traits where
+        // the file itself names another or none.
+        reading.tracker = metadata(m, "tracker");
+    }
     answer.outcome = PlayOutcome::Loaded;
     return answer;
 }

@@ -44,7 +44,7 @@ enum class PlayerValues : std::uint8_t { PlayTime = 0, All = 1 };
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
     // ("mmcmp"; empty for a module that is not packed). Where only the play time is wanted,
-    // the rest is left empty but for the channels, the length and the songs.
+    // the rest is left empty but for the tracker, the channels, the length and the songs.
     std::string type;
     std::string typeLong;
     std::string container;

@@ -215,6 +215,7 @@ extern const KindDescriptor fastTrackerModule = {
     .leastLength = fastTrackerLeastLength,
     .music = fastTrackerMusic,
     .playerTypes = "xm oxm",
+    .playerNamesTracker = true,
     .report = ViewerReport::FastTrackerModule,
 };
 

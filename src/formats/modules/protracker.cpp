@@ -137,6 +137,8 @@ constexpr Field kProtrackerModule[] = {
     byteField("orders", kSongLengthAt),
     combinedField("patterns", protrackerPatterns),
     computedField("sample_names", protrackerSampleNames),
+    // The file names no tracker: the player tells it from the file's traits.
+    computedField("tracker", [](const HeldBytes&) { return Value(); }),
 };
 
 // The music of a ProTracker module: each sample's length, finetune, volume and loop, the
@@ -173,6 +175,7 @@ extern const KindDescriptor protrackerModule = {
     .leastLength = protrackerLeastLength,
     .music = protrackerMusic,
     .playerTypes = "mod nst",
+    .playerNamesTracker = true,
 };
 
 }  // namespace kinds

@@ -286,7 +286,14 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
             line.addText("screen_format", formatText(*identification.screenKind, header));
         }
         const Examined examined(held, header, identification.facts, reader);
-        readValues(kind, examined, [&line](std::string_view key, Value value) { line.add(key, std::move(value)); });
+        readValues(kind, examined, [&](std::string_view key, Value value) {
+            if (key == "tracker" && kind.playerNamesTracker && context.play) {
+                finishPlaying(played, reader);
+                const std::optional<PlayerReading>& reading = played.result.reading;
+                if (reading && !reading->tracker.empty()) value = reading->tracker;
+            }
+            line.add(key, std::move(value));
+        });
         if (context.play && kind.playerPlays()) {
             finishPlaying(played, reader);
             addPlayTime(line, kind, played.result);
