@@ -82,6 +82,10 @@ const Agreement kAgreements[] = {
     {"speex.spx", R"re(Ogg data, (\w+) audio)re", {{"codec", As::Lower}}},
     {"empty.xz", R"re(XZ compressed data, checksum (\w+))re", {{"check", As::Lower}}},
     {"new.rar", R"re(RAR archive data, v(\d+))re", {{"format_version", As::Number}}},
+    {"commando.sid",
+     R"re(header v(\d+), (\d+) songs, default song: (\d+) name: "([^"]*)" author: "([^"]*)" copyright: "([^"]*))re",
+     {{"format_version", As::Number}, {"songs", As::Number}, {"start_song", As::Number}, {"title", As::Text},
+      {"artist", As::Text}, {"released", As::Text}}},
 };
 
 Record valueFromFile(const std::string& text, As as) {

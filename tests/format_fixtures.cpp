@@ -663,6 +663,28 @@ std::vector<KindFixture> makeFixtures() {
                      "initial_tempo":120,"channels":4,"patterns":2,"instruments":1,"orders":null})",
                  86, {"title", "composer", "tracker_name"}});
 
+    // A PSID tune of three songs for the PAL C64 and the 6581, its load address in front of its
+    // data; and an RSID tune, which only a real C64's environment plays, for NTSC and the 8580.
+    f.push_back({"commando.sid",
+                 Bytes(0x7C + 8).text(0, "PSID").be16(4, 2).be16(6, 0x7C).be16(8, 0).be16(10, 0x1000)
+                     .be16(12, 0x1003).be16(14, 3).be16(16, 1).text(22, "Commando").text(54, "Rob Hubbard")
+                     .text(86, "1985 Elite").be16(118, 0x0014).le16(0x7C, 0x1000).u8(0x7E, 0x4C).str(),
+                 "C64 SID Tune", "sid-tune",
+                 R"({"magic":"PSID","format_version":2,"title":"Commando","artist":"Rob Hubbard",
+                     "released":"1985 Elite","songs":3,"start_song":1,"clock":"PAL","sid_model":"6581",
+                     "load_address":4096,"init_address":4096,"play_address":4099,"duration_seconds":null})",
+                 118, {"magic", "format_version", "title", "artist", "released", "songs", "start_song",
+                       "init_address", "play_address"}});
+    f.push_back({"basic.sid",
+                 Bytes(0x7C + 4).text(0, "RSID").be16(4, 3).be16(6, 0x7C).be16(14, 1).be16(16, 1)
+                     .text(22, "Basic tune").text(54, "Someone").text(86, "2020 Group").be16(118, 0x002A)
+                     .le16(0x7C, 0x0801).str(),
+                 "C64 SID Tune", "sid-tune",
+                 R"({"magic":"RSID","format_version":3,"title":"Basic tune","artist":"Someone",
+                     "released":"2020 Group","songs":1,"start_song":1,"clock":"NTSC","sid_model":"8580",
+                     "load_address":2049,"init_address":0,"play_address":0,"duration_seconds":null})",
+                 0, {}});
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

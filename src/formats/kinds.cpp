@@ -51,6 +51,7 @@ extern const KindDescriptor lhaArchive;
 extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
+extern const KindDescriptor sidTune;
 
 }  // namespace kinds
 
@@ -98,6 +99,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::aacFile,
     &kinds::m4aFile,
     &kinds::mp4File,
+    &kinds::sidTune,
     // tar's signature lies at 257, past any member name at its start.
     &kinds::zipArchive,
     &kinds::gzipFile,
