@@ -685,6 +685,23 @@ std::vector<KindFixture> makeFixtures() {
                      "load_address":2049,"init_address":0,"play_address":0,"duration_seconds":null})",
                  0, {}});
 
+    // An AHX song of two positions and one instrument, its name table after its tracks; and a
+    // HivelyTracker song of eight channels at twice the rate.
+    f.push_back({"chip.ahx",
+                 Bytes(55).text(0, "THX").u8(3, 0).be16(4, 40).be16(6, 2).u8(10, 64).u8(11, 1).u8(12, 1)
+                     .u8(13, 1).text(40, "Chip song").text(50, "Lead").str(),
+                 "AHX Song", "ahx-song",
+                 R"({"format_version":0,"title":"Chip song","songs":1,"channels":4,"speed_multiplier":1,
+                     "positions":2,"instruments":1,"duration_seconds":null})",
+                 14, {"format_version", "songs", "channels", "speed_multiplier", "positions", "instruments"}});
+    f.push_back({"tune.hvl",
+                 Bytes(80).text(0, "HVL").u8(3, 1).be16(4, 60).u8(6, 0x20).u8(7, 3).u8(8, 0x10).u8(10, 64)
+                     .u8(11, 2).u8(12, 3).u8(13, 2).u8(14, 100).text(60, "Hively tune").str(),
+                 "HivelyTracker Song", "hively-tracker-song",
+                 R"({"format_version":1,"title":"Hively tune","songs":2,"channels":8,"speed_multiplier":2,
+                     "positions":3,"instruments":3,"duration_seconds":null})",
+                 16, {"format_version", "songs", "channels", "speed_multiplier", "positions", "instruments"}});
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

@@ -52,6 +52,8 @@ extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
 extern const KindDescriptor sidTune;
+extern const KindDescriptor ahxSong;
+extern const KindDescriptor hivelyTrackerSong;
 
 }  // namespace kinds
 
@@ -100,6 +102,8 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::m4aFile,
     &kinds::mp4File,
     &kinds::sidTune,
+    &kinds::ahxSong,
+    &kinds::hivelyTrackerSong,
     // tar's signature lies at 257, past any member name at its start.
     &kinds::zipArchive,
     &kinds::gzipFile,

@@ -30,6 +30,10 @@ inline bool listBelow(const HeldBytes& bytes, std::uint64_t from, std::uint64_t 
     return true;
 }
 
+// A value that the file does not hold, such as a chip tune's length, which is its replayer's to
+// know, under a key that records of its kind still give.
+inline Value notInTheFile(const HeldBytes&) { return {}; }
+
 // A signature's verdict where it decodes nothing on the way.
 inline std::optional<SignatureFacts> matched(bool matches) {
     if (!matches) return std::nullopt;

@@ -77,8 +77,6 @@ Value flagPair(const HeldBytes& bytes, unsigned shift, const char* first, const 
 Value sidClock(const HeldBytes& bytes) { return flagPair(bytes, 2, "PAL", "NTSC"); }
 Value sidModel(const HeldBytes& bytes) { return flagPair(bytes, 4, "6581", "8580"); }
 
-// A SID tune's length is not in the file: players keep lists of them.
-Value unknownLength(const HeldBytes&) { return {}; }
 
 constexpr Field kSidTune[] = {
     textField("magic", 0, 4),
@@ -93,7 +91,7 @@ constexpr Field kSidTune[] = {
     combinedField("load_address", sidLoadAddress),
     be16Field("init_address", kInitAddressAt),
     be16Field("play_address", kPlayAddressAt),
-    computedField("duration_seconds", unknownLength),
+    computedField("duration_seconds", notInTheFile),
 };
 
 }  // namespace

@@ -138,7 +138,7 @@ constexpr Field kProtrackerModule[] = {
     combinedField("patterns", protrackerPatterns),
     computedField("sample_names", protrackerSampleNames),
     // The file names no tracker: the player tells it from the file's traits.
-    computedField("tracker", [](const HeldBytes&) { return Value(); }),
+    computedField("tracker", notInTheFile),
 };
 
 // The music of a ProTracker module: each sample's length, finetune, volume and loop, the
