@@ -702,6 +702,23 @@ std::vector<KindFixture> makeFixtures() {
                      "positions":3,"instruments":3,"duration_seconds":null})",
                  16, {"format_version", "songs", "channels", "speed_multiplier", "positions", "instruments"}});
 
+    // A second of 16-bit stereo WavPack at 44.1 kHz in one block, and an APEv2 tag after it.
+    {
+        const auto apeItem = [](const std::string& key, const std::string& value) {
+            return Bytes(8).le32(0, static_cast<std::uint32_t>(value.size())).str() + key + std::string(1, '\0') +
+                   value;
+        };
+        const std::string items = apeItem("Title", "Pack song") + apeItem("Artist", "Packer");
+        const std::string ape = items + Bytes(32).text(0, "APETAGEX").le32(8, 2000)
+                                            .le32(12, static_cast<std::uint32_t>(items.size() + 32)).le32(16, 2).str();
+        const std::string block = Bytes(64).text(0, "wvpk").le32(4, 56).le16(8, 0x410).le32(12, 44100)
+                                      .le32(20, 44100).le32(24, 0x04801801).str();
+        f.push_back({"song.wv", block + ape, "WavPack Audio", "wavpack-file",
+                     R"({"format_version":1040,"sample_rate":44100,"channels":2,"bits_per_sample":16,
+                         "duration_seconds":1.0,"title":"Pack song","artist":"Packer","album":null,"date":null})",
+                     32, {"format_version", "sample_rate", "channels", "bits_per_sample", "duration_seconds"}});
+    }
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

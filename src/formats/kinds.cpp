@@ -51,6 +51,7 @@ extern const KindDescriptor lhaArchive;
 extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
+extern const KindDescriptor wavpackFile;
 extern const KindDescriptor sidTune;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
@@ -101,6 +102,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::aacFile,
     &kinds::m4aFile,
     &kinds::mp4File,
+    &kinds::wavpackFile,
     &kinds::sidTune,
     &kinds::ahxSong,
     &kinds::hivelyTrackerSong,

@@ -237,6 +237,39 @@ Tags flacTags(FileReader& reader, std::uint64_t start) {
     }
 }
 
+Tags apeTags(FileReader& reader, std::uint64_t after) {
+    constexpr std::uint64_t kFooter = 32;
+    const std::uint64_t end = reader.fileSize() - (endsWithId3v1(reader, after) ? 128 : 0);
+    if (end < after || end - after < kFooter) return {};
+    const std::optional<HeldBytes> footer = reader.bytes(end - kFooter, kFooter);
+    if (!footer || !footer->startsWith(0, "APETAGEX")) return {};
+    const std::uint64_t size = *footer->le32(12);  // the items and the footer
+    const std::uint32_t count = *footer->le32(16);
+    if (size < kFooter || size > end - after || size - kFooter > kLongestText) return {};
+    const std::optional<HeldBytes> items = reader.bytes(end - size, size - kFooter);
+    if (!items) return {};
+    Tags tags;
+    std::uint64_t at = 0;
+    for (std::uint32_t i = 0; i < count && items->size() - at >= 8 && reader.step(); ++i) {
+        const std::uint64_t length = *items->le32(at);
+        const std::uint32_t flags = *items->le32(at + 4);
+        const std::string_view rest = *items->raw(at + 8, items->size() - at - 8);
+        const std::size_t keyEnd = rest.find('\0');
+        if (keyEnd == std::string_view::npos || length > rest.size() - keyEnd - 1) break;
+        std::string key(rest.substr(0, keyEnd));
+        for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        at += 8 + keyEnd + 1 + length;
+        // Bits 1 and 2 of the flags: 0 is UTF-8 text, the others binary data or a locator.
+        if ((flags >> 1 & 3) != 0) continue;
+        std::optional<std::string> value = nonEmpty(std::string(rest.substr(keyEnd + 1, length)));
+        if (key == "TITLE" && !tags.title) tags.title = value;
+        if (key == "ARTIST" && !tags.artist) tags.artist = value;
+        if (key == "ALBUM" && !tags.album) tags.album = value;
+        if (key == "YEAR" && !tags.date) tags.date = value;
+    }
+    return tags;
+}
+
 std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint64_t size) {
     if (size < 4 || size > kLongestText) return std::nullopt;
     Tags tags;

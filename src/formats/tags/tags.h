@@ -1,6 +1,6 @@
 // The titles, artists, albums and dates that sound files' tags hold, each decoded from its
-// stated encoding to UTF-8: ID3v2 (versions 2.2 to 2.4) and ID3v1 tags, Vorbis comments (in Ogg
-// and in FLAC), a RIFF file's LIST INFO chunk and an AIFF file's NAME, AUTH and ID3 chunks. A tag is
+// stated encoding to UTF-8: ID3v2 (versions 2.2 to 2.4), ID3v1 and APEv2 tags, Vorbis comments
+// (in Ogg and in FLAC), a RIFF file's LIST INFO chunk and an AIFF file's NAME, AUTH and ID3 chunks. A tag is
 // walked frame by frame and block by block, each read where it lies; what is not text (cover
 // art) is passed over unread.
 #pragma once
@@ -37,6 +37,10 @@ Tags oggTags(const HeldBytes& bytes, FileReader& reader);
 // The items of a RIFF file's LIST chunk of type INFO, of that chunk's size, from `itemsAt`; none
 // for a size that is no such list or too long a one.
 std::optional<Tags> riffInfoTags(FileReader& reader, std::uint64_t itemsAt, std::uint64_t size);
+// An APEv2 tag that ends the file, or ends it before an ID3v1 tag, past `after`: its footer's
+// size and count, then items of a value's size, flags, a zero-ended key and the value, UTF-8
+// text where the flags say so.
+Tags apeTags(FileReader& reader, std::uint64_t after);
 // A text chunk's Latin-1 text up to its first zero, such as an AIFF file's NAME and AUTH chunks;
 // none where it is empty, too long or cannot be read.
 std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std::uint64_t size);
