@@ -719,6 +719,17 @@ std::vector<KindFixture> makeFixtures() {
                      32, {"format_version", "sample_rate", "channels", "bits_per_sample", "duration_seconds"}});
     }
 
+    // A patch of two samples, the second after the first's 100 bytes of data.
+    f.push_back({"piano.pat",
+                 Bytes(581).text(0, "GF1PATCH110").text(12, "ID#000002").text(22, "Piano patch").u8(82, 1)
+                     .u8(83, 14).le16(85, 2).le16(87, 127).text(131, "Piano").u8(151, 1).u8(198, 2)
+                     .text(239, "C4").le32(247, 100).le16(259, 22050).text(435, "C5").le32(443, 50)
+                     .le16(455, 44100).str(),
+                 "Gravis UltraSound Patch", "gus-patch",
+                 R"({"description":"Piano patch","instruments":1,"channels":0,"samples":2,"name":"Piano",
+                     "sample_names":["C4","C5"],"sample_rates":[22050,44100]})",
+                 129, {"description", "instruments", "channels", "samples"}});
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

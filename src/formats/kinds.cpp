@@ -52,6 +52,7 @@ extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
 extern const KindDescriptor wavpackFile;
+extern const KindDescriptor gusPatch;
 extern const KindDescriptor sidTune;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
@@ -103,6 +104,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::m4aFile,
     &kinds::mp4File,
     &kinds::wavpackFile,
+    &kinds::gusPatch,
     &kinds::sidTune,
     &kinds::ahxSong,
     &kinds::hivelyTrackerSong,
