@@ -86,6 +86,8 @@ const Agreement kAgreements[] = {
      {{"instruments", As::Number}, {"songs", As::Number}, {"title", As::Text}}},
     {"tune.hvl", R"re(SMP: (\d+) SS: (\d+) CHN: [^T]*Title: "([^"]*))re",
      {{"instruments", As::Number}, {"songs", As::Number}, {"title", As::Text}}},
+    {"tune.sng", R"re(GoatTracker 2 song, "([^"]*)" by (.*) \(C\) (.*), (\d+) subsong)re",
+     {{"title", As::Text}, {"artist", As::Text}, {"copyright", As::Text}, {"songs", As::Number}}},
     {"commando.sid",
      R"re(header v(\d+), (\d+) songs, default song: (\d+) name: "([^"]*)" author: "([^"]*)" copyright: "([^"]*))re",
      {{"format_version", As::Number}, {"songs", As::Number}, {"start_song", As::Number}, {"title", As::Text},

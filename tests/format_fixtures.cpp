@@ -730,6 +730,17 @@ std::vector<KindFixture> makeFixtures() {
                      "sample_names":["C4","C5"],"sample_rates":[22050,44100]})",
                  129, {"description", "instruments", "channels", "samples"}});
 
+    // A GoatTracker song of two subtunes, whose six order lists hold 2, 0, 1, 3, 0 and 0 orders,
+    // each with its restart position, then four instruments.
+    f.push_back({"tune.sng",
+                 Bytes(101 + 6 * 2 + 6 + 1).text(0, "GTS5").text(4, "Goat tune").text(36, "Goat Herd")
+                     .text(68, "2010 Goats").u8(100, 2).u8(101, 2).u8(105, 0).u8(107, 1).u8(110, 3).u8(115, 0)
+                     .u8(117, 0).u8(119, 4).str(),
+                 "GoatTracker Song", "goattracker-song",
+                 R"({"magic":"GTS5","title":"Goat tune","artist":"Goat Herd","copyright":"2010 Goats","songs":2,
+                     "instruments":4,"duration_seconds":null})",
+                 101, {"magic", "title", "artist", "copyright", "songs"}});
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

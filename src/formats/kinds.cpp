@@ -54,6 +54,7 @@ extern const KindDescriptor tarArchive;
 extern const KindDescriptor wavpackFile;
 extern const KindDescriptor gusPatch;
 extern const KindDescriptor sidTune;
+extern const KindDescriptor goatTrackerSong;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
 
@@ -106,6 +107,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::wavpackFile,
     &kinds::gusPatch,
     &kinds::sidTune,
+    &kinds::goatTrackerSong,
     &kinds::ahxSong,
     &kinds::hivelyTrackerSong,
     // tar's signature lies at 257, past any member name at its start.
