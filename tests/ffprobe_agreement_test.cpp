@@ -54,7 +54,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
                                  "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a", "tagged.opus",
                                  "mono.m4a",   "id3.aiff",  "utf8.wav",   "unflagged.opus", "contradicts.wav",
                                  "cut.wav",    "ima4.aifc",  "blank-ended.opus", "cut-extensible.wav", "bare.aac",
-                                 "tagged.aac", "song.wv"};
+                                 "tagged.aac", "song.wv",     "song.caf",   "aac.caf"};
     for (const char* name : names) {
         const testing::KindFixture& fixture = kindFixture(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);
@@ -81,8 +81,10 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
         if (format.contains("duration")) {
             // ffprobe prints six decimals; MPEG audio it may time to a frame either way, and Opus it
             // times with the pre-skip, 312 samples here, left in.
+            // AAC in CAF it times with the encoder's priming and remainder frames, 2,112 and 892.
             const double frame = record("kind") == "mpeg-audio-file"  ? 1152.0 / record("sample_rate").get<double>()
                                  : record("codec") == "opus" ? 312.0 / 48000
+                                 : record("kind") == "caf-file" && record("codec") == "aac" ? (2112.0 + 892) / 44100
                                                              : 0;
             ASSERT_TRUE(record("duration_seconds").is_number()) << name << ": " << whole;
             EXPECT_NEAR(std::stod(format["duration"].get<std::string>()), record("duration_seconds").get<double>(),

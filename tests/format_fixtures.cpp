@@ -741,6 +741,37 @@ std::vector<KindFixture> makeFixtures() {
                      "instruments":4,"duration_seconds":null})",
                  101, {"magic", "title", "artist", "copyright", "songs"}});
 
+    // A tenth of a second of 16-bit stereo PCM at 44.1 kHz in CAF, its texts before its data;
+    // and AAC, whose "pakt" chunk counts its valid frames, a second's, between the encoder's
+    // priming and remainder frames in its 46 packets, and sizes each.
+    {
+        const auto cafChunk = [](std::string_view type, const std::string& data) {
+            return Bytes(12).text(0, type).be32(8, static_cast<std::uint32_t>(data.size())).str() + data;
+        };
+        const auto description = [](std::string_view format, std::uint32_t bytesPerPacket, std::uint32_t frames,
+                                    std::uint32_t bits) {
+            return Bytes(32).be32(0, 0x40E58880).text(8, format).be32(16, bytesPerPacket).be32(20, frames)
+                .be32(24, 2).be32(28, bits).str();
+        };
+        const std::string info = Bytes(4).be32(0, 2).str() + std::string("title\0Caf song\0artist\0Cafe\0", 27);
+        f.push_back({"song.caf",
+                     Bytes(8).text(0, "caff").be16(4, 1).str() + cafChunk("desc", description("lpcm", 4, 1, 16)) +
+                         cafChunk("info", info) + cafChunk("data", std::string(4 + 4 * 4410, '\0')),
+                     "Core Audio File", "caf-file",
+                     R"({"codec":"lpcm","sample_rate":44100,"channels":2,"bits_per_sample":16,"duration_seconds":0.1,
+                         "title":"Caf song","artist":"Cafe","album":null,"date":null})",
+                     52, {"codec", "sample_rate", "channels", "bits_per_sample"}});
+        f.push_back({"aac.caf",
+                     Bytes(8).text(0, "caff").be16(4, 1).str() + cafChunk("desc", description("aac ", 0, 1024, 0)) +
+                         cafChunk("pakt", Bytes(24).be32(4, 46).be32(12, 44100).be32(16, 2112).be32(20, 892).str() +
+                                              std::string(46, '\x0A')) +
+                         cafChunk("data", std::string(4 + 46 * 10, '\0')),
+                     "Core Audio File", "caf-file",
+                     R"({"codec":"aac","sample_rate":44100,"channels":2,"bits_per_sample":null,"duration_seconds":1.0,
+                         "title":null,"artist":null,"album":null,"date":null})",
+                     52, {"codec", "sample_rate", "channels", "bits_per_sample"}});
+    }
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

@@ -51,6 +51,7 @@ extern const KindDescriptor lhaArchive;
 extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
+extern const KindDescriptor cafFile;
 extern const KindDescriptor wavpackFile;
 extern const KindDescriptor gusPatch;
 extern const KindDescriptor sidTune;
@@ -104,6 +105,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::aacFile,
     &kinds::m4aFile,
     &kinds::mp4File,
+    &kinds::cafFile,
     &kinds::wavpackFile,
     &kinds::gusPatch,
     &kinds::sidTune,
