@@ -54,7 +54,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
                                  "tagged.flac", "tags.flac", "song.m4a",   "tagged.m4a", "tagged.opus",
                                  "mono.m4a",   "id3.aiff",  "utf8.wav",   "unflagged.opus", "contradicts.wav",
                                  "cut.wav",    "ima4.aifc",  "blank-ended.opus", "cut-extensible.wav", "bare.aac",
-                                 "tagged.aac", "song.wv",     "song.caf",   "aac.caf"};
+                                 "tagged.aac", "song.wv",     "song.caf",   "aac.caf",    "song.webm"};
     for (const char* name : names) {
         const testing::KindFixture& fixture = kindFixture(name);
         const std::string path = dir.write(fixture.name, fixture.bytes);

@@ -772,6 +772,42 @@ std::vector<KindFixture> makeFixtures() {
                      52, {"codec", "sample_rate", "channels", "bits_per_sample"}});
     }
 
+    // WebM audio: its EBML header, then a segment of the info (2,500 timecodes of a millisecond,
+    // a title), one Opus track of two channels at 48 kHz, a simple tag and a cluster. And a
+    // Matroska file of one video track.
+    {
+        const auto element = [](std::string_view id, const std::string& data) {
+            const std::size_t size = data.size();
+            const std::string length = size < 127 ? std::string(1, static_cast<char>(0x80 | size))
+                                                  : std::string{static_cast<char>(0x40 | size >> 8),
+                                                                static_cast<char>(size & 0xFF)};
+            return std::string(id) + length + data;
+        };
+        const auto header = [&](std::string_view docType) {
+            return element("\x1A\x45\xDF\xA3", element("\x42\x82", std::string(docType)));
+        };
+        const std::string info = element("\x15\x49\xA9\x66", element("\x2A\xD7\xB1", std::string("\x0F\x42\x40", 3)) +
+                                                                  element("\x44\x89", std::string("\x45\x1C\x40\x00", 4)) +
+                                                                  element("\x7B\xA9", "Web song"));
+        const std::string audio = element("\xE1", element("\xB5", std::string("\x47\x3B\x80\x00", 4)) +
+                                                      element("\x9F", "\x02"));
+        const std::string tracks =
+            element("\x16\x54\xAE\x6B", element("\xAE", element("\x83", "\x02") + element("\x86", "A_OPUS") + audio));
+        const std::string tags = element("\x12\x54\xC3\x67",
+                                         element("\x73\x73", element("\x67\xC8", element("\x45\xA3", "ARTIST") +
+                                                                                   element("\x44\x87", "Webster"))));
+        const std::string cluster = element("\x1F\x43\xB6\x75", std::string(4, '\0'));
+        f.push_back({"song.webm", header("webm") + element("\x18\x53\x80\x67", info + tracks + tags + cluster),
+                     "Matroska Audio", "matroska-audio-file",
+                     R"({"doc_type":"webm","codec":"opus","sample_rate":48000,"channels":2,"bits_per_sample":null,
+                         "duration_seconds":2.5,"title":"Web song","artist":"Webster","album":null,"date":null})",
+                     0, {}});
+        const std::string video =
+            element("\x16\x54\xAE\x6B", element("\xAE", element("\x83", "\x01") + element("\x86", "V_VP9")));
+        f.push_back({"clip.mkv", header("matroska") + element("\x18\x53\x80\x67", info + video),
+                     "Matroska File", "matroska-file", R"({"doc_type":"matroska"})", 0, {}});
+    }
+
     f.push_back({"song.plm",
                  Bytes(96).text(0, "PLM\x1A").u8(4, 96).u8(5, 0x10).text(6, "Disorder song").u8(54, 8)
                      .u8(56, 64).u8(57, 0x40).u8(58, 125).u8(59, 6).u8(92, 12).u8(93, 7).le16(94, 20).str(),

@@ -51,6 +51,8 @@ extern const KindDescriptor lhaArchive;
 extern const KindDescriptor sevenZipArchive;
 extern const KindDescriptor rarArchive;
 extern const KindDescriptor tarArchive;
+extern const KindDescriptor matroskaAudioFile;
+extern const KindDescriptor matroskaFile;
 extern const KindDescriptor cafFile;
 extern const KindDescriptor wavpackFile;
 extern const KindDescriptor gusPatch;
@@ -105,6 +107,8 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::aacFile,
     &kinds::m4aFile,
     &kinds::mp4File,
+    &kinds::matroskaAudioFile,
+    &kinds::matroskaFile,
     &kinds::cafFile,
     &kinds::wavpackFile,
     &kinds::gusPatch,
