@@ -140,6 +140,28 @@ TEST(FileAgreementTest, FileReadsTheSameValuesFromTheFixtures) {
     }
 }
 
+// The kinds that collections keep beside modules: file(1) names each as the record does.
+TEST(FileAgreementTest, FileNamesTheChipTunesAndTheSoundKindsAsTheRecordsDo) {
+    const TempDir dir;
+    const struct {
+        const char* fixture;
+        const char* fileSays;
+    } named[] = {
+        {"commando.sid", "PlaySID"},        {"basic.sid", "RSID sidtune"}, {"chip.ahx", "AHX"},
+        {"tune.hvl", "Hively Tracker"},     {"tune.sng", "GoatTracker 2"}, {"song.wv", "WavPack"},
+        {"piano.pat", "GUS patch"},         {"song.caf", "CoreAudio"},     {"song.webm", "WebM"},
+        {"clip.mkv", "Matroska"},
+    };
+    for (const auto& [name, fileSays] : named) {
+        const testing::KindFixture& fixture = testing::kindFixture(name);
+        const std::string path = dir.write(fixture.name, fixture.bytes);
+        const testing::Process file = testing::runExecutable({"-b", path}, {.program = "file", .native = true});
+        ASSERT_EQ(file.status, 0) << "file(1) is needed: " << file.errors;
+        EXPECT_NE(file.output.find(fileSays), std::string::npos) << name << ": file says " << file.output;
+        EXPECT_EQ(testing::recordOf(fixture.bytes, path)["kind"], fixture.kind) << name;
+    }
+}
+
 // Files that begin with a kind's signature and are something else: file(1) names what they are,
 // and the record gives them no kind of its own. (file(1) itself takes a text that begins with
 // "CTMF", "DDMF", "DMDL", "MThd" or ".snd" for such a file; there the layout decides.)
