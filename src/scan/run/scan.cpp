@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kMostListers = 16;
 
+// Each worker holds its own player's tables and its own pages of the libraries: four keep the
+// scan's memory within its bound on a machine of many cores, where each more worker would add
+// more memory than speed, the scan's threads taking turns at them.
+constexpr int kMostWorkers = 4;
+
 bool stopRequested() { return interruption() != 0; }
 
 // Given jobs are started at once; else the scan starts one a core and adds more while they
@@ -64,12 +69,13 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     WalkOptions walking = options.walk;
     walking.listers = workers.most > 1 ? std::min(workers.most, kMostListers) : 0;
     // The workers, and with them the libraries' versions that the records name, where the scan
-    // plays modules or opens archives: no more of them work at once than there are cores.
+    // plays modules or opens archives: no more of them work at once than there are cores, nor
+    // than kMostWorkers.
     std::optional<WorkerPool> pool;
     WorkerHello readers;
     if (!options.headersOnly || options.archives) {
         WorkerSettings settings = options.workers;
-        settings.most = std::min(workers.most, availableCores());
+        settings.most = std::min({workers.most, availableCores(), kMostWorkers});
         settings.stopRequested = stopRequested;
         pool.emplace(settings);
         if (!pool->hello()) {
