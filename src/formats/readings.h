@@ -54,6 +54,15 @@ Value nonZeroBytes(const HeldBytes& bytes) {
     return count;
 }
 
+// A text of `Width` bytes at `Offset` in Latin-1, as Windows-1252 reads it, up to the zeros that
+// pad it.
+template <std::uint32_t Offset, std::uint32_t Width>
+Value latin1Field(const HeldBytes& bytes) {
+    const std::optional<std::string_view> stored = bytes.raw(Offset, Width);
+    if (!stored) return {};
+    return decodedText(*stored, Charset::Windows1252);
+}
+
 // The value of a decimal digit stored as text; none for any other byte.
 constexpr std::optional<std::uint32_t> digitValue(std::uint32_t byte) {
     if (byte < '0' || byte > '9') return std::nullopt;

@@ -25,13 +25,6 @@ std::optional<SignatureFacts> goatTrackerSignature(const HeldBytes& bytes, FileR
     return matched(bytes.startsWith(0, "GTS3") || bytes.startsWith(0, "GTS4") || bytes.startsWith(0, "GTS5"));
 }
 
-template <std::uint32_t Offset>
-Value goatText(const HeldBytes& bytes) {
-    const std::optional<std::string_view> stored = bytes.raw(Offset, kTextWidth);
-    if (!stored) return {};
-    return decodedText(*stored, Charset::Windows1252);
-}
-
 // The order lists walked, each its length byte and one more byte than it counts.
 std::optional<std::uint32_t> goatInstruments(const Examined& file) {
     const auto subtunes = file.bytes().byte(kSubtunesAt);
@@ -53,9 +46,9 @@ Value goatInstrumentCount(const Examined& file) { return valueOf(file.parsed(goa
 
 constexpr Field kGoatTrackerSong[] = {
     textField("magic", 0, 4),
-    computedField("title", goatText<kNameAt>),
-    computedField("artist", goatText<kAuthorAt>),
-    computedField("copyright", goatText<kCopyrightAt>),
+    computedField("title", latin1Field<kNameAt, kTextWidth>),
+    computedField("artist", latin1Field<kAuthorAt, kTextWidth>),
+    computedField("copyright", latin1Field<kCopyrightAt, kTextWidth>),
     byteField("songs", kSubtunesAt),
     combinedField("instruments", goatInstrumentCount),
     computedField("duration_seconds", notInTheFile),

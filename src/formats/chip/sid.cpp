@@ -1,5 +1,5 @@
 // C64 SID tunes as the High Voltage SID Collection keeps them: "PSID" or "RSID", a version of 1
-// to 4, the tune's addresses and songs, three texts of 32 bytes, and from version 2 on the
+// to 4, the tune's addresses and songs, three Latin-1 texts of 32 bytes, and from version 2 on the
 // flags that name the clock and the SID chip the tune was written for.
 #include "formats/kinds.h"
 
@@ -41,14 +41,6 @@ std::optional<SignatureFacts> sidSignature(const HeldBytes& bytes, FileReader&) 
     return SignatureFacts{};
 }
 
-// The texts are Latin-1, as the collection writes them, padded with zeros.
-template <std::uint32_t Offset>
-Value sidText(const HeldBytes& bytes) {
-    const std::optional<std::string_view> stored = bytes.raw(Offset, kTextWidth);
-    if (!stored) return {};
-    return decodedText(*stored, Charset::Windows1252);
-}
-
 // A load address of 0 says that the data's first two bytes, little-endian, are the address.
 Value sidLoadAddress(const Examined& file) {
     const HeldBytes& bytes = file.bytes();
@@ -81,9 +73,9 @@ Value sidModel(const HeldBytes& bytes) { return flagPair(bytes, 4, "6581", "8580
 constexpr Field kSidTune[] = {
     textField("magic", 0, 4),
     be16Field("format_version", kVersionAt),
-    computedField("title", sidText<kTitleAt>),
-    computedField("artist", sidText<kAuthorAt>),
-    computedField("released", sidText<kReleasedAt>),
+    computedField("title", latin1Field<kTitleAt, kTextWidth>),
+    computedField("artist", latin1Field<kAuthorAt, kTextWidth>),
+    computedField("released", latin1Field<kReleasedAt, kTextWidth>),
     be16Field("songs", kSongsAt),
     be16Field("start_song", kStartSongAt),
     computedField("clock", sidClock),
