@@ -261,7 +261,8 @@ Tags apeTags(FileReader& reader, std::uint64_t after) {
         at += 8 + keyEnd + 1 + length;
         // Bits 1 and 2 of the flags: 0 is UTF-8 text, the others binary data or a locator.
         if ((flags >> 1 & 3) != 0) continue;
-        std::optional<std::string> value = nonEmpty(std::string(rest.substr(keyEnd + 1, length)));
+        std::optional<std::string> value =
+            nonEmpty(std::string(rest.substr(keyEnd + 1, static_cast<std::size_t>(length))));
         if (key == "TITLE" && !tags.title) tags.title = value;
         if (key == "ARTIST" && !tags.artist) tags.artist = value;
         if (key == "ALBUM" && !tags.album) tags.album = value;
