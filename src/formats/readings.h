@@ -116,6 +116,14 @@ inline Value roundedQuotient(std::uint64_t dividend, std::uint64_t divisor) {
     return static_cast<std::int64_t>((dividend + divisor / 2) / divisor);
 }
 
+// A rate stored as a real number, rounded to the nearest whole one; past what a count holds, the
+// real number itself.
+inline Value wholeRate(double rate) {
+    const double rounded = std::floor(rate + 0.5);
+    if (rounded < 9.2e18) return static_cast<std::int64_t>(rounded);
+    return rounded;
+}
+
 // A length of time in seconds; none for a rate of zero, or one so small that the time is
 // past a double.
 inline Value seconds(double amount, double rate) {

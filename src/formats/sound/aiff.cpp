@@ -61,9 +61,7 @@ std::optional<HeldBytes> aiffCommon(const Examined& file) { return heldChunk(fil
 Value aiffSampleRate(const HeldBytes& common) {
     const std::optional<double> rate = aiffRate(common);
     if (!rate) return {};
-    const double rounded = std::floor(*rate + 0.5);
-    if (rounded < 9.2e18) return static_cast<std::int64_t>(rounded);
-    return rounded;
+    return wholeRate(*rate);
 }
 
 // AIFF-C's IMA ADPCM ("ima4", as QuickTime writes it) counts packets of 64 sample frames where

@@ -34,7 +34,9 @@ ChunkList cafWalk(const Examined& file) { return walkChunks(file.reader(), kFile
 
 const ChunkList& cafChunks(const Examined& file) { return file.parsed(cafWalk); }
 
-std::optional<HeldBytes> cafDescription(const Examined& file) { return heldChunk(file.bytes(), cafChunks(file), "desc"); }
+std::optional<HeldBytes> cafDescription(const Examined& file) {
+    return heldChunk(file.bytes(), cafChunks(file), "desc");
+}
 
 std::optional<double> cafRate(const HeldBytes& description) {
     const auto bits = description.be64(0);
@@ -47,7 +49,7 @@ std::optional<double> cafRate(const HeldBytes& description) {
 Value cafSampleRate(const HeldBytes& description) {
     const std::optional<double> rate = cafRate(description);
     if (!rate) return {};
-    return static_cast<std::int64_t>(std::floor(*rate + 0.5));
+    return wholeRate(*rate);
 }
 
 // The format's id without the blanks that pad it: "lpcm", "aac", "alac".
@@ -108,11 +110,9 @@ Tags cafTags(const Examined& file) {
         std::optional<std::string> value(std::string(text.substr(keyEnd + 1, valueEnd - keyEnd - 1)));
         if (value->empty()) value.reset();
         at = valueEnd + 1;
-        if (key == "title" && !tags.title) tags.title = value;
-        if (key == "artist" && !tags.artist) tags.artist = value;
-        if (key == "album" && !tags.album) tags.album = value;
-        if (key == "year" && !tags.date) tags.date = value;
+        static constexpr TagKeys kInfoKeys{"title", "artist", "album", "year"};
         if (key == "recorded date" && !recorded) recorded = value;
+        keepTag(tags, kInfoKeys, key, std::move(value));
     }
     if (!tags.date) tags.date = recorded;
     return tags;

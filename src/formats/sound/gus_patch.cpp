@@ -56,16 +56,11 @@ std::optional<PatchSamples> patchSamples(const Examined& file) {
     return samples;
 }
 
-Value patchSampleNames(const Examined& file) {
+template <ValueList PatchSamples::*List>
+Value patchList(const Examined& file) {
     const std::optional<PatchSamples>& samples = file.parsed(patchSamples);
     if (!samples) return {};
-    return samples->names;
-}
-
-Value patchSampleRates(const Examined& file) {
-    const std::optional<PatchSamples>& samples = file.parsed(patchSamples);
-    if (!samples) return {};
-    return samples->rates;
+    return (*samples).*List;
 }
 
 constexpr Field kGusPatch[] = {
@@ -74,8 +69,8 @@ constexpr Field kGusPatch[] = {
     byteField("channels", kChannelsAt),
     le16Field("samples", kWaveformsAt),
     textField("name", kInstrumentNameAt, kInstrumentNameWidth),
-    combinedField("sample_names", patchSampleNames),
-    combinedField("sample_rates", patchSampleRates),
+    combinedField("sample_names", patchList<&PatchSamples::names>),
+    combinedField("sample_rates", patchList<&PatchSamples::rates>),
 };
 
 }  // namespace

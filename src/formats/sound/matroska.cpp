@@ -165,10 +165,8 @@ void readSimpleTag(FileReader& reader, const Element& simple, Tags& tags) {
         if (e.id == kTagString) text = textOf(reader, e);
     });
     if (!name || !text || text->empty()) return;
-    if (*name == "TITLE" && !tags.title) tags.title = text;
-    if (*name == "ARTIST" && !tags.artist) tags.artist = text;
-    if (*name == "ALBUM" && !tags.album) tags.album = text;
-    if ((*name == "DATE_RELEASED" || *name == "DATE_RECORDED") && !tags.date) tags.date = text;
+    static constexpr TagKeys kSimpleTagKeys{"TITLE", "ARTIST", "ALBUM", "DATE_RELEASED", "DATE_RECORDED"};
+    keepTag(tags, kSimpleTagKeys, *name, std::move(text));
 }
 
 void readSegmentChild(FileReader& reader, const Element& e, MatroskaFile& file) {
@@ -239,17 +237,14 @@ Value matroskaCodec(const Examined& file) {
 Value matroskaSampleRate(const Examined& file) {
     const std::optional<MatroskaFile>& walked = walkedFile(file);
     if (!walked || !walked->sampleRate || !(*walked->sampleRate > 0) || *walked->sampleRate > 9.2e18) return {};
-    return static_cast<std::int64_t>(std::floor(*walked->sampleRate + 0.5));
+    return wholeRate(*walked->sampleRate);
 }
 
-Value matroskaChannels(const Examined& file) {
+// A count of the walk as it stands: the channels, the bits.
+template <std::optional<std::uint64_t> MatroskaFile::*Count>
+Value walkedCount(const Examined& file) {
     const std::optional<MatroskaFile>& walked = walkedFile(file);
-    return walked ? valueOf(walked->channels) : Value();
-}
-
-Value matroskaBits(const Examined& file) {
-    const std::optional<MatroskaFile>& walked = walkedFile(file);
-    return walked ? valueOf(walked->bits) : Value();
+    return walked ? valueOf((*walked).*Count) : Value();
 }
 
 // The duration in timecodes of the scale's nanoseconds.
@@ -268,8 +263,8 @@ constexpr Field kMatroskaAudioFile[] = {
     combinedField("doc_type", docType),
     combinedField("codec", matroskaCodec),
     combinedField("sample_rate", matroskaSampleRate),
-    combinedField("channels", matroskaChannels),
-    combinedField("bits_per_sample", matroskaBits),
+    combinedField("channels", walkedCount<&MatroskaFile::channels>),
+    combinedField("bits_per_sample", walkedCount<&MatroskaFile::bits>),
     combinedField("duration_seconds", matroskaDuration),
     combinedField("title", tagValue<matroskaTags, &Tags::title>),
     combinedField("artist", tagValue<matroskaTags, &Tags::artist>),

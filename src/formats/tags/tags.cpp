@@ -91,26 +91,21 @@ std::string resynchronised(std::string_view stored) {
     return out;
 }
 
-struct FrameIds {
-    std::string_view title, artist, album, date, year;
-};
-
-void keep(Tags& tags, const FrameIds& ids, std::string_view id, std::optional<std::string> text) {
-    if (!text) return;
-    if (id == ids.title && !tags.title) tags.title = text;
-    if (id == ids.artist && !tags.artist) tags.artist = text;
-    if (id == ids.album && !tags.album) tags.album = text;
-    if ((id == ids.date || id == ids.year) && !tags.date) tags.date = text;
+// A key in capitals, as Vorbis comments and APEv2 items compare theirs.
+std::string capitals(std::string_view key) {
+    std::string upper(key);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return upper;
 }
 
 // The frames of a tag of this version, their bytes from `bytesAt`: every step moves on by a
 // whole frame header at least, so the walk ends.
 template <typename BytesAt>
 void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major, bool unsynchronised, Tags& tags) {
-    static constexpr FrameIds kVersion2{"TT2", "TP1", "TAL", "", "TYE"};
-    static constexpr FrameIds kVersion3{"TIT2", "TPE1", "TALB", "", "TYER"};
-    static constexpr FrameIds kVersion4{"TIT2", "TPE1", "TALB", "TDRC", "TYER"};
-    const FrameIds& ids = major == 2 ? kVersion2 : major == 3 ? kVersion3 : kVersion4;
+    static constexpr TagKeys kVersion2{"TT2", "TP1", "TAL", "", "TYE"};
+    static constexpr TagKeys kVersion3{"TIT2", "TPE1", "TALB", "", "TYER"};
+    static constexpr TagKeys kVersion4{"TIT2", "TPE1", "TALB", "TDRC", "TYER"};
+    const TagKeys& ids = major == 2 ? kVersion2 : major == 3 ? kVersion3 : kVersion4;
     const std::uint64_t idWidth = major == 2 ? 3 : 4;
     const std::uint64_t headerWidth = major == 2 ? 6 : 10;
     while (end - at >= headerWidth) {
@@ -129,7 +124,7 @@ void readFrames(BytesAt bytesAt, std::uint64_t at, std::uint64_t end, int major,
             if (const std::optional<HeldBytes> data = bytesAt(at + headerWidth + lengthField, size - lengthField)) {
                 std::string_view stored = *data->raw(0, data->size());
                 const bool frameUnsynchronised = major == 4 && (unsynchronised || (flags & 0x02) != 0);
-                keep(tags, ids, id, id3Text(frameUnsynchronised ? resynchronised(stored) : std::string(stored)));
+                keepTag(tags, ids, id, id3Text(frameUnsynchronised ? resynchronised(stored) : std::string(stored)));
             }
         }
         at += headerWidth + size;
@@ -209,13 +204,8 @@ Tags vorbisComments(const HeldBytes& comments) {
         at += 4 + std::uint64_t{*length};
         const std::size_t equals = entry.find('=');
         if (equals == std::string_view::npos) continue;
-        std::string key(entry.substr(0, equals));
-        for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        std::optional<std::string> value = nonEmpty(std::string(entry.substr(equals + 1)));
-        if (key == "TITLE" && !tags.title) tags.title = value;
-        if (key == "ARTIST" && !tags.artist) tags.artist = value;
-        if (key == "ALBUM" && !tags.album) tags.album = value;
-        if (key == "DATE" && !tags.date) tags.date = value;
+        static constexpr TagKeys kVorbisKeys{"TITLE", "ARTIST", "ALBUM", "DATE"};
+        keepTag(tags, kVorbisKeys, capitals(entry.substr(0, equals)), nonEmpty(std::string(entry.substr(equals + 1))));
     }
     return tags;
 }
@@ -256,17 +246,12 @@ Tags apeTags(FileReader& reader, std::uint64_t after) {
         const std::string_view rest = *items->raw(at + 8, items->size() - at - 8);
         const std::size_t keyEnd = rest.find('\0');
         if (keyEnd == std::string_view::npos || length > rest.size() - keyEnd - 1) break;
-        std::string key(rest.substr(0, keyEnd));
-        for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         at += 8 + keyEnd + 1 + length;
         // Bits 1 and 2 of the flags: 0 is UTF-8 text, the others binary data or a locator.
         if ((flags >> 1 & 3) != 0) continue;
-        std::optional<std::string> value =
-            nonEmpty(std::string(rest.substr(keyEnd + 1, static_cast<std::size_t>(length))));
-        if (key == "TITLE" && !tags.title) tags.title = value;
-        if (key == "ARTIST" && !tags.artist) tags.artist = value;
-        if (key == "ALBUM" && !tags.album) tags.album = value;
-        if (key == "YEAR" && !tags.date) tags.date = value;
+        static constexpr TagKeys kApeKeys{"TITLE", "ARTIST", "ALBUM", "YEAR"};
+        keepTag(tags, kApeKeys, capitals(rest.substr(0, keyEnd)),
+                nonEmpty(std::string(rest.substr(keyEnd + 1, static_cast<std::size_t>(length)))));
     }
     return tags;
 }
@@ -324,6 +309,14 @@ std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std:
     if (size > kLongestText) return std::nullopt;
     const std::optional<HeldBytes> data = reader.bytes(at, size);
     return data ? nonEmpty(fromLatin1(untilZero(*data->raw(0, data->size())))) : std::nullopt;
+}
+
+void keepTag(Tags& tags, const TagKeys& keys, std::string_view key, std::optional<std::string> text) {
+    if (!text || key.empty()) return;
+    if (key == keys.title && !tags.title) tags.title = text;
+    if (key == keys.artist && !tags.artist) tags.artist = text;
+    if (key == keys.album && !tags.album) tags.album = text;
+    if ((key == keys.date || key == keys.otherDate) && !tags.date) tags.date = text;
 }
 
 Tags preferredTags(Tags first, Tags second) {

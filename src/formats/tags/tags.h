@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "formats/file_reader.h"
 #include "formats/held_bytes.h"
@@ -44,6 +45,15 @@ Tags apeTags(FileReader& reader, std::uint64_t after);
 // A text chunk's Latin-1 text up to its first zero, such as an AIFF file's NAME and AUTH chunks;
 // none where it is empty, too long or cannot be read.
 std::optional<std::string> latin1Text(FileReader& reader, std::uint64_t at, std::uint64_t size);
+
+// The keys a kind of tag names the four values by; the date may have a second key, the first of
+// the two in the tag counting.
+struct TagKeys {
+    std::string_view title, artist, album, date, otherDate = {};
+};
+
+// Keeps a value of the tag where its key is one of `keys` and no earlier value took the place.
+void keepTag(Tags& tags, const TagKeys& keys, std::string_view key, std::optional<std::string> text);
 
 // The first tag where it holds any of the values, else the second: a file's ID3v2 tag over
 // its ID3v1 tag, as players read them.

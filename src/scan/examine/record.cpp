@@ -289,7 +289,6 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         readValues(kind, examined, [&](std::string_view key, Value value) {
             if (key == "tracker" && kind.playerNamesTracker && context.play) {
                 finishPlaying(played, reader);
-                const std::optional<PlayerReading>& reading = played.result.reading;
                 if (reading && !reading->tracker.empty()) value = reading->tracker;
             }
             line.add(key, std::move(value));
