@@ -88,6 +88,8 @@ const Agreement kAgreements[] = {
      {{"instruments", As::Number}, {"songs", As::Number}, {"title", As::Text}}},
     {"tune.sng", R"re(GoatTracker 2 song, "([^"]*)" by (.*) \(C\) (.*), (\d+) subsong)re",
      {{"title", As::Text}, {"artist", As::Text}, {"copyright", As::Text}, {"songs", As::Number}}},
+    {"tune.kt", R"re(Klystrack song, version (\d+))re", {{"format_version", As::Number}}},
+    {"old.kt", R"re(Klystrack song, version (\d+))re", {{"format_version", As::Number}}},
     {"commando.sid",
      R"re(header v(\d+), (\d+) songs, default song: (\d+) name: "([^"]*)" author: "([^"]*)" copyright: "([^"]*))re",
      {{"format_version", As::Number}, {"songs", As::Number}, {"start_song", As::Number}, {"title", As::Text},
@@ -150,7 +152,7 @@ TEST(FileAgreementTest, FileNamesTheChipTunesAndTheSoundKindsAsTheRecordsDo) {
         {"commando.sid", "PlaySID"},        {"basic.sid", "RSID sidtune"}, {"chip.ahx", "AHX"},
         {"tune.hvl", "Hively Tracker"},     {"tune.sng", "GoatTracker 2"}, {"song.wv", "WavPack"},
         {"piano.pat", "GUS patch"},         {"song.caf", "CoreAudio"},     {"song.webm", "WebM"},
-        {"clip.mkv", "Matroska"},
+        {"clip.mkv", "Matroska"},           {"tune.kt", "Klystrack song"},
     };
     for (const auto& [name, fileSays] : named) {
         const testing::KindFixture& fixture = testing::kindFixture(name);

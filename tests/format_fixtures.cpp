@@ -741,6 +741,24 @@ std::vector<KindFixture> makeFixtures() {
                      "instruments":4,"duration_seconds":null})",
                  101, {"magic", "title", "artist", "copyright", "songs"}});
 
+    // klystrack songs: one of the latest version, four channels, whose title states its length;
+    // and one of version 8, of three channels, whose title fills the 17 bytes of the early songs.
+    f.push_back({"tune.kt",
+                 Bytes(56).text(0, "cyd!song").u8(8, 27).u8(9, 4).le16(10, 0x0404).u8(14, 3).le16(15, 5)
+                     .le16(17, 2).le16(19, 2).le16(21, 1).le16(23, 1).le16(25, 32).u8(29, 128).u8(30, 6)
+                     .u8(31, 5).u8(32, 50).u8(39, 10).text(40, "Klys tune").str(),
+                 "klystrack Song", "klystrack-song",
+                 R"({"format_version":27,"title":"Klys tune","channels":4,"instruments":3,"patterns":5,
+                     "initial_speed":6,"tick_rate":50})",
+                 35, {"format_version", "channels", "instruments", "patterns", "initial_speed", "tick_rate"}});
+    f.push_back({"old.kt",
+                 Bytes(60).text(0, "cyd!song").u8(8, 8).u8(9, 3).u8(12, 2).le16(13, 7).u8(25, 4).u8(26, 4)
+                     .u8(27, 60).text(32, "Old klystrack son").text(49, "after").str(),
+                 "klystrack Song", "klystrack-song",
+                 R"({"format_version":8,"title":"Old klystrack son","channels":3,"instruments":2,"patterns":7,
+                     "initial_speed":4,"tick_rate":60})",
+                 20, {"format_version", "channels", "instruments", "patterns"}});
+
     // A tenth of a second of 16-bit stereo PCM at 44.1 kHz in CAF, its texts before its data;
     // and AAC, whose "pakt" chunk counts its valid frames, a second's, between the encoder's
     // priming and remainder frames in its 46 packets, and sizes each.

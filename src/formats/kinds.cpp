@@ -58,6 +58,7 @@ extern const KindDescriptor wavpackFile;
 extern const KindDescriptor gusPatch;
 extern const KindDescriptor sidTune;
 extern const KindDescriptor goatTrackerSong;
+extern const KindDescriptor klystrackSong;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
 
@@ -114,6 +115,7 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::gusPatch,
     &kinds::sidTune,
     &kinds::goatTrackerSong,
+    &kinds::klystrackSong,
     &kinds::ahxSong,
     &kinds::hivelyTrackerSong,
     // tar's signature lies at 257, past any member name at its start.
