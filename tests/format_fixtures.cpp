@@ -759,6 +759,70 @@ std::vector<KindFixture> makeFixtures() {
                      "initial_speed":4,"tick_rate":60})",
                  20, {"format_version", "channels", "instruments", "patterns"}});
 
+    // The music of consoles, each as its format lays it out: an NSF and a GBS of two songs, each
+    // a header of addresses and three texts of 32 bytes, then a few bytes of code; a VGM log of
+    // two seconds of the Master System's chip, with its GD3 tag of texts in UTF-16; an SPC
+    // snapshot with the ID666 tag that gives its title and its 125 seconds in text.
+    f.push_back({"tune.nsf",
+                 Bytes(128 + 16).text(0, "NESM\x1A").u8(5, 1).u8(6, 2).u8(7, 1).le16(8, 0x8000).le16(10, 0x8000)
+                     .le16(12, 0x8003).text(14, "Nes tune").text(46, "Nes Composer").text(78, "1990 Nes Co")
+                     .le16(110, 16666).le16(120, 20000).fill(128, 16, 0x60).str(),
+                 "NES Sound Format", "nsf-tune",
+                 R"({"format_version":1,"songs":2,"start_song":1,"load_address":32768,"init_address":32768,
+                     "play_address":32771,"clock":"NTSC"})",
+                 100, {"format_version", "songs", "start_song", "load_address", "init_address", "play_address"}});
+    f.push_back({"tune.gbs",
+                 Bytes(0x70 + 16).text(0, "GBS\x01").u8(4, 2).u8(5, 1).le16(6, 0x400).le16(8, 0x400)
+                     .le16(10, 0x403).le16(12, 0xFFFE).text(16, "Gb tune").text(48, "Gb Composer")
+                     .text(80, "1998 Gb Co").fill(0x70, 16, 0xC9).str(),
+                 "Game Boy Sound System", "gbs-tune",
+                 R"({"format_version":1,"songs":2,"start_song":1,"load_address":1024,"init_address":1024,
+                     "play_address":1027})",
+                 8, {"format_version", "songs", "start_song", "load_address"}});
+    {
+        std::string gd3Texts;
+        for (const char* text : {"Vgm song", "", "Vgm game", "", "Sega Master System", "", "Vgm Composer", "",
+                                 "1987", "Ripper", "Notes"}) {
+            for (const char* c = text; *c != '\0'; ++c) gd3Texts += std::string{*c, '\0'};
+            gd3Texts += std::string(2, '\0');
+        }
+        const std::string gd3 =
+            Bytes(12).text(0, "Gd3 ").le32(4, 0x100).le32(8, static_cast<std::uint32_t>(gd3Texts.size())).str() +
+            gd3Texts;
+        const std::uint32_t size = 0x40 + 1 + static_cast<std::uint32_t>(gd3.size());
+        f.push_back({"song.vgm",
+                     Bytes(0x41).text(0, "Vgm ").le32(4, size - 4).le32(8, 0x150).le32(0x0C, 3579545)
+                             .le32(0x14, 0x41 - 0x14).le32(0x18, 88200).le32(0x24, 60).le32(0x34, 0x40 - 0x34)
+                             .u8(0x40, 0x66).str() + gd3,
+                     "Video Game Music", "vgm-file", R"({"format_version":"1.50","loop_seconds":null})", 10, {}});
+    }
+    {
+        // A minute of it loops: from the start of the data, 2,646,000 of its samples.
+        Bytes vgm(0x41);
+        vgm.text(0, "Vgm ").le32(4, 0x41 - 4).le32(8, 0x171).le32(0x0C, 3579545).le32(0x18, 2 * 2646000)
+            .le32(0x1C, 0x40 - 0x1C).le32(0x20, 2646000).le32(0x34, 0x40 - 0x34).u8(0x40, 0x66);
+        f.push_back({"loop.vgm", vgm.str(), "Video Game Music", "vgm-file",
+                     R"({"format_version":"1.71","loop_seconds":60.0})", 12, {"format_version"}});
+    }
+    f.push_back({"song.spc",
+                 Bytes(0x10200).text(0, "SNES-SPC700 Sound File Data v0.30").u8(0x21, 26).u8(0x22, 26).u8(0x23, 26)
+                     .u8(0x24, 30).text(0x2E, "Spc song").text(0x4E, "Spc game").text(0x6E, "Spc dumper")
+                     .text(0x7E, "Spc comment").text(0x9E, "01/02/1995").text(0xA9, "125").text(0xAC, "5000")
+                     .text(0xB1, "Spc Composer").str(),
+                 "SNES SPC700 Sound", "spc-tune", R"({"format_version":30})", 0x24, {}});
+    // The other kinds the emulator plays, each its signature and the header's values, if any.
+    f.push_back({"tune.nsfe", Bytes(64).text(0, "NSFE").le32(4, 0).text(8, "NEND").str(), "Extended NES Sound Format",
+                 "nsfe-tune", "{}", 4, {}});
+    f.push_back({"tune.ay", Bytes(64).text(0, "ZXAYEMUL").u8(16, 2).str(), "ZX Spectrum AY", "ay-tune",
+                 R"({"songs":3})", 12, {}});
+    f.push_back({"tune.hes", Bytes(64).text(0, "HESM").u8(4, 0).str(), "PC Engine HES", "hes-tune",
+                 R"({"format_version":0})", 4, {}});
+    f.push_back({"tune.kss", Bytes(64).text(0, "KSCC").str(), "MSX KSS", "kss-tune", "{}", 4, {}});
+    f.push_back({"tune.sap", std::string("SAP\r\nAUTHOR \"Sap Composer\"\r\nTYPE B\r\nINIT 2000\r\nPLAYER 2003\r\n") +
+                                 std::string("\xFF\xFF\x00\x20\x03\x20\x60\x60\x60\x60", 10),
+                 "Atari SAP", "sap-tune", "{}", 5, {}});
+    f.push_back({"song.gym", Bytes(428 + 4).text(0, "GYMX").str(), "Genesis YM2612 Log", "gym-file", "{}", 4, {}});
+
     // A tenth of a second of 16-bit stereo PCM at 44.1 kHz in CAF, its texts before its data;
     // and AAC, whose "pakt" chunk counts its valid frames, a second's, between the encoder's
     // priming and remainder frames in its 46 packets, and sizes each.

@@ -107,6 +107,32 @@ TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
     }
 }
 
+// The same for music that the game music emulator reads: the header's values stay, the
+// emulator's are null, and the next file has them all.
+TEST(WorkerTest, AFailingWorkerLeavesGameMusicItsHeadersValues) {
+    TempDir dir;
+    std::string crashing = testing::kindFixture("tune.nsf").bytes;
+    crashing.replace(14, 20, "modpeek-test: abort\0");
+    dir.write("a.nsf", crashing);
+    dir.write("b.nsf", testing::kindFixture("tune.nsf").bytes);
+    const InProcessScan scan = scanWithWorker(dir.path(), 1, MODPEEK_TEST_WORKER);
+    EXPECT_EQ(scan.status, kScanComplete);
+    const std::vector<std::string> lines = testing::linesOf(scan.output);
+    ASSERT_EQ(lines.size(), 2u) << scan.output;
+    const Record failed = Record::parse(lines[0]);
+    const Record after = Record::parse(lines[1]);
+    EXPECT_EQ(failed["kind"], "nsf-tune");
+    EXPECT_EQ(failed["songs"], 2);
+    for (const char* key : {"system", "game", "artist", "duration_seconds", "subsongs"}) {
+        EXPECT_TRUE(failed[key].is_null()) << key << ": " << failed.dump();
+    }
+    EXPECT_EQ(failed["player"], "crashed");
+    EXPECT_EQ(after["game"], "Nes tune");
+    EXPECT_EQ(after["subsongs"].size(), 2u);
+    EXPECT_FALSE(after.contains("player"));
+    EXPECT_EQ(scan.errors, "modpeek-scan: " + dir.path() + "/a.nsf: the game music player crashed\n");
+}
+
 // A thread hands its worker several files before it waits for the first answer. Where the
 // worker fails over one of them, that file has the fault and the files after it, already sent
 // to the dead worker, are played by the next one, each answered in turn; an answer not wanted

@@ -59,6 +59,16 @@ extern const KindDescriptor gusPatch;
 extern const KindDescriptor sidTune;
 extern const KindDescriptor goatTrackerSong;
 extern const KindDescriptor klystrackSong;
+extern const KindDescriptor nsfTune;
+extern const KindDescriptor nsfeTune;
+extern const KindDescriptor spcTune;
+extern const KindDescriptor gbsTune;
+extern const KindDescriptor vgmFile;
+extern const KindDescriptor ayTune;
+extern const KindDescriptor hesTune;
+extern const KindDescriptor kssTune;
+extern const KindDescriptor sapTune;
+extern const KindDescriptor gymFile;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
 
@@ -118,6 +128,16 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::klystrackSong,
     &kinds::ahxSong,
     &kinds::hivelyTrackerSong,
+    &kinds::nsfTune,
+    &kinds::nsfeTune,
+    &kinds::spcTune,
+    &kinds::gbsTune,
+    &kinds::vgmFile,
+    &kinds::ayTune,
+    &kinds::hesTune,
+    &kinds::kssTune,
+    &kinds::sapTune,
+    &kinds::gymFile,
     // tar's signature lies at 257, past any member name at its start.
     &kinds::zipArchive,
     &kinds::gzipFile,

@@ -98,6 +98,8 @@ struct KindDescriptor {
     // Where the player reads a module of the kind, its `tracker` is the program the player names
     // (from the file's traits, where the kind's own reading has only a stored text, or none).
     bool playerNamesTracker = false;
+    // The game music emulator plays the kind: its system, texts and tracks follow the layout's.
+    bool emulatorPlays = false;
     ViewerReport report = ViewerReport::Generic;
 
     bool viewerNames() const { return probe.group != 0; }

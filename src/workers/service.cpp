@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "workers/archive_members.h"
+#include "workers/game_music.h"
 #include "workers/player.h"
 #include "workers/sandbox.h"
 
@@ -88,6 +89,16 @@ PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted,
     return playModule(bytes, wanted, secondsForSongs);
 }
 
+PlayAnswer gameMusicOf(ByteSource& source, std::uint64_t size) {
+    if (size > kMostPlayedBytes) return {};
+    if (const std::optional<std::span<const std::uint8_t>> held = source.inMemory(); held && held->size() == size) {
+        return readGameMusic(*held);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!readWhole(source, bytes.data(), size)) return {};
+    return readGameMusic(bytes);
+}
+
 ArchiveReading::ArchiveReading() = default;
 ArchiveReading::~ArchiveReading() = default;
 
@@ -140,6 +151,7 @@ std::optional<std::string> answerRequest(const Request& request, std::unique_ptr
             return std::string();
         }
         if (insteadAnswer) return encodePlayAnswer(*insteadAnswer);
+        if (request.player == Player::GameMusic) return encodePlayAnswer(gameMusicOf(*bytes, request.size));
         return encodePlayAnswer(playFile(*bytes, request.size, request.wanted, request.secondsAllowed));
     } catch (const std::bad_alloc&) {
         PlayAnswer answer;
@@ -175,6 +187,7 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     preparePlayer();
 #endif
     hello.playerVersion = playerVersion();
+    hello.gameMusicPlayerVersion = gameMusicPlayerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);

@@ -40,6 +40,9 @@ private:
 // start turns it down, the file is larger than the player takes, or it cannot be read whole.
 PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs);
 
+// The game music emulator's reading of the file behind `source`, of `size` bytes.
+PlayAnswer gameMusicOf(ByteSource& source, std::uint64_t size);
+
 // The members of one archive at a time, each asked for in turn.
 class ArchiveReading {
 public:

@@ -111,7 +111,8 @@ private:
 
 void writeReading(Writer& out, const PlayerReading& reading) {
     for (const std::string* text : {&reading.type, &reading.typeLong, &reading.container, &reading.title,
-                                    &reading.artist, &reading.tracker, &reading.date, &reading.message}) {
+                                    &reading.artist, &reading.tracker, &reading.date, &reading.message, &reading.game,
+                                    &reading.copyright, &reading.dumper}) {
         out.text(*text);
     }
     out.texts(reading.sampleNames);
@@ -132,7 +133,8 @@ void writeReading(Writer& out, const PlayerReading& reading) {
 PlayerReading readReading(Reader& in) {
     PlayerReading reading;
     for (std::string* text : {&reading.type, &reading.typeLong, &reading.container, &reading.title, &reading.artist,
-                              &reading.tracker, &reading.date, &reading.message}) {
+                              &reading.tracker, &reading.date, &reading.message, &reading.game, &reading.copyright,
+                              &reading.dumper}) {
         *text = in.text();
     }
     reading.sampleNames = in.texts();
@@ -176,6 +178,7 @@ std::string encodeHello(const WorkerHello& hello) {
     Writer out;
     out.u8(static_cast<std::uint8_t>(AnswerType::Hello));
     out.text(hello.playerVersion);
+    out.text(hello.gameMusicPlayerVersion);
     out.text(hello.archiveReaderVersion);
     out.flag(hello.sandboxed);
     out.flag(hello.addressSpaceLimited);
@@ -187,6 +190,7 @@ std::optional<WorkerHello> decodeHello(std::span<const std::uint8_t> frame) {
     if (in.u8() != static_cast<std::uint8_t>(AnswerType::Hello)) return std::nullopt;
     WorkerHello hello;
     hello.playerVersion = in.text();
+    hello.gameMusicPlayerVersion = in.text();
     hello.archiveReaderVersion = in.text();
     hello.sandboxed = in.flag();
     hello.addressSpaceLimited = in.flag();
@@ -198,6 +202,7 @@ std::string encodeRequest(const Request& request) {
     out.u8(static_cast<std::uint8_t>(request.type));
     out.u64(request.size);
     out.u8(static_cast<std::uint8_t>(request.wanted));
+    out.u8(static_cast<std::uint8_t>(request.player));
     out.f64(request.secondsAllowed);
     out.text(request.fileName);
     writeBudget(out, request.budget);
@@ -219,6 +224,9 @@ std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
     const std::uint8_t wanted = in.u8();
     if (wanted > static_cast<std::uint8_t>(PlayerValues::All)) return std::nullopt;
     request.wanted = static_cast<PlayerValues>(wanted);
+    const std::uint8_t player = in.u8();
+    if (player > static_cast<std::uint8_t>(Player::GameMusic)) return std::nullopt;
+    request.player = static_cast<Player>(player);
     request.secondsAllowed = in.f64();
     request.fileName = in.text();
     request.budget = readBudget(in);

@@ -41,6 +41,10 @@ struct Song {
 // module of a hundred samples: they are not asked for where ours stand.
 enum class PlayerValues : std::uint8_t { PlayTime = 0, All = 1 };
 
+// Which player a file is handed to: the module player, or the game music emulator, which plays
+// the music of consoles and home computers (NSF, SPC, VGM and the like).
+enum class Player : std::uint8_t { Modules = 0, GameMusic = 1 };
+
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
     // ("mmcmp"; empty for a module that is not packed). Where only the play time is wanted,
@@ -53,6 +57,10 @@ struct PlayerReading {
     std::string tracker;
     std::string date;
     std::string message;
+    // The game music emulator's: the game the music is from, its copyright, who ripped it.
+    std::string game;
+    std::string copyright;
+    std::string dumper;
     std::vector<std::string> sampleNames;
     std::vector<std::string> instrumentNames;
     std::int64_t orders = 0;
@@ -104,9 +112,10 @@ struct ArchiveMember {
 };
 
 // A worker's first words, before it is asked anything: the libraries it reads with, by name and
-// version ("libopenmpt 0.6.9", "libarchive 3.6.2"), and which of its bounds are in force.
+// version ("libopenmpt 0.6.9", "libgme 0.6.3", "libarchive 3.6.2"), and which of its bounds are in force.
 struct WorkerHello {
     std::string playerVersion;
+    std::string gameMusicPlayerVersion;
     std::string archiveReaderVersion;
     bool sandboxed = false;            // its system calls are filtered
     bool addressSpaceLimited = false;  // the kernel bounds its memory
@@ -120,6 +129,7 @@ struct Request {
     RequestType type = RequestType::Play;
     std::uint64_t size = 0;           // the file's length
     PlayerValues wanted = PlayerValues::PlayTime;  // Play
+    Player player = Player::Modules;                // Play
     double secondsAllowed = 0;        // Play: what the worker's time limit leaves for timing songs
     std::string fileName;             // OpenArchive: a compressed file's one member is named after it
     UnpackBudget budget;              // NextMember: what the file's members cost before it

@@ -36,8 +36,9 @@ void addMemberNames(RecordWriter& line, const MemberNames* member) {
     if (!utf8) line.add("member_bytes", shaped(bytes));
 }
 
-// A module of a kind the player plays is read whole, for our readings of its values and its
-// hashes; it and a file that no kind of ours names are handed to the player in a worker.
+// A module of a kind the player plays, or music that the emulator plays, is read whole, for our
+// readings of its values and its hashes; it and a file that no kind of ours names are handed to
+// its player in a worker.
 struct Played {
     std::unique_ptr<FileToPlay> file;
     MemoryFile memory{{}};
@@ -48,7 +49,7 @@ struct Played {
 // False where the module is held ahead of its turn and there is no room for it now.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
-    if (!kind.playerPlays()) return true;
+    if (!kind.playerPlays() && !kind.emulatorPlays) return true;
     played.file = wholeModule(bytes, fileSize, rest, ahead);
     if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
@@ -63,11 +64,12 @@ bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std:
 void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
     if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
-    if (&kind != &unknownKind() && !kind.playerPlays()) return;
+    if (&kind != &unknownKind() && !kind.playerPlays() && !kind.emulatorPlays) return;
     if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
     const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
     const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
-    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted);
+    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted,
+                           kind.emulatorPlays ? Player::GameMusic : Player::Modules);
 }
 
 void finishPlaying(Played& played, FileReader& reader) {
@@ -296,6 +298,9 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         if (context.play && kind.playerPlays()) {
             finishPlaying(played, reader);
             addPlayTime(line, kind, played.result);
+        } else if (context.play && kind.emulatorPlays) {
+            finishPlaying(played, reader);
+            addGameMusic(line, played.result);
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);
         }
@@ -368,6 +373,7 @@ const std::vector<std::string>& recordKeys() {
             "subsongs", "channels", "title",  "artist",       "date",        "tracker",  "message",
             "orders", "patterns",  "instruments", "samples",  "sample_names", "instrument_names",
             "packing", "player",   "xxh128",    "music_hash", "member_records", "made_by",
+            "system",  "game",     "copyright", "dumper",
         };
         std::vector<std::string> laidOut;
         const auto add = [&](std::span<const KindDescriptor* const> kinds) {

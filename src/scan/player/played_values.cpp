@@ -108,11 +108,11 @@ std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std:
 }
 
 PlayInWorker::PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<const std::uint8_t> held,
-                           ByteSource* rest, std::uint64_t size, PlayerValues wanted)
-    : lease_(lease) {
+                           ByteSource* rest, std::uint64_t size, PlayerValues wanted, Player player)
+    : lease_(lease), player_(player) {
     if (lease_ == nullptr) lease_ = &own_.emplace(workers);
     if (held.size() == size && size <= kMostInlinedBytes) {
-        asked_ = lease_->sendPlay(-1, size, held, wanted);
+        asked_ = lease_->sendPlay(-1, size, held, wanted, player);
         return;
     }
     MemoryFile inMemory(held);
@@ -120,7 +120,7 @@ PlayInWorker::PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<co
     if (source == nullptr) return;
     handed_ = std::make_unique<HandedBytes>(*source, size);
     if (handed_->descriptor() < 0) return;
-    asked_ = lease_->sendPlay(handed_->descriptor(), size, {}, wanted);
+    asked_ = lease_->sendPlay(handed_->descriptor(), size, {}, wanted, player);
 }
 
 PlayInWorker::~PlayInWorker() {
@@ -129,6 +129,7 @@ PlayInWorker::~PlayInWorker() {
 
 PlayerResult PlayInWorker::result() {
     PlayerResult result;
+    result.player = player_;
     if (!asked_) return result;
     PlayAnswer answer;
     const WorkerFault fault = lease_->receivePlay(*asked_, answer);
@@ -145,7 +146,8 @@ PlayerResult PlayInWorker::result() {
 
 std::string playerNotice(const PlayerResult& played) {
     if (played.fault.empty() || played.fault == faultText(WorkerFault::Stopped)) return {};
-    return "the module player " + (played.fault == "out of memory" ? std::string("ran out of memory") : played.fault);
+    const std::string player = played.player == Player::GameMusic ? "the game music player " : "the module player ";
+    return player + (played.fault == "out of memory" ? std::string("ran out of memory") : played.fault);
 }
 
 void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& result) {
@@ -159,6 +161,27 @@ void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerRes
     if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
     const std::string said = played ? untimedSongs(played->songs) : result.fault;
     if (!said.empty()) line.addText("player", said);
+}
+
+void addGameMusic(RecordWriter& line, const PlayerResult& result) {
+    const std::optional<PlayerReading>& played = result.reading;
+    const auto textOf = [&played](std::string PlayerReading::*text) {
+        return played ? textOrNone((*played).*text) : Value{};
+    };
+    line.add("system", textOf(&PlayerReading::typeLong));
+    line.add("game", textOf(&PlayerReading::game));
+    line.add("title", textOf(&PlayerReading::title));
+    line.add("artist", textOf(&PlayerReading::artist));
+    line.add("copyright", textOf(&PlayerReading::copyright));
+    line.add("message", textOf(&PlayerReading::message));
+    line.add("dumper", textOf(&PlayerReading::dumper));
+    line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
+    if (played) {
+        line.addObjects("subsongs", songsOf(played->songs));
+    } else {
+        line.add("subsongs", Value{});
+    }
+    if (!result.fault.empty()) line.addText("player", result.fault);
 }
 
 void addPlayerReading(RecordWriter& line, const PlayerReading& played) {

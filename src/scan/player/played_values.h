@@ -50,6 +50,7 @@ std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std:
 // What the player made of a file, in a worker: its reading where it loaded the file as a
 // module, or, where the worker failed, why (the record's `player`).
 struct PlayerResult {
+    Player player = Player::Modules;
     std::optional<PlayerReading> reading;
     std::string fault;  // "timed out", "crashed", "out of memory"
 };
@@ -62,7 +63,7 @@ struct PlayerResult {
 class PlayInWorker {
 public:
     PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<const std::uint8_t> held, ByteSource* rest,
-                 std::uint64_t size, PlayerValues wanted);
+                 std::uint64_t size, PlayerValues wanted, Player player = Player::Modules);
     ~PlayInWorker();
     PlayInWorker(const PlayInWorker&) = delete;
     PlayInWorker& operator=(const PlayInWorker&) = delete;
@@ -74,12 +75,18 @@ private:
     WorkerLease* lease_;
     std::unique_ptr<HandedBytes> handed_;  // open until the worker has played it
     std::optional<std::uint64_t> asked_;   // the request out
+    Player player_;
 };
 
 // `duration_seconds`, `subsongs`, and `channels` where the kind's own layout has none; null
 // where the player did not load the module. Then `player`, where the worker failed or some
 // songs were not timed.
 void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& played);
+
+// The game music emulator's values of a file of a kind it plays: its system, the first track's
+// texts and length, and every track; null where the emulator did not load the file. Then
+// `player`, where the worker failed.
+void addGameMusic(RecordWriter& line, const PlayerResult& played);
 
 // Every value of a module that only the player reads, `packing`, and `player` where some songs
 // were not timed.

@@ -377,13 +377,14 @@ WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues w
 }
 
 std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                                    PlayerValues wanted) {
+                                    PlayerValues wanted, Player player) {
     Request request;
     request.type = RequestType::Play;
     request.size = size;
     request.inlined = descriptor < 0;
     request.bytes.assign(bytes.begin(), bytes.end());
     request.wanted = wanted;
+    request.player = player;
     // The songs are timed within half the limit, so that the rest of the reading fits the other.
     request.secondsAllowed = pool_.settings_.seconds / 2;
     request.spin = pool_.spin_;

@@ -41,7 +41,7 @@ std::string madeBy(const ScanOptions& options, const WorkerHello& readers) {
     if (options.archives) made += " -z";
     if (options.hash) made += " --hash";
     std::string libraries;
-    if (!options.headersOnly) libraries = readers.playerVersion;
+    if (!options.headersOnly) libraries = readers.playerVersion + ", " + readers.gameMusicPlayerVersion;
     if (options.archives) libraries += (libraries.empty() ? "" : ", ") + readers.archiveReaderVersion;
     return libraries.empty() ? made : made + " (" + libraries + ")";
 }
