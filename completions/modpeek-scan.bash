@@ -25,14 +25,14 @@ _modpeek_scan() {
                 [[ $done == "$value" ]] && done= || done+=,
                 mapfile -t COMPREPLY < <(compgen -P "$done" -W "$keys" -- "${value##*,}")
                 compopt -o nospace 2>/dev/null ;;
-            --files-from|--files0-from|--update) mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
+            --files-from|--files0-from|--update|--sid-lengths) mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
             *) COMPREPLY=() ;;
         esac
         return
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--format= --fields= --width= --color= --jobs= --max-depth=
-            --files0-from= --files-from= --update= --player-timeout= --follow --one-file-system --summary --headers-only --archives
+            --files0-from= --files-from= --update= --player-timeout= --sid-lengths= --follow --one-file-system --summary --headers-only --archives
             --hash --help
             --version -L -x -z -j -h -V" -- "$cur")
         [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null

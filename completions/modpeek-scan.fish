@@ -17,5 +17,6 @@ complete -c modpeek-scan -l player-timeout -x -d 'Seconds the module player may 
 complete -c modpeek-scan -s z -l archives -d 'Open archives: a record for each member'
 complete -c modpeek-scan -l hash -d "Add the hash of each file's contents"
 complete -c modpeek-scan -l update -r -F -d 'Copy the records of unchanged files from the catalogue FILE'
+complete -c modpeek-scan -l sid-lengths -r -F -d 'The SID collection\'s table of song lengths'
 complete -c modpeek-scan -s h -l help -d 'Show the help'
 complete -c modpeek-scan -s V -l version -d 'Show the version'

@@ -672,7 +672,7 @@ std::vector<KindFixture> makeFixtures() {
                  "C64 SID Tune", "sid-tune",
                  R"({"magic":"PSID","format_version":2,"title":"Commando","artist":"Rob Hubbard",
                      "released":"1985 Elite","songs":3,"start_song":1,"clock":"PAL","sid_model":"6581",
-                     "load_address":4096,"init_address":4096,"play_address":4099,"duration_seconds":null})",
+                     "load_address":4096,"init_address":4096,"play_address":4099})",
                  118, {"magic", "format_version", "title", "artist", "released", "songs", "start_song",
                        "init_address", "play_address"}});
     f.push_back({"basic.sid",
@@ -682,7 +682,7 @@ std::vector<KindFixture> makeFixtures() {
                  "C64 SID Tune", "sid-tune",
                  R"({"magic":"RSID","format_version":3,"title":"Basic tune","artist":"Someone",
                      "released":"2020 Group","songs":1,"start_song":1,"clock":"NTSC","sid_model":"8580",
-                     "load_address":2049,"init_address":0,"play_address":0,"duration_seconds":null})",
+                     "load_address":2049,"init_address":0,"play_address":0})",
                  0, {}});
 
     // An AHX song of two positions and one instrument, its name table after its tracks; and a

@@ -100,6 +100,8 @@ struct KindDescriptor {
     bool playerNamesTracker = false;
     // The game music emulator plays the kind: its system, texts and tracks follow the layout's.
     bool emulatorPlays = false;
+    // The SID player reads the kind's songs, whose lengths the collection's table gives.
+    bool sidPlayerPlays = false;
     ViewerReport report = ViewerReport::Generic;
 
     bool viewerNames() const { return probe.group != 0; }

@@ -187,6 +187,10 @@ void describe(CLI::App& app, modpeek::ScanOptions& options, Arguments& given) {
                "Give the module player, and the archive reader, at most SECONDS for a file or a member "
                "(default: 10); past them the record says \"player\": \"timed out\"",
                "SECONDS");
+    app.add_option("--sid-lengths", options.songLengths,
+                   "The High Voltage SID Collection's Songlengths.md5 FILE, for the lengths of SID tunes' songs "
+                   "(default: the one of the collection scanned)")
+        ->type_name("FILE");
     app.add_flag("-z,--archives", options.archives,
                  "Open archives and compressed files: each member gets a record of its own after theirs");
     app.add_option("--update", options.update,

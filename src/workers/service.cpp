@@ -20,6 +20,7 @@
 
 #include "workers/archive_members.h"
 #include "workers/game_music.h"
+#include "workers/sid_tunes.h"
 #include "workers/player.h"
 #include "workers/sandbox.h"
 
@@ -89,14 +90,15 @@ PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted,
     return playModule(bytes, wanted, secondsForSongs);
 }
 
-PlayAnswer gameMusicOf(ByteSource& source, std::uint64_t size) {
+PlayAnswer wholeFileReading(ByteSource& source, std::uint64_t size,
+                            PlayAnswer (*reading)(std::span<const std::uint8_t> file)) {
     if (size > kMostPlayedBytes) return {};
     if (const std::optional<std::span<const std::uint8_t>> held = source.inMemory(); held && held->size() == size) {
-        return readGameMusic(*held);
+        return reading(*held);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!readWhole(source, bytes.data(), size)) return {};
-    return readGameMusic(bytes);
+    return reading(bytes);
 }
 
 ArchiveReading::ArchiveReading() = default;
@@ -151,7 +153,12 @@ std::optional<std::string> answerRequest(const Request& request, std::unique_ptr
             return std::string();
         }
         if (insteadAnswer) return encodePlayAnswer(*insteadAnswer);
-        if (request.player == Player::GameMusic) return encodePlayAnswer(gameMusicOf(*bytes, request.size));
+        if (request.player == Player::GameMusic) {
+            return encodePlayAnswer(wholeFileReading(*bytes, request.size, readGameMusic));
+        }
+        if (request.player == Player::SidTunes) {
+            return encodePlayAnswer(wholeFileReading(*bytes, request.size, readSidTune));
+        }
         return encodePlayAnswer(playFile(*bytes, request.size, request.wanted, request.secondsAllowed));
     } catch (const std::bad_alloc&) {
         PlayAnswer answer;
@@ -188,6 +195,7 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
 #endif
     hello.playerVersion = playerVersion();
     hello.gameMusicPlayerVersion = gameMusicPlayerVersion();
+    hello.sidPlayerVersion = sidPlayerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);

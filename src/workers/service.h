@@ -40,8 +40,10 @@ private:
 // start turns it down, the file is larger than the player takes, or it cannot be read whole.
 PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs);
 
-// The game music emulator's reading of the file behind `source`, of `size` bytes.
-PlayAnswer gameMusicOf(ByteSource& source, std::uint64_t size);
+// A reading of the whole file behind `source`, of `size` bytes, held in memory: none where it is
+// larger than a worker takes or cannot be read whole.
+PlayAnswer wholeFileReading(ByteSource& source, std::uint64_t size,
+                            PlayAnswer (*reading)(std::span<const std::uint8_t> file));
 
 // The members of one archive at a time, each asked for in turn.
 class ArchiveReading {

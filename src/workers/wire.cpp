@@ -112,13 +112,14 @@ private:
 void writeReading(Writer& out, const PlayerReading& reading) {
     for (const std::string* text : {&reading.type, &reading.typeLong, &reading.container, &reading.title,
                                     &reading.artist, &reading.tracker, &reading.date, &reading.message, &reading.game,
-                                    &reading.copyright, &reading.dumper}) {
+                                    &reading.copyright, &reading.dumper, &reading.tuneDigest,
+                                    &reading.legacyTuneDigest}) {
         out.text(*text);
     }
     out.texts(reading.sampleNames);
     out.texts(reading.instrumentNames);
     for (const std::int64_t count :
-         {reading.orders, reading.patterns, reading.instruments, reading.samples, reading.channels}) {
+         {reading.orders, reading.patterns, reading.instruments, reading.samples, reading.channels, reading.startSong}) {
         out.i64(count);
     }
     out.f64(reading.seconds);
@@ -134,13 +135,14 @@ PlayerReading readReading(Reader& in) {
     PlayerReading reading;
     for (std::string* text : {&reading.type, &reading.typeLong, &reading.container, &reading.title, &reading.artist,
                               &reading.tracker, &reading.date, &reading.message, &reading.game, &reading.copyright,
-                              &reading.dumper}) {
+                              &reading.dumper, &reading.tuneDigest, &reading.legacyTuneDigest}) {
         *text = in.text();
     }
     reading.sampleNames = in.texts();
     reading.instrumentNames = in.texts();
     for (std::int64_t* count :
-         {&reading.orders, &reading.patterns, &reading.instruments, &reading.samples, &reading.channels}) {
+         {&reading.orders, &reading.patterns, &reading.instruments, &reading.samples, &reading.channels,
+          &reading.startSong}) {
         *count = in.i64();
     }
     reading.seconds = in.f64();
@@ -179,6 +181,7 @@ std::string encodeHello(const WorkerHello& hello) {
     out.u8(static_cast<std::uint8_t>(AnswerType::Hello));
     out.text(hello.playerVersion);
     out.text(hello.gameMusicPlayerVersion);
+    out.text(hello.sidPlayerVersion);
     out.text(hello.archiveReaderVersion);
     out.flag(hello.sandboxed);
     out.flag(hello.addressSpaceLimited);
@@ -191,6 +194,7 @@ std::optional<WorkerHello> decodeHello(std::span<const std::uint8_t> frame) {
     WorkerHello hello;
     hello.playerVersion = in.text();
     hello.gameMusicPlayerVersion = in.text();
+    hello.sidPlayerVersion = in.text();
     hello.archiveReaderVersion = in.text();
     hello.sandboxed = in.flag();
     hello.addressSpaceLimited = in.flag();
@@ -225,7 +229,7 @@ std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
     if (wanted > static_cast<std::uint8_t>(PlayerValues::All)) return std::nullopt;
     request.wanted = static_cast<PlayerValues>(wanted);
     const std::uint8_t player = in.u8();
-    if (player > static_cast<std::uint8_t>(Player::GameMusic)) return std::nullopt;
+    if (player > static_cast<std::uint8_t>(Player::SidTunes)) return std::nullopt;
     request.player = static_cast<Player>(player);
     request.secondsAllowed = in.f64();
     request.fileName = in.text();

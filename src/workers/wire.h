@@ -41,9 +41,9 @@ struct Song {
 // module of a hundred samples: they are not asked for where ours stand.
 enum class PlayerValues : std::uint8_t { PlayTime = 0, All = 1 };
 
-// Which player a file is handed to: the module player, or the game music emulator, which plays
-// the music of consoles and home computers (NSF, SPC, VGM and the like).
-enum class Player : std::uint8_t { Modules = 0, GameMusic = 1 };
+// Which player a file is handed to: the module player, the game music emulator, which plays
+// the music of consoles and home computers (NSF, SPC, VGM and the like), or the SID player.
+enum class Player : std::uint8_t { Modules = 0, GameMusic = 1, SidTunes = 2 };
 
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
@@ -61,6 +61,10 @@ struct PlayerReading {
     std::string game;
     std::string copyright;
     std::string dumper;
+    // The SID player's: the tune's digests (see readSidTune), and the song it starts with.
+    std::string tuneDigest;
+    std::string legacyTuneDigest;
+    std::int64_t startSong = 0;
     std::vector<std::string> sampleNames;
     std::vector<std::string> instrumentNames;
     std::int64_t orders = 0;
@@ -116,6 +120,7 @@ struct ArchiveMember {
 struct WorkerHello {
     std::string playerVersion;
     std::string gameMusicPlayerVersion;
+    std::string sidPlayerVersion;
     std::string archiveReaderVersion;
     bool sandboxed = false;            // its system calls are filtered
     bool addressSpaceLimited = false;  // the kernel bounds its memory

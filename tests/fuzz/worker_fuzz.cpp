@@ -1,5 +1,6 @@
-// Drives a worker's readings with a file of the fuzzer's choosing, in this process: the module
-// player's answer, the game music emulator's and an archive's members, each sent as the worker sends it and read back as the scan
+// Drives a worker's readings with a file of the fuzzer's choosing: the module player's answer
+// and an archive's members in this process, the game music emulator's and the SID player's in a
+// child, each sent as the worker sends it and read back as the scan
 // reads it, and each member's record made as the scan makes it; then reads the bytes themselves
 // as a worker's answer of every kind, and as the frames that come off a worker's socket, as the
 // scan must read whatever a worker that a file took over says. A reading that does not come
@@ -22,6 +23,7 @@
 #include "scan/examine/record.h"
 #include "terminal_safety.h"
 #include "workers/game_music.h"
+#include "workers/sid_tunes.h"
 #include "workers/player.h"
 #include "workers/service.h"
 #include "workers/wire.h"
@@ -50,22 +52,23 @@ void playBack(std::span<const std::uint8_t> file) {
     check(read && read->outcome == answer.outcome && modpeek::encodePlayAnswer(*read) == sent, "a play answer");
 }
 
-// The emulator's answer, made in a child process as a worker makes it: Debian builds the
-// emulator with its assertions, and an input that fails one ends that process, as it ends a
-// worker, whose file the scan then records as the worker's failure. The answer that comes back
-// is read as the scan reads a worker's. Only a file that begins with one of the emulator's
-// signatures (the seeds of the kinds it plays begin with each) costs the child.
-void gameMusicBack(std::span<const std::uint8_t> file) {
-    if (!modpeek::emulatorKnows(file)) return;
+// The game music emulator's and the SID player's answers, each made in a child process as a
+// worker makes it: Debian builds the emulator with its assertions, and an input that fails one
+// ends that process, as it ends a worker, whose file the scan then records as the worker's
+// failure. The answer that comes back is read as the scan reads a worker's. Only a file that
+// begins with one of the library's signatures (the seeds of its kinds begin with each) costs
+// the child.
+void answerBackFromChild(std::span<const std::uint8_t> file,
+                         modpeek::PlayAnswer (*reading)(std::span<const std::uint8_t> file)) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     const pid_t child = ::fork();
     if (child == 0) {
-        // An assertion of the emulator's ends the child as it ends a worker, not as a finding.
+        // A library's assertion ends the child as it ends a worker, not as a finding.
         for (const int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(fault, SIG_DFL);
         ::close(ends[0]);
         modpeek::MemoryFile source(file);
-        const std::string sent = modpeek::encodePlayAnswer(modpeek::gameMusicOf(source, file.size()));
+        const std::string sent = modpeek::encodePlayAnswer(modpeek::wholeFileReading(source, file.size(), reading));
         const bool written = modpeek::sendFrame(ends[1], sent);
         ::_exit(written ? 0 : 1);
     }
@@ -82,10 +85,20 @@ void gameMusicBack(std::span<const std::uint8_t> file) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return;  // the worker's failure
-    check(frame.size() >= modpeek::kFrameHeaderSize, "a game music answer's frame");
+    check(frame.size() >= modpeek::kFrameHeaderSize, "an answer's frame");
     const std::optional<modpeek::PlayAnswer> read =
         modpeek::decodePlayAnswer(bytesOf(frame.substr(modpeek::kFrameHeaderSize)));
-    check(read && modpeek::framed(modpeek::encodePlayAnswer(*read)) == frame, "a game music answer");
+    check(read && modpeek::framed(modpeek::encodePlayAnswer(*read)) == frame, "a game music or SID answer");
+}
+
+bool startsWith(std::span<const std::uint8_t> file, std::string_view signature) {
+    return file.size() >= signature.size() && std::equal(signature.begin(), signature.end(), file.begin(),
+                                                         [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+void otherPlayersBack(std::span<const std::uint8_t> file) {
+    if (modpeek::emulatorKnows(file)) answerBackFromChild(file, modpeek::readGameMusic);
+    if (startsWith(file, "PSID") || startsWith(file, "RSID")) answerBackFromChild(file, modpeek::readSidTune);
 }
 
 void membersBack(std::span<const std::uint8_t> file) {
@@ -139,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nameLength = std::min<std::size_t>(data[0], size - 1);
     const std::span<const std::uint8_t> file(data + 1 + nameLength, size - 1 - nameLength);
     playBack(file);
-    gameMusicBack(file);
+    otherPlayersBack(file);
     membersBack(file);
     // Whatever a worker says is read, or refused, without harm.
     (void)modpeek::decodeHello(file);

@@ -83,7 +83,6 @@ constexpr Field kSidTune[] = {
     combinedField("load_address", sidLoadAddress),
     be16Field("init_address", kInitAddressAt),
     be16Field("play_address", kPlayAddressAt),
-    computedField("duration_seconds", notInTheFile),
 };
 
 }  // namespace
@@ -95,6 +94,7 @@ extern const KindDescriptor sidTune = {
     .format = "C64 SID Tune",
     .test = sidSignature,
     .layout = kSidTune,
+    .sidPlayerPlays = true,
 };
 
 }  // namespace kinds

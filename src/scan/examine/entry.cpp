@@ -105,6 +105,7 @@ void addMemberRecords(std::vector<ScanResult>& records, const ArchiveMember& mem
     context.play = scan.how.play;
     context.workers = scan.how.workers;
     context.hash = scan.how.hash;
+    context.songLengths = scan.how.songLengths;
     context.member = &scan.names;
     RecordOutcome outcome;
     MemoryFile bytes(member.bytes);
@@ -183,6 +184,7 @@ std::unique_ptr<BegunEntry> beginEntry(const WalkEntry& entry, const Examining& 
         context.workers = how.workers;
         context.lease = lease;
         context.hash = how.hash;
+        context.songLengths = how.songLengths;
         begun->record = beginFileRecord(std::span(start.bytes.data(), start.count), start.fileSize,
                                         begun->file.get(), context, heldAhead);
     } catch (const AppError& error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/player/song_lengths.h"
 #include "formats/byte_source.h"
 #include "scan/examine/earlier_records.h"
 #include "scan/examine/examiner.h"
@@ -26,6 +27,7 @@ struct Examining {
     // them, to kMostNesting deep.
     bool archives = false;
     bool hash = false;  // each record gains the hash of the file's, or the member's, contents
+    const SongLengths* songLengths = nullptr;  // the lengths of SID tunes' songs
     // Where given, a file whose earlier record tells its size, time, inode and device has that
     // record, and its members' records, copied instead.
     const EarlierRecords* catalogue = nullptr;

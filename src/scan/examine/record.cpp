@@ -49,7 +49,7 @@ struct Played {
 // False where the module is held ahead of its turn and there is no room for it now.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
-    if (!kind.playerPlays() && !kind.emulatorPlays) return true;
+    if (!kind.playerPlays() && !kind.emulatorPlays && !kind.sidPlayerPlays) return true;
     played.file = wholeModule(bytes, fileSize, rest, ahead);
     if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
@@ -64,12 +64,14 @@ bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std:
 void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
     if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
-    if (&kind != &unknownKind() && !kind.playerPlays() && !kind.emulatorPlays) return;
+    if (&kind != &unknownKind() && !kind.playerPlays() && !kind.emulatorPlays && !kind.sidPlayerPlays) return;
     if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
     const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
     const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
-    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted,
-                           kind.emulatorPlays ? Player::GameMusic : Player::Modules);
+    const Player player = kind.emulatorPlays    ? Player::GameMusic
+                          : kind.sidPlayerPlays ? Player::SidTunes
+                                                : Player::Modules;
+    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted, player);
 }
 
 void finishPlaying(Played& played, FileReader& reader) {
@@ -301,6 +303,9 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         } else if (context.play && kind.emulatorPlays) {
             finishPlaying(played, reader);
             addGameMusic(line, played.result);
+        } else if (context.play && kind.sidPlayerPlays) {
+            finishPlaying(played, reader);
+            addSidPlayTime(line, played.result, context.songLengths);
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);
         }

@@ -15,6 +15,7 @@
 #include "capture/header_record.h"
 #include "formats/kinds.h"
 #include "formats/byte_source.h"
+#include "scan/player/song_lengths.h"
 #include "scan/output/record_writer.h"
 #include "scan/player/worker_pool.h"
 
@@ -75,6 +76,8 @@ struct RecordContext {
     // Whether `xxh128` follows `modified`: the XXH3 128-bit hash of the whole file, by which the
     // same file is found under another name; null where the file could not be read whole.
     bool hash = false;
+    // The collection's table of SID tunes' song lengths, where the scan has one.
+    const SongLengths* songLengths = nullptr;
 };
 
 // What writing a record tells besides the record.

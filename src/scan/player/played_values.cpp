@@ -184,6 +184,28 @@ void addGameMusic(RecordWriter& line, const PlayerResult& result) {
     if (!result.fault.empty()) line.addText("player", result.fault);
 }
 
+void addSidPlayTime(RecordWriter& line, const PlayerResult& result, const SongLengths* lengths) {
+    const std::optional<PlayerReading>& played = result.reading;
+    if (!played) {
+        line.add("duration_seconds", Value{});
+        line.add("subsongs", Value{});
+        if (!result.fault.empty()) line.addText("player", result.fault);
+        return;
+    }
+    const std::vector<std::optional<double>>* listed = nullptr;
+    for (const std::string* digest : {&played->tuneDigest, &played->legacyTuneDigest}) {
+        if (listed == nullptr && lengths != nullptr && !digest->empty()) listed = lengths->find(*digest);
+    }
+    std::vector<Song> songs = played->songs;
+    for (std::size_t song = 0; listed != nullptr && song < songs.size() && song < listed->size(); ++song) {
+        songs[song].seconds = (*listed)[song];
+    }
+    const auto start = static_cast<std::size_t>(played->startSong);
+    const bool timed = start >= 1 && start <= songs.size() && songs[start - 1].seconds;
+    line.add("duration_seconds", timed ? seconds(*songs[start - 1].seconds) : Value{});
+    line.addObjects("subsongs", songsOf(songs));
+}
+
 void addPlayerReading(RecordWriter& line, const PlayerReading& played) {
     line.add("title", textOrNone(played.title));
     line.add("artist", textOrNone(played.artist));

@@ -11,6 +11,7 @@
 #include "formats/byte_source.h"
 #include "formats/file_reader.h"
 #include "formats/kinds.h"
+#include "scan/player/song_lengths.h"
 #include "scan/player/handed_bytes.h"
 #include "scan/output/record_writer.h"
 #include "scan/player/worker_pool.h"
@@ -87,6 +88,11 @@ void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerRes
 // texts and length, and every track; null where the emulator did not load the file. Then
 // `player`, where the worker failed.
 void addGameMusic(RecordWriter& line, const PlayerResult& played);
+
+// A SID tune's `duration_seconds` (of the song it starts with) and `subsongs`, from the
+// collection's table of song lengths where it lists the tune, null where it does not; null
+// where the SID player did not load the tune, and `player` where its worker failed.
+void addSidPlayTime(RecordWriter& line, const PlayerResult& played, const SongLengths* lengths);
 
 // Every value of a module that only the player reads, `packing`, and `player` where some songs
 // were not timed.

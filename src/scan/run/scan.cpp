@@ -1,3 +1,4 @@
+#include "scan/player/song_lengths.h"
 #include "scan/run/scan.h"
 
 #include <fcntl.h>
@@ -41,7 +42,9 @@ std::string madeBy(const ScanOptions& options, const WorkerHello& readers) {
     if (options.archives) made += " -z";
     if (options.hash) made += " --hash";
     std::string libraries;
-    if (!options.headersOnly) libraries = readers.playerVersion + ", " + readers.gameMusicPlayerVersion;
+    if (!options.headersOnly) {
+        libraries = readers.playerVersion + ", " + readers.gameMusicPlayerVersion + ", " + readers.sidPlayerVersion;
+    }
     if (options.archives) libraries += (libraries.empty() ? "" : ", ") + readers.archiveReaderVersion;
     return libraries.empty() ? made : made + " (" + libraries + ")";
 }
@@ -58,6 +61,14 @@ bool writesIntoCatalogue(const std::string& catalogue, int output) {
     if (written.st_dev != read.st_dev || written.st_ino != read.st_ino) return false;
     const int flags = ::fcntl(output, F_GETFL);
     return read.st_size > 0 || (flags != -1 && (flags & O_APPEND) != 0);
+}
+
+// The table of the first named path that lies in the collection, or holds it.
+std::string foundSongLengths(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (std::string table = songLengthsFor(path); !table.empty()) return table;
+    }
+    return {};
 }
 
 }  // namespace
@@ -95,6 +106,16 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     how.workers = pool ? &*pool : nullptr;
     how.madeBy = madeBy(options, readers);
     how.stopRequested = stopRequested;
+    std::optional<SongLengths> songLengths;
+    if (!options.headersOnly) {
+        const std::string table = !options.songLengths.empty() ? options.songLengths : foundSongLengths(options.paths);
+        std::string failure;
+        if (!table.empty() && !(songLengths = SongLengths::read(table, failure))) {
+            writeAll(errors, failureNotice("modpeek-scan", table, failure + " (--sid-lengths)"));
+            return kScanUsage;
+        }
+        how.songLengths = songLengths ? &*songLengths : nullptr;
+    }
     Catalogue catalogue;
     if (!options.update.empty()) {
         if (writesIntoCatalogue(options.update, output)) {

@@ -23,6 +23,9 @@ struct ScanOptions {
     bool hash = false;         // each record with the hash of the file's whole contents
     // An earlier catalogue, whose records of files unchanged since are copied; empty: none.
     std::string update;
+    // The collection's table of SID tunes' song lengths; empty: the one of the collection
+    // scanned, where it has one.
+    std::string songLengths;
     WalkOptions walk;      // links, file systems and depth; its listers are the scan's to set
     OutputFormat output;   // JSON Lines, a report for people, or a table
     // The workers that play modules and open archives: their program and their time limit. Their
