@@ -823,6 +823,41 @@ std::vector<KindFixture> makeFixtures() {
                  "Atari SAP", "sap-tune", "{}", 5, {}});
     f.push_back({"song.gym", Bytes(428 + 4).text(0, "GYMX").str(), "Genesis YM2612 Log", "gym-file", "{}", 4, {}});
 
+    // AdLib music: a DOSBox capture (version 2) of four writes to the OPL2, a delay of 1,024 ms
+    // (its long code: 3 + 1 times 256), one of 200 ms (its short code: 199 + 1) and a last
+    // write; one of DOSBox's first captures, which states the same as a version of 0, 1; a
+    // Reality AdLib Tracker 1.0 song of one instrument and one pattern of one note, at speed 6,
+    // with its description; and the signatures of EdLib's packed songs and AdLib Tracker II's
+    // modules, with the header values each holds.
+    f.push_back({"song.dro",
+                 Bytes(30 + 8).text(0, "DBRAWOPL").le16(8, 2).le16(10, 0).le32(12, 7).le32(16, 1224).u8(23, 4)
+                     .u8(24, 5).u8(25, 4).u8(26, 0x20).u8(27, 0x40).u8(28, 0xA0).u8(29, 0xB0)
+                     .u8(30, 0).u8(31, 0x01).u8(32, 1).u8(33, 0x10).u8(34, 2).u8(35, 0x98).u8(36, 3).u8(37, 0x31)
+                     .str() + std::string("\x05\x03\x04\xC7\x03\x11", 6),
+                 "DOSBox Raw OPL Capture", "dro-capture",
+                 R"({"format_version":2,"chip":"OPL2","stated_seconds":1.224,"expected_size":44,"truncated":false})", 17,
+                 {"format_version"}});
+    f.push_back({"first.dro",
+                 Bytes(24 + 4).text(0, "DBRAWOPL").le16(8, 0).le16(10, 1).le32(12, 500).le32(16, 4).u8(20, 1).str(),
+                 "DOSBox Raw OPL Capture", "dro-capture",
+                 R"({"format_version":1,"chip":"OPL3","stated_seconds":0.5,"expected_size":28,"truncated":false})", 16,
+                 {"format_version", "stated_seconds"}});
+    {
+        std::string rad = Bytes(18).text(0, "RAD by REALiTY!!").u8(16, 0x10).u8(17, 0x80 | 6).str();
+        rad += std::string("Rad tune\x01" "by nobody\0", 19);
+        rad += std::string("\x01\x21\x21\x3F\x00\xF0\xF0\x77\x77\x00\x00\x0A", 12) + std::string(1, '\0');
+        rad += std::string("\x01\x00", 2);
+        const std::size_t pattern = rad.size() + 64;
+        rad += Bytes(64).le16(0, static_cast<std::uint32_t>(pattern)).str() + std::string("\x80\x80\x41\x10", 4);
+        f.push_back({"tune.rad", rad, "Reality AdLib Tracker Song", "rad-song",
+                     R"({"format_version":"1.0","initial_speed":6})", 17, {"format_version"}});
+    }
+    f.push_back({"tune.d00",
+                 Bytes(128).text(0, "JCH\x26\x02\x66").u8(6, 0).u8(7, 4).u8(8, 6).u8(9, 2).text(11, "Ed tune").str(),
+                 "EdLib Packed Song", "edlib-song", R"({"format_version":4,"songs":2})", 8, {"format_version"}});
+    f.push_back({"tune.a2m", Bytes(64).text(0, "_A2module_").u8(14, 11).str(), "AdLib Tracker II Module",
+                 "adlib-tracker-2-module", R"({"format_version":11})", 14, {}});
+
     // A tenth of a second of 16-bit stereo PCM at 44.1 kHz in CAF, its texts before its data;
     // and AAC, whose "pakt" chunk counts its valid frames, a second's, between the encoder's
     // priming and remainder frames in its 46 packets, and sizes each.

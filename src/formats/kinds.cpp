@@ -69,6 +69,10 @@ extern const KindDescriptor hesTune;
 extern const KindDescriptor kssTune;
 extern const KindDescriptor sapTune;
 extern const KindDescriptor gymFile;
+extern const KindDescriptor radSong;
+extern const KindDescriptor edlibSong;
+extern const KindDescriptor adlibTracker2Module;
+extern const KindDescriptor droCapture;
 extern const KindDescriptor ahxSong;
 extern const KindDescriptor hivelyTrackerSong;
 
@@ -138,6 +142,10 @@ constexpr const KindDescriptor* kKinds[] = {
     &kinds::kssTune,
     &kinds::sapTune,
     &kinds::gymFile,
+    &kinds::radSong,
+    &kinds::edlibSong,
+    &kinds::adlibTracker2Module,
+    &kinds::droCapture,
     // tar's signature lies at 257, past any member name at its start.
     &kinds::zipArchive,
     &kinds::gzipFile,

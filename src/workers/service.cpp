@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "workers/archive_members.h"
+#include "workers/adlib_music.h"
 #include "workers/game_music.h"
 #include "workers/sid_tunes.h"
 #include "workers/player.h"
@@ -101,6 +102,20 @@ PlayAnswer wholeFileReading(ByteSource& source, std::uint64_t size,
     return reading(bytes);
 }
 
+PlayAnswer adlibReading(ByteSource& source, const Request& request) {
+    if (request.size > kMostPlayedBytes) return {};
+    std::vector<std::uint8_t> held;
+    std::span<const std::uint8_t> bytes;
+    if (const auto inMemory = source.inMemory(); inMemory && inMemory->size() == request.size) {
+        bytes = *inMemory;
+    } else {
+        held.resize(static_cast<std::size_t>(request.size));
+        if (!readWhole(source, held.data(), request.size)) return {};
+        bytes = held;
+    }
+    return readAdlibMusic(bytes, request.fileName, request.secondsAllowed);
+}
+
 ArchiveReading::ArchiveReading() = default;
 ArchiveReading::~ArchiveReading() = default;
 
@@ -159,6 +174,7 @@ std::optional<std::string> answerRequest(const Request& request, std::unique_ptr
         if (request.player == Player::SidTunes) {
             return encodePlayAnswer(wholeFileReading(*bytes, request.size, readSidTune));
         }
+        if (request.player == Player::AdLib) return encodePlayAnswer(adlibReading(*bytes, request));
         return encodePlayAnswer(playFile(*bytes, request.size, request.wanted, request.secondsAllowed));
     } catch (const std::bad_alloc&) {
         PlayAnswer answer;
@@ -196,6 +212,7 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     hello.playerVersion = playerVersion();
     hello.gameMusicPlayerVersion = gameMusicPlayerVersion();
     hello.sidPlayerVersion = sidPlayerVersion();
+    hello.adlibPlayerVersion = adlibPlayerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);

@@ -40,6 +40,9 @@ private:
 // start turns it down, the file is larger than the player takes, or it cannot be read whole.
 PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted, double secondsForSongs);
 
+// The AdLib player's reading of the file behind `source`, under the request's name.
+PlayAnswer adlibReading(ByteSource& source, const Request& request);
+
 // A reading of the whole file behind `source`, of `size` bytes, held in memory: none where it is
 // larger than a worker takes or cannot be read whole.
 PlayAnswer wholeFileReading(ByteSource& source, std::uint64_t size,

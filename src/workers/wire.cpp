@@ -182,6 +182,7 @@ std::string encodeHello(const WorkerHello& hello) {
     out.text(hello.playerVersion);
     out.text(hello.gameMusicPlayerVersion);
     out.text(hello.sidPlayerVersion);
+    out.text(hello.adlibPlayerVersion);
     out.text(hello.archiveReaderVersion);
     out.flag(hello.sandboxed);
     out.flag(hello.addressSpaceLimited);
@@ -195,6 +196,7 @@ std::optional<WorkerHello> decodeHello(std::span<const std::uint8_t> frame) {
     hello.playerVersion = in.text();
     hello.gameMusicPlayerVersion = in.text();
     hello.sidPlayerVersion = in.text();
+    hello.adlibPlayerVersion = in.text();
     hello.archiveReaderVersion = in.text();
     hello.sandboxed = in.flag();
     hello.addressSpaceLimited = in.flag();
@@ -229,7 +231,7 @@ std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame) {
     if (wanted > static_cast<std::uint8_t>(PlayerValues::All)) return std::nullopt;
     request.wanted = static_cast<PlayerValues>(wanted);
     const std::uint8_t player = in.u8();
-    if (player > static_cast<std::uint8_t>(Player::SidTunes)) return std::nullopt;
+    if (player > static_cast<std::uint8_t>(Player::AdLib)) return std::nullopt;
     request.player = static_cast<Player>(player);
     request.secondsAllowed = in.f64();
     request.fileName = in.text();

@@ -42,8 +42,9 @@ struct Song {
 enum class PlayerValues : std::uint8_t { PlayTime = 0, All = 1 };
 
 // Which player a file is handed to: the module player, the game music emulator, which plays
-// the music of consoles and home computers (NSF, SPC, VGM and the like), or the SID player.
-enum class Player : std::uint8_t { Modules = 0, GameMusic = 1, SidTunes = 2 };
+// the music of consoles and home computers (NSF, SPC, VGM and the like), the SID player, or the
+// AdLib player.
+enum class Player : std::uint8_t { Modules = 0, GameMusic = 1, SidTunes = 2, AdLib = 3 };
 
 struct PlayerReading {
     // The player's names of the format ("it", "Impulse Tracker") and of what it was packed in
@@ -121,6 +122,7 @@ struct WorkerHello {
     std::string playerVersion;
     std::string gameMusicPlayerVersion;
     std::string sidPlayerVersion;
+    std::string adlibPlayerVersion;  // empty where the worker was built without one
     std::string archiveReaderVersion;
     bool sandboxed = false;            // its system calls are filtered
     bool addressSpaceLimited = false;  // the kernel bounds its memory
@@ -136,7 +138,9 @@ struct Request {
     PlayerValues wanted = PlayerValues::PlayTime;  // Play
     Player player = Player::Modules;                // Play
     double secondsAllowed = 0;        // Play: what the worker's time limit leaves for timing songs
-    std::string fileName;             // OpenArchive: a compressed file's one member is named after it
+    // OpenArchive: a compressed file's one member is named after it; Play for the AdLib player:
+    // the name whose extension its loaders go by.
+    std::string fileName;
     UnpackBudget budget;              // NextMember: what the file's members cost before it
     bool inlined = false;             // the bytes come in `bytes`, with no descriptor
     // The next request may come at once, and the worker has a core to look for it on before it

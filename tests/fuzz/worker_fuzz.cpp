@@ -22,6 +22,7 @@
 
 #include "scan/examine/record.h"
 #include "terminal_safety.h"
+#include "workers/adlib_music.h"
 #include "workers/game_music.h"
 #include "workers/sid_tunes.h"
 #include "workers/player.h"
@@ -52,7 +53,7 @@ void playBack(std::span<const std::uint8_t> file) {
     check(read && read->outcome == answer.outcome && modpeek::encodePlayAnswer(*read) == sent, "a play answer");
 }
 
-// The game music emulator's and the SID player's answers, each made in a child process as a
+// The game music emulator's, the SID player's and the AdLib player's answers, each made in a child process as a
 // worker makes it: Debian builds the emulator with its assertions, and an input that fails one
 // ends that process, as it ends a worker, whose file the scan then records as the worker's
 // failure. The answer that comes back is read as the scan reads a worker's. Only a file that
@@ -65,7 +66,9 @@ void answerBackFromChild(std::span<const std::uint8_t> file,
     const pid_t child = ::fork();
     if (child == 0) {
         // A library's assertion ends the child as it ends a worker, not as a finding.
-        for (const int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(fault, SIG_DFL);
+        for (const int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM}) std::signal(fault, SIG_DFL);
+        // A library that loops for ever is ended as a worker past its time limit is.
+        ::alarm(1);
         ::close(ends[0]);
         modpeek::MemoryFile source(file);
         const std::string sent = modpeek::encodePlayAnswer(modpeek::wholeFileReading(source, file.size(), reading));
@@ -96,9 +99,23 @@ bool startsWith(std::span<const std::uint8_t> file, std::string_view signature) 
                                                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
+// The AdLib player goes by the name's extension first: the name of the kind a signature names.
+const char* adlibNameOf(std::span<const std::uint8_t> file) {
+    for (const auto& [signature, name] : {std::pair{"RAD by REALiTY!!", "song.rad"}, {"JCH\x26\x02\x66", "song.d00"},
+                                          {"_A2module_", "song.a2m"}, {"DBRAWOPL", "song.dro"}, {"CTMF", "song.cmf"}}) {
+        if (startsWith(file, signature)) return name;
+    }
+    return nullptr;
+}
+
+modpeek::PlayAnswer readAsAdlibMusic(std::span<const std::uint8_t> file) {
+    return modpeek::readAdlibMusic(file, adlibNameOf(file), kSecondsForSongs);
+}
+
 void otherPlayersBack(std::span<const std::uint8_t> file) {
     if (modpeek::emulatorKnows(file)) answerBackFromChild(file, modpeek::readGameMusic);
     if (startsWith(file, "PSID") || startsWith(file, "RSID")) answerBackFromChild(file, modpeek::readSidTune);
+    if (adlibNameOf(file) != nullptr) answerBackFromChild(file, readAsAdlibMusic);
 }
 
 void membersBack(std::span<const std::uint8_t> file) {

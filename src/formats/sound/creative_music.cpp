@@ -45,6 +45,20 @@ Value creativeMusicComposer(const HeldBytes& bytes) { return creativeMusicText(b
 
 Value creativeMusicRemarks(const HeldBytes& bytes) { return creativeMusicText(bytes, 18); }
 
+// The music lies past the header and inside the file, and the instruments' 16 bytes each too:
+// the AdLib player reads on past the file's end otherwise.
+bool creativeMusicPlayable(const Examined& file) {
+    const HeldBytes& bytes = file.bytes();
+    const auto version = bytes.le16(4);
+    const auto instruments = bytes.le16(6);
+    const auto music = bytes.le16(8);
+    if (!version || !instruments || !music) return false;
+    const auto count = *version < 0x101 ? bytes.byte(36) : bytes.le16(36);
+    const std::uint64_t header = *version < 0x101 ? 37 : 40;
+    return count && *music >= header && *music < bytes.fileSize() && *instruments >= header &&
+           *instruments + 16 * std::uint64_t{*count} <= bytes.fileSize();
+}
+
 constexpr Field kCreativeMusicFile[] = {
     le16Field("format_version", 4),
     le16Field("ticks_per_quarter", 10),
@@ -66,6 +80,8 @@ extern const KindDescriptor creativeMusicFile = {
     .probe = Probe::at(0, "CTMF"),
     .holdsStructure = creativeMusicStructure,
     .layout = kCreativeMusicFile,
+    .adlibName = "song.cmf",
+    .adlibMayPlay = creativeMusicPlayable,
 };
 
 }  // namespace kinds

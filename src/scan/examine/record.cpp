@@ -46,10 +46,21 @@ struct Played {
     PlayerResult result;
 };
 
+// The player of a kind that the module player does not play: the game music emulator, the SID
+// player or the AdLib player; none for any other kind.
+std::optional<Player> otherPlayerOf(const KindDescriptor& kind) {
+    if (kind.emulatorPlays) return Player::GameMusic;
+    if (kind.sidPlayerPlays) return Player::SidTunes;
+    if (!kind.adlibName.empty()) return Player::AdLib;
+    return std::nullopt;
+}
+
+bool somePlayerPlays(const KindDescriptor& kind) { return kind.playerPlays() || otherPlayerOf(kind); }
+
 // False where the module is held ahead of its turn and there is no room for it now.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
-    if (!kind.playerPlays() && !kind.emulatorPlays && !kind.sidPlayerPlays) return true;
+    if (!somePlayerPlays(kind)) return true;
     played.file = wholeModule(bytes, fileSize, rest, ahead);
     if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
@@ -64,14 +75,12 @@ bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std:
 void startPlaying(Played& played, const RecordContext& context, const KindDescriptor& kind,
                   std::span<const std::uint8_t> bytes, std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
     if (!context.play || context.workers == nullptr || reader.budget().stopRequested()) return;
-    if (&kind != &unknownKind() && !kind.playerPlays() && !kind.emulatorPlays && !kind.sidPlayerPlays) return;
+    if (&kind != &unknownKind() && !somePlayerPlays(kind)) return;
     if (fileSize > kMostPlayedBytes || (rest == nullptr && bytes.size() < fileSize)) return;
     const std::span<const std::uint8_t> held = played.file ? std::span<const std::uint8_t>(played.file->bytes) : bytes;
     const PlayerValues wanted = &kind == &unknownKind() ? PlayerValues::All : PlayerValues::PlayTime;
-    const Player player = kind.emulatorPlays    ? Player::GameMusic
-                          : kind.sidPlayerPlays ? Player::SidTunes
-                                                : Player::Modules;
-    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted, player);
+    played.pending.emplace(*context.workers, context.lease, held, rest, fileSize, wanted,
+                           otherPlayerOf(kind).value_or(Player::Modules), kind.adlibName);
 }
 
 void finishPlaying(Played& played, FileReader& reader) {
@@ -227,8 +236,15 @@ void BegunRecordEnd::operator()(BegunRecord* begun) const { delete begun; }
 
 namespace {
 
+bool adlibRefuses(BegunRecord& begun, const KindDescriptor& kind) {
+    if (kind.adlibName.empty() || kind.adlibMayPlay == nullptr) return false;
+    const Examined examined(begun.reader.held(), begun.header, begun.identification.facts, begun.reader);
+    return !kind.adlibMayPlay(examined);
+}
+
 void handToPlayer(BegunRecord& begun, const RecordContext& context, bool ahead) {
     const KindDescriptor& kind = *begun.identification.kind;
+    if (adlibRefuses(begun, kind)) return;
     if (context.play &&
         !holdModule(begun.played, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader, ahead)) {
         return;
@@ -306,6 +322,9 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         } else if (context.play && kind.sidPlayerPlays) {
             finishPlaying(played, reader);
             addSidPlayTime(line, played.result, context.songLengths);
+        } else if (context.play && !kind.adlibName.empty()) {
+            finishPlaying(played, reader);
+            addAdlibMusic(line, played.result, hasKey(kind, "title"));
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);
         }
@@ -378,7 +397,7 @@ const std::vector<std::string>& recordKeys() {
             "subsongs", "channels", "title",  "artist",       "date",        "tracker",  "message",
             "orders", "patterns",  "instruments", "samples",  "sample_names", "instrument_names",
             "packing", "player",   "xxh128",    "music_hash", "member_records", "made_by",
-            "system",  "game",     "copyright", "dumper",
+            "system",  "game",     "copyright", "dumper", "format_name",
         };
         std::vector<std::string> laidOut;
         const auto add = [&](std::span<const KindDescriptor* const> kinds) {

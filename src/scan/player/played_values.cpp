@@ -108,11 +108,12 @@ std::unique_ptr<FileToPlay> wholeModule(std::span<const std::uint8_t> held, std:
 }
 
 PlayInWorker::PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<const std::uint8_t> held,
-                           ByteSource* rest, std::uint64_t size, PlayerValues wanted, Player player)
+                           ByteSource* rest, std::uint64_t size, PlayerValues wanted, Player player,
+                           std::string_view fileName)
     : lease_(lease), player_(player) {
     if (lease_ == nullptr) lease_ = &own_.emplace(workers);
     if (held.size() == size && size <= kMostInlinedBytes) {
-        asked_ = lease_->sendPlay(-1, size, held, wanted, player);
+        asked_ = lease_->sendPlay(-1, size, held, wanted, player, fileName);
         return;
     }
     MemoryFile inMemory(held);
@@ -120,7 +121,7 @@ PlayInWorker::PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<co
     if (source == nullptr) return;
     handed_ = std::make_unique<HandedBytes>(*source, size);
     if (handed_->descriptor() < 0) return;
-    asked_ = lease_->sendPlay(handed_->descriptor(), size, {}, wanted, player);
+    asked_ = lease_->sendPlay(handed_->descriptor(), size, {}, wanted, player, fileName);
 }
 
 PlayInWorker::~PlayInWorker() {
@@ -146,7 +147,10 @@ PlayerResult PlayInWorker::result() {
 
 std::string playerNotice(const PlayerResult& played) {
     if (played.fault.empty() || played.fault == faultText(WorkerFault::Stopped)) return {};
-    const std::string player = played.player == Player::GameMusic ? "the game music player " : "the module player ";
+    const std::string player = played.player == Player::GameMusic ? "the game music player "
+                               : played.player == Player::SidTunes ? "the SID player "
+                               : played.player == Player::AdLib    ? "the AdLib player "
+                                                                   : "the module player ";
     return player + (played.fault == "out of memory" ? std::string("ran out of memory") : played.fault);
 }
 
@@ -175,6 +179,28 @@ void addGameMusic(RecordWriter& line, const PlayerResult& result) {
     line.add("copyright", textOf(&PlayerReading::copyright));
     line.add("message", textOf(&PlayerReading::message));
     line.add("dumper", textOf(&PlayerReading::dumper));
+    line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
+    if (played) {
+        line.addObjects("subsongs", songsOf(played->songs));
+    } else {
+        line.add("subsongs", Value{});
+    }
+    if (!result.fault.empty()) line.addText("player", result.fault);
+}
+
+void addAdlibMusic(RecordWriter& line, const PlayerResult& result, bool playTimeOnly) {
+    const std::optional<PlayerReading>& played = result.reading;
+    if (!playTimeOnly) {
+        const auto textOf = [&played](std::string PlayerReading::*text) {
+            return played ? textOrNone((*played).*text) : Value{};
+        };
+        line.add("format_name", textOf(&PlayerReading::type));
+        line.add("title", textOf(&PlayerReading::title));
+        line.add("artist", textOf(&PlayerReading::artist));
+        line.add("message", textOf(&PlayerReading::message));
+        line.add("instruments", played ? Value{played->instruments} : Value{});
+        line.add("instrument_names", played ? namesOf(played->instrumentNames) : Value{});
+    }
     line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
     if (played) {
         line.addObjects("subsongs", songsOf(played->songs));

@@ -64,7 +64,8 @@ struct PlayerResult {
 class PlayInWorker {
 public:
     PlayInWorker(WorkerPool& workers, WorkerLease* lease, std::span<const std::uint8_t> held, ByteSource* rest,
-                 std::uint64_t size, PlayerValues wanted, Player player = Player::Modules);
+                 std::uint64_t size, PlayerValues wanted, Player player = Player::Modules,
+                 std::string_view fileName = {});
     ~PlayInWorker();
     PlayInWorker(const PlayInWorker&) = delete;
     PlayInWorker& operator=(const PlayInWorker&) = delete;
@@ -88,6 +89,12 @@ void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerRes
 // texts and length, and every track; null where the emulator did not load the file. Then
 // `player`, where the worker failed.
 void addGameMusic(RecordWriter& line, const PlayerResult& played);
+
+// The AdLib player's values of a file of a kind it plays: the format it names, the texts, the
+// instruments, `duration_seconds` of the first subsong and `subsongs`; only the two last where
+// the kind's own layout reads the texts (`playTimeOnly`). Null where the player did not load
+// the file; then `player`, where its worker failed.
+void addAdlibMusic(RecordWriter& line, const PlayerResult& played, bool playTimeOnly);
 
 // A SID tune's `duration_seconds` (of the song it starts with) and `subsongs`, from the
 // collection's table of song lengths where it lists the tune, null where it does not; null

@@ -377,7 +377,7 @@ WorkerFault WorkerLease::play(int descriptor, std::uint64_t size, PlayerValues w
 }
 
 std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                                    PlayerValues wanted, Player player) {
+                                    PlayerValues wanted, Player player, std::string_view fileName) {
     Request request;
     request.type = RequestType::Play;
     request.size = size;
@@ -385,6 +385,7 @@ std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::spa
     request.bytes.assign(bytes.begin(), bytes.end());
     request.wanted = wanted;
     request.player = player;
+    request.fileName = fileName;
     // The songs are timed within half the limit, so that the rest of the reading fits the other.
     request.secondsAllowed = pool_.settings_.seconds / 2;
     request.spin = pool_.spin_;

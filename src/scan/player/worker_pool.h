@@ -73,7 +73,7 @@ public:
     // open until the request is answered or forgotten. Where a worker fails, the file it was
     // playing has the fault, and the files after it go to a new worker.
     std::uint64_t sendPlay(int descriptor, std::uint64_t size, std::span<const std::uint8_t> bytes,
-                           PlayerValues wanted, Player player = Player::Modules);
+                           PlayerValues wanted, Player player = Player::Modules, std::string_view fileName = {});
     WorkerFault receivePlay(std::uint64_t number, PlayAnswer& answer);
     // Request `number`'s answer is not wanted: it is read and thrown away in its turn.
     void forgetPlay(std::uint64_t number);

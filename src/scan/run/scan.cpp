@@ -44,6 +44,7 @@ std::string madeBy(const ScanOptions& options, const WorkerHello& readers) {
     std::string libraries;
     if (!options.headersOnly) {
         libraries = readers.playerVersion + ", " + readers.gameMusicPlayerVersion + ", " + readers.sidPlayerVersion;
+        if (!readers.adlibPlayerVersion.empty()) libraries += ", " + readers.adlibPlayerVersion;
     }
     if (options.archives) libraries += (libraries.empty() ? "" : ", ") + readers.archiveReaderVersion;
     return libraries.empty() ? made : made + " (" + libraries + ")";

@@ -1,0 +1,109 @@
+// AdLib music as the AdLib player (AdPlug) reads and plays it in a worker: the header's values,
+// then the player's; the same format, texts and length as adplay, AdPlug's own player, which
+// writes the song to a WAV file that ffprobe times (adplay writes it in blocks, and stops within
+// one of the end); and nothing of the player's in a build without it.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "format_fixtures.h"
+#include "scan/player/worker_pool.h"
+
+namespace modpeek {
+namespace {
+
+using testing::kindFixture;
+using testing::playedRecordOf;
+
+bool withAdlibPlayer() {
+    const std::optional<WorkerHello>& hello = testing::workers().hello();
+    return hello && !hello->adlibPlayerVersion.empty();
+}
+
+struct Played {
+    const char* fixture;
+    const char* values;  // the player's, after the header's
+};
+
+const Played kPlayed[] = {
+    {"song.dro",
+     R"({"format_name":"DOSBox Raw OPL v2.0","title":null,"artist":null,"message":null,"instruments":0,
+         "instrument_names":[],"duration_seconds":1.224,"subsongs":[{"duration_seconds":1.224,"name":null}]})"},
+    // 64 rows of 6 ticks at 50 a second, less the ticks in which AdPlug's player tells the loop.
+    {"tune.rad",
+     R"json({"format_name":"Reality ADlib Tracker (version 1)","title":null,"artist":null,
+         "message":"Rad tune\nby nobody","instruments":1,"instrument_names":[null],"duration_seconds":7.56,
+         "subsongs":[{"duration_seconds":7.56,"name":null}]})json"},
+};
+
+Record valuesFrom(const Record& record, const std::string& from) {
+    Record values = Record::object();
+    bool on = false;
+    for (const auto& [key, value] : record.items()) {
+        on = on || key == from;
+        if (on && key != "made_by") values[key] = value;
+    }
+    return values;
+}
+
+TEST(AdlibMusicTest, ThePlayersValuesFollowTheHeadersOwn) {
+    if (!withAdlibPlayer()) GTEST_SKIP() << "built without the AdLib player";
+    for (const Played& played : kPlayed) {
+        const testing::KindFixture& fixture = kindFixture(played.fixture);
+        const Record record = playedRecordOf(fixture.bytes);
+        EXPECT_EQ(valuesFrom(record, "format_name"), Record::parse(played.values)) << played.fixture;
+    }
+    // A kind whose header holds its texts gains the play time alone.
+    const Record cmf = playedRecordOf(kindFixture("song.cmf").bytes);
+    EXPECT_FALSE(cmf.contains("format_name")) << cmf;
+    EXPECT_TRUE(cmf.contains("duration_seconds")) << cmf;
+    EXPECT_EQ(cmf["title"], "Tune");
+}
+
+TEST(AdlibMusicTest, AdplayPlaysTheSameFormatTextsAndLength) {
+    if (!withAdlibPlayer()) GTEST_SKIP() << "built without the AdLib player";
+    const testing::TempDir dir;
+    for (const Played& played : kPlayed) {
+        const testing::KindFixture& fixture = kindFixture(played.fixture);
+        const std::string path = dir.write(fixture.name, fixture.bytes);
+        const std::string wav = path + ".wav";
+        const testing::Process adplay = testing::runExecutable({"-v", "-o", "-O", "disk", "-d", wav, path},
+                                                               {.program = "adplay", .native = true});
+        ASSERT_EQ(adplay.status, 0) << "adplay is needed: " << adplay.errors;
+        const Record record = playedRecordOf(fixture.bytes);
+        const std::string said = adplay.output + adplay.errors;
+        EXPECT_NE(said.find("Type  : " + record["format_name"].get<std::string>() + "\n"), std::string::npos)
+            << played.fixture << ": " << said;
+        const testing::Process probe = testing::runExecutable(
+            {"-v", "quiet", "-show_entries", "format=duration", "-of", "csv=p=0", wav},
+            {.program = "ffprobe", .native = true});
+        ASSERT_EQ(probe.status, 0) << probe.errors;
+        // adplay writes 2,048 frames and more at a time, and leaves the last block unwritten.
+        EXPECT_NEAR(std::stod(probe.output), record["duration_seconds"].get<double>(), 0.25) << played.fixture;
+    }
+}
+
+TEST(AdlibMusicTest, AFileCutAnywhereHasTheWholeFilesLengthOrNull) {
+    if (!withAdlibPlayer()) GTEST_SKIP() << "built without the AdLib player";
+    for (const Played& played : kPlayed) {
+        const std::string& bytes = kindFixture(played.fixture).bytes;
+        const Record whole = playedRecordOf(bytes);
+        for (std::size_t length = 8; length < bytes.size(); ++length) {
+            const Record cut = playedRecordOf(bytes.substr(0, length));
+            if (!cut.contains("duration_seconds")) continue;  // a kind no more
+            EXPECT_TRUE(cut["duration_seconds"].is_null() || cut["duration_seconds"] == whole["duration_seconds"])
+                << played.fixture << " cut to " << length << ": " << cut["duration_seconds"];
+        }
+    }
+}
+
+// A build without AdPlug keeps the kinds, by their signatures, with the player's values null.
+TEST(AdlibMusicTest, ABuildWithoutThePlayerKeepsTheKindsWithNullValues) {
+    if (withAdlibPlayer()) GTEST_SKIP() << "built with the AdLib player";
+    const Record record = playedRecordOf(kindFixture("tune.rad").bytes);
+    EXPECT_EQ(record["kind"], "rad-song");
+    EXPECT_TRUE(record["duration_seconds"].is_null()) << record;
+    EXPECT_FALSE(record.contains("player")) << record;
+}
+
+}  // namespace
+}  // namespace modpeek
