@@ -18,6 +18,7 @@ Record recordOfFile(const std::string& bytes, std::string_view path, std::uint64
     RecordContext context;
     context.play = play;
     context.workers = play ? &workers() : nullptr;
+    context.fileName = path;
     return Record::parse(
         fileRecordLine(path, all.first(std::min<std::size_t>(all.size(), FileStart::kSize)), fileSize, &file, context));
 }
@@ -38,7 +39,9 @@ WorkerPool& workers() {
 
 Record recordOf(const std::string& bytes, std::string_view path) { return recordOfFile(bytes, path, bytes.size()); }
 Record recordOf(const std::string& bytes, std::uint64_t fileSize) { return recordOfFile(bytes, "file", fileSize); }
-Record playedRecordOf(const std::string& bytes) { return recordOfFile(bytes, "file", bytes.size(), true); }
+Record playedRecordOf(const std::string& bytes, std::string_view path) {
+    return recordOfFile(bytes, path, bytes.size(), true);
+}
 
 Bytes& Bytes::text(std::size_t at, std::string_view text) {
     if (bytes_.size() < at + text.size()) bytes_.resize(at + text.size(), '\0');

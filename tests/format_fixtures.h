@@ -17,7 +17,7 @@ namespace modpeek::testing {
 Record recordOf(const std::string& bytes, std::string_view path = "file");
 Record recordOf(const std::string& bytes, std::uint64_t fileSize);
 // The same record with the module player too, as the scan makes it by default.
-Record playedRecordOf(const std::string& bytes);
+Record playedRecordOf(const std::string& bytes, std::string_view path = "file");
 // The suite's workers, of the worker program that the build made, for records played in the
 // suite's own process.
 WorkerPool& workers();

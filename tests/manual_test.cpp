@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "formats/kinds.h"
+#include "formats/adlib/adlib.h"
 #include "formats/modules/played_kinds.h"
 
 namespace modpeek {
@@ -101,6 +102,7 @@ TEST(ManualTest, TheScansPageListsEveryKindAndKey) {
     for (const std::string& line : rendered(MODPEEK_SCAN_MANUAL)) page += trimmed(line) + '\n';
     std::vector<const KindDescriptor*> kinds(kindTable().begin(), kindTable().end());
     kinds.insert(kinds.end(), playerOnlyKinds().begin(), playerOnlyKinds().end());
+    kinds.insert(kinds.end(), adlibNamedKinds().begin(), adlibNamedKinds().end());
     for (const KindDescriptor* kind : kinds) {
         const std::regex row("\n" + std::string(kind->kind) + " +" + escaped(kind->format));
         EXPECT_TRUE(std::regex_search(page, row)) << kind->kind << " is not in the kinds' table";

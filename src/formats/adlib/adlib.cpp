@@ -2,7 +2,9 @@
 // Tracker, EdLib (its packed songs) and AdLib Tracker II, and DOSBox's captures of the writes a
 // program made to the chip. The header's own values are read here; the texts, instruments and
 // subsongs, and how long each plays, are the AdLib player's.
-#include "formats/kinds.h"
+#include "formats/adlib/adlib.h"
+
+#include <cctype>
 
 #include <cstdint>
 #include <optional>
@@ -151,4 +153,34 @@ extern const KindDescriptor droCapture = {
 };
 
 }  // namespace kinds
+
+namespace {
+
+// The AdLib formats that have no signature, which the AdLib player, like every program that
+// plays them, tells by their names' extensions: the file is handed to it under that name, and
+// is the kind where it loads it.
+constexpr KindDescriptor kHsc = {.kind = "hsc-song", .format = "HSC AdLib Composer Song", .adlibName = "song.hsc"};
+constexpr KindDescriptor kImf = {.kind = "imf-song", .format = "id Software Music Format", .adlibName = "song.imf"};
+constexpr KindDescriptor kWolfensteinImf = {
+    .kind = "imf-song", .format = "id Software Music Format", .adlibName = "song.wlf"};
+constexpr KindDescriptor kLds = {.kind = "lds-song", .format = "LOUDNESS Sound System Song", .adlibName = "song.lds"};
+constexpr KindDescriptor kOldEdlib = {.kind = "edlib-song", .format = "EdLib Packed Song", .adlibName = "song.d00"};
+
+constexpr const KindDescriptor* kNamedAdlib[] = {&kHsc, &kImf, &kWolfensteinImf, &kLds, &kOldEdlib};
+
+}  // namespace
+
+std::span<const KindDescriptor* const> adlibNamedKinds() { return kNamedAdlib; }
+
+const KindDescriptor* adlibKindOfName(std::string_view name) {
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return nullptr;
+    std::string extension(name.substr(dot));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const KindDescriptor* kind : kNamedAdlib) {
+        if (kind->adlibName.ends_with(extension)) return kind;
+    }
+    return nullptr;
+}
+
 }  // namespace modpeek

@@ -107,6 +107,7 @@ void addMemberRecords(std::vector<ScanResult>& records, const ArchiveMember& mem
     context.hash = scan.how.hash;
     context.songLengths = scan.how.songLengths;
     context.member = &scan.names;
+    context.fileName = member.name;
     RecordOutcome outcome;
     MemoryFile bytes(member.bytes);
     const std::size_t first = std::min(member.bytes.size(), FileStart::kSize);
@@ -185,6 +186,7 @@ std::unique_ptr<BegunEntry> beginEntry(const WalkEntry& entry, const Examining& 
         context.lease = lease;
         context.hash = how.hash;
         context.songLengths = how.songLengths;
+        context.fileName = entry.name;
         begun->record = beginFileRecord(std::span(start.bytes.data(), start.count), start.fileSize,
                                         begun->file.get(), context, heldAhead);
     } catch (const AppError& error) {

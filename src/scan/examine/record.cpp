@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "formats/adlib/adlib.h"
 #include "formats/kinds.h"
 #include "formats/layout.h"
 #include "formats/modules/played_kinds.h"
@@ -89,6 +90,18 @@ void finishPlaying(Played& played, FileReader& reader) {
     played.pending.reset();
     if (reader.budget().spent() || reader.budget().stopRequested()) return;
     played.result = std::move(result);
+}
+
+// A file that no signature names, which the module player did not load, and whose name is an
+// AdLib format's ("intro.hsc"; Imago Orpheus modules are .imf too), goes to the AdLib player
+// next, under that name.
+void playAsNamedAdlib(Played& played, const RecordContext& context, std::span<const std::uint8_t> bytes,
+                      std::uint64_t fileSize, ByteSource* rest, FileReader& reader) {
+    if (played.result.reading || !played.result.fault.empty()) return;
+    const KindDescriptor* const named = adlibKindOfName(context.fileName);
+    if (named == nullptr) return;
+    startPlaying(played, context, *named, bytes, fileSize, rest, reader);
+    finishPlaying(played, reader);
 }
 
 void addStamp(RecordWriter& line, const FileStamp* stamp) {
@@ -279,7 +292,10 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
     const Identification& identification = begun.identification;
     Played& played = begun.played;
     // What the player names a file that no kind of ours names is its kind.
-    if (identification.kind == &unknownKind()) finishPlaying(played, reader);
+    if (identification.kind == &unknownKind()) {
+        finishPlaying(played, reader);
+        playAsNamedAdlib(played, context, bytes, fileSize, rest, reader);
+    }
     Hashed hashed;
     if (context.hash) {
         holdForHashes(hashed, *identification.kind, played, bytes, fileSize, rest, reader, context.stopRequested);
@@ -288,7 +304,10 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
     // the player names, with the player's values.
     const KindDescriptor* playedKind = nullptr;
     const std::optional<PlayerReading>& reading = played.result.reading;
-    if (identification.kind == &unknownKind() && reading) playedKind = kindOfPlayerType(reading->type, reading->typeLong);
+    const bool adlibNamed = played.result.player == Player::AdLib && identification.kind == &unknownKind();
+    if (identification.kind == &unknownKind() && reading) {
+        playedKind = adlibNamed ? adlibKindOfName(context.fileName) : kindOfPlayerType(reading->type, reading->typeLong);
+    }
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
     addPath(line, path);
     addMemberNames(line, context.member);
@@ -298,7 +317,9 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
     line.add("size", static_cast<std::int64_t>(fileSize));
     addStamp(line, context.stamp);
     if (context.hash) addContentHashes(line, kind, hashed);
-    if (playedKind != nullptr) {
+    if (playedKind != nullptr && adlibNamed) {
+        addAdlibMusic(line, played.result, false);
+    } else if (playedKind != nullptr) {
         addPlayerReading(line, *reading);
     } else {
         // Where the screen names a kind whose structure the file does not hold, what it shows.
@@ -410,6 +431,7 @@ const std::vector<std::string>& recordKeys() {
         };
         add(kindTable());
         add(playerOnlyKinds());
+        add(adlibNamedKinds());
         std::sort(laidOut.begin(), laidOut.end());
         laidOut.erase(std::unique(laidOut.begin(), laidOut.end()), laidOut.end());
         all.insert(all.end(), laidOut.begin(), laidOut.end());

@@ -78,6 +78,9 @@ struct RecordContext {
     bool hash = false;
     // The collection's table of SID tunes' song lengths, where the scan has one.
     const SongLengths* songLengths = nullptr;
+    // The file's or the member's own name, by whose extension the AdLib player tells the
+    // formats that no signature names.
+    std::string_view fileName = {};
 };
 
 // What writing a record tells besides the record.
