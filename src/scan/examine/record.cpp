@@ -257,7 +257,10 @@ bool adlibRefuses(BegunRecord& begun, const KindDescriptor& kind) {
 
 void handToPlayer(BegunRecord& begun, const RecordContext& context, bool ahead) {
     const KindDescriptor& kind = *begun.identification.kind;
-    if (adlibRefuses(begun, kind)) return;
+    if (adlibRefuses(begun, kind)) {
+        begun.handed = true;
+        return;
+    }
     if (context.play &&
         !holdModule(begun.played, kind, begun.bytes, begun.fileSize, begun.rest, begun.reader, ahead)) {
         return;

@@ -167,18 +167,16 @@ void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerRes
     if (!said.empty()) line.addText("player", said);
 }
 
-void addGameMusic(RecordWriter& line, const PlayerResult& result) {
+namespace {
+
+Value textOf(const std::optional<PlayerReading>& played, std::string PlayerReading::*text) {
+    return played ? textOrNone((*played).*text) : Value{};
+}
+
+// `duration_seconds` of the first song and `subsongs`, null where the player did not load the
+// file; then `player`, where its worker failed.
+void addSongs(RecordWriter& line, const PlayerResult& result) {
     const std::optional<PlayerReading>& played = result.reading;
-    const auto textOf = [&played](std::string PlayerReading::*text) {
-        return played ? textOrNone((*played).*text) : Value{};
-    };
-    line.add("system", textOf(&PlayerReading::typeLong));
-    line.add("game", textOf(&PlayerReading::game));
-    line.add("title", textOf(&PlayerReading::title));
-    line.add("artist", textOf(&PlayerReading::artist));
-    line.add("copyright", textOf(&PlayerReading::copyright));
-    line.add("message", textOf(&PlayerReading::message));
-    line.add("dumper", textOf(&PlayerReading::dumper));
     line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
     if (played) {
         line.addObjects("subsongs", songsOf(played->songs));
@@ -186,36 +184,39 @@ void addGameMusic(RecordWriter& line, const PlayerResult& result) {
         line.add("subsongs", Value{});
     }
     if (!result.fault.empty()) line.addText("player", result.fault);
+}
+
+}  // namespace
+
+void addGameMusic(RecordWriter& line, const PlayerResult& result) {
+    const std::optional<PlayerReading>& played = result.reading;
+    line.add("system", textOf(played, &PlayerReading::typeLong));
+    line.add("game", textOf(played, &PlayerReading::game));
+    line.add("title", textOf(played, &PlayerReading::title));
+    line.add("artist", textOf(played, &PlayerReading::artist));
+    line.add("copyright", textOf(played, &PlayerReading::copyright));
+    line.add("message", textOf(played, &PlayerReading::message));
+    line.add("dumper", textOf(played, &PlayerReading::dumper));
+    addSongs(line, result);
 }
 
 void addAdlibMusic(RecordWriter& line, const PlayerResult& result, bool playTimeOnly) {
     const std::optional<PlayerReading>& played = result.reading;
     if (!playTimeOnly) {
-        const auto textOf = [&played](std::string PlayerReading::*text) {
-            return played ? textOrNone((*played).*text) : Value{};
-        };
-        line.add("format_name", textOf(&PlayerReading::type));
-        line.add("title", textOf(&PlayerReading::title));
-        line.add("artist", textOf(&PlayerReading::artist));
-        line.add("message", textOf(&PlayerReading::message));
+        line.add("format_name", textOf(played, &PlayerReading::type));
+        line.add("title", textOf(played, &PlayerReading::title));
+        line.add("artist", textOf(played, &PlayerReading::artist));
+        line.add("message", textOf(played, &PlayerReading::message));
         line.add("instruments", played ? Value{played->instruments} : Value{});
         line.add("instrument_names", played ? namesOf(played->instrumentNames) : Value{});
     }
-    line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
-    if (played) {
-        line.addObjects("subsongs", songsOf(played->songs));
-    } else {
-        line.add("subsongs", Value{});
-    }
-    if (!result.fault.empty()) line.addText("player", result.fault);
+    addSongs(line, result);
 }
 
 void addSidPlayTime(RecordWriter& line, const PlayerResult& result, const SongLengths* lengths) {
     const std::optional<PlayerReading>& played = result.reading;
     if (!played) {
-        line.add("duration_seconds", Value{});
-        line.add("subsongs", Value{});
-        if (!result.fault.empty()) line.addText("player", result.fault);
+        addSongs(line, result);
         return;
     }
     const std::vector<std::optional<double>>* listed = nullptr;

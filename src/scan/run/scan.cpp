@@ -1,4 +1,3 @@
-#include "scan/player/song_lengths.h"
 #include "scan/run/scan.h"
 
 #include <fcntl.h>
@@ -7,6 +6,7 @@
 #include <algorithm>
 
 #include "scan/output/record_formats.h"
+#include "scan/player/song_lengths.h"
 #include "scan/run/interruption.h"
 #include "scan/run/parallel_scan.h"
 #include "scan/run/result_sink.h"
@@ -75,6 +75,21 @@ std::string foundSongLengths(const std::vector<std::string>& paths) {
 }  // namespace
 
 ScanStatus runScan(const ScanOptions& options, int output, int errors) {
+    // A table named that cannot be read ends the scan before it begins; one found in the
+    // collection is passed over, and said so.
+    std::optional<SongLengths> songLengths;
+    if (!options.headersOnly) {
+        const bool named = !options.songLengths.empty();
+        const std::string table = named ? options.songLengths : foundSongLengths(options.paths);
+        std::string failure;
+        if (!table.empty() && !(songLengths = SongLengths::read(table, failure))) {
+            if (named) {
+                writeAll(errors, failureNotice("modpeek-scan", table, failure + " (--sid-lengths)"));
+                return kScanUsage;
+            }
+            writeAll(errors, failureNotice("modpeek-scan", table, failure + ": the SID tunes' lengths are not read"));
+        }
+    }
     const std::uint64_t descriptors = raiseDescriptorLimit();
     const WorkerCount workers = workerCount(options.jobs, descriptors);
     // A scan on threads lists folders ahead on threads too; one on one thread walks alone.
@@ -107,16 +122,7 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     how.workers = pool ? &*pool : nullptr;
     how.madeBy = madeBy(options, readers);
     how.stopRequested = stopRequested;
-    std::optional<SongLengths> songLengths;
-    if (!options.headersOnly) {
-        const std::string table = !options.songLengths.empty() ? options.songLengths : foundSongLengths(options.paths);
-        std::string failure;
-        if (!table.empty() && !(songLengths = SongLengths::read(table, failure))) {
-            writeAll(errors, failureNotice("modpeek-scan", table, failure + " (--sid-lengths)"));
-            return kScanUsage;
-        }
-        how.songLengths = songLengths ? &*songLengths : nullptr;
-    }
+    how.songLengths = songLengths ? &*songLengths : nullptr;
     Catalogue catalogue;
     if (!options.update.empty()) {
         if (writesIntoCatalogue(options.update, output)) {
