@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "fixtures.h"
 #include "format_fixtures.h"
@@ -89,6 +90,41 @@ TEST(SidTuneTest, TheCollectionsTableGivesEachSongItsLength) {
         EXPECT_EQ(scanned.record["duration_seconds"], 42.25) << arguments[0];
         EXPECT_EQ(scanned.record["subsongs"], lengths) << arguments[0];
         EXPECT_EQ(scanned.record["title"], "Commando") << arguments[0];
+    }
+}
+
+// sidplayfp, the player of the same library, shows each song's length from the same table, and
+// the tune's texts, as it writes the songs to WAV files; it plays from the start song on.
+TEST(SidTuneTest, SidplayfpShowsTheSameLengthsAndTexts) {
+    const TempDir dir;
+    std::string tune = kindFixture("commando.sid").bytes;
+    tune[17] = 2;  // the start song
+    const std::string path = writeIn(dir, "tunes/Commando.sid", tune);
+    writeIn(dir, "Songlengths.md5", "[Database]\n" + md5Of(path) + "=0:01 0:00.500 0:02\n");
+    writeIn(dir, "home/.config/sidplayfp/sidplayfp.ini",
+            "[SIDPlayfp]\nSonglength Database = " + dir.path() + "/Songlengths.md5\n");
+    const testing::Process sidplayfp = testing::runExecutable(
+        {"-w", "Commando.sid"},
+        {.program = "sidplayfp", .native = true, .directory = dir.path() + "/tunes",
+         .environment = {"HOME=" + dir.path() + "/home"}});
+    ASSERT_EQ(sidplayfp.status, 0) << "sidplayfp is needed: " << sidplayfp.errors;
+    const std::string shown = sidplayfp.output + sidplayfp.errors;
+    const Scanned scanned = scanTune(dir, {"--sid-lengths=Songlengths.md5", "tunes"});
+    const std::regex played(R"(\(tune (\d+)/(\d+)\[(\d+)\]\)[^\n]*\n[^\n]*Song Length *: (\d+):(\d+)\.(\d+))");
+    int songs = 0;
+    for (auto match = std::sregex_iterator(shown.begin(), shown.end(), played); match != std::sregex_iterator();
+         ++match, ++songs) {
+        const std::size_t song = std::stoul((*match)[1]);
+        EXPECT_EQ(std::stoul((*match)[2]), scanned.record["subsongs"].size());
+        EXPECT_EQ(std::stoi((*match)[3]), scanned.record["start_song"]);
+        const double seconds = std::stoi((*match)[4]) * 60 + std::stoi((*match)[5]) + std::stoi((*match)[6]) / 1000.0;
+        ASSERT_LE(song, scanned.record["subsongs"].size());
+        EXPECT_DOUBLE_EQ(scanned.record["subsongs"][song - 1]["duration_seconds"].get<double>(), seconds) << song;
+    }
+    EXPECT_EQ(songs, 3) << shown;
+    for (const auto& [label, key] : {std::pair{"Title", "title"}, {"Author", "artist"}, {"Released", "released"}}) {
+        const std::regex line(std::string(label) + " +: " + scanned.record[key].get<std::string>() + "\n");
+        EXPECT_TRUE(std::regex_search(shown, line)) << label << ": " << shown;
     }
 }
 
