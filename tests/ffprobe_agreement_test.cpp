@@ -79,7 +79,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
             ++compared;
         }
         if (format.contains("duration")) {
-            // ffprobe prints six decimals; MPEG audio it may time to a frame either way, and Opus it
+            // ffprobe prints six decimals, the records three; MPEG audio it may time to a frame either way, and Opus it
             // times with the pre-skip, 312 samples here, left in.
             // AAC in CAF it times with the encoder's priming and remainder frames, 2,112 and 892.
             const double frame = record("kind") == "mpeg-audio-file"  ? 1152.0 / record("sample_rate").get<double>()
@@ -88,7 +88,7 @@ TEST(FfprobeAgreementTest, AMediaToolReadsTheSameRatesChannelsDurationsAndTags) 
                                                              : 0;
             ASSERT_TRUE(record("duration_seconds").is_number()) << name << ": " << whole;
             EXPECT_NEAR(std::stod(format["duration"].get<std::string>()), record("duration_seconds").get<double>(),
-                        0.0000005 + frame)
+                        0.0005 + frame)
                 << name;
             ++compared;
         }

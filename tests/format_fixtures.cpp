@@ -529,7 +529,7 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"contradicts.wav", pcmWave({2, 8363, 8363, 1, 8}, 12252, 12252),
                  "Microsoft Wav File", "wave-file",
                  R"({"riff_type":"WAVE","audio_format":1,"channels":2,"sample_rate":8363,"bits_per_sample":8,
-                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.7325122563673323,
+                     "sub_format":null,"valid_bits":null,"channel_mask":null,"duration_seconds":0.733,
                      "title":null,"artist":null,"album":null,"date":null,"expected_size":12296,"truncated":false})",
                  0, {}});
 
@@ -1084,7 +1084,7 @@ std::vector<KindFixture> makeFixtures() {
                      .be16(40, 0x400E).be32(42, 0xAC440000).be32(46, 0).text(50, "ima4").str(),
                  "AIFF File", "aiff-file",
                  R"({"riff_type":"AIFC","channels":1,"frames":8456,"bits_per_sample":16,"sample_rate":44100,
-                     "duration_seconds":12.271746031746032,"title":null,"artist":null,"album":null,"date":null,
+                     "duration_seconds":12.272,"title":null,"artist":null,"album":null,"date":null,
                      "expected_size":64,"truncated":false})",
                  41, {"riff_type", "channels", "frames", "bits_per_sample"}});
 
@@ -1093,7 +1093,7 @@ std::vector<KindFixture> makeFixtures() {
                      .be32(20, 1000).be32(24, 0).be32(28, 32).be16(32, 8363).u8(34, 1).u8(35, 0).be32(36, 0x10000)
                      .text(40, "BODY").be32(44, 1000).str(),
                  "8SVX Sample", "iff-8svx-file",
-                 R"({"sample_rate":8363,"channels":1,"duration_seconds":0.11957431543704412,"expected_size":48,
+                 R"({"sample_rate":8363,"channels":1,"duration_seconds":0.12,"expected_size":48,
                      "truncated":true})",
                  33, {}});
 
@@ -1133,7 +1133,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(21, "Title").be32(30, 0xFFFB9064).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
-                     "vbr":false,"duration_seconds":0.0260625,"title":"Title","artist":null,"album":null,"date":null})",
+                     "vbr":false,"duration_seconds":0.026,"title":"Title","artist":null,"album":null,"date":null})",
                  0, {}});  // its kind needs the whole first frame
 
     // A tag's text keeps the blanks that end it, as it stores them.
@@ -1142,7 +1142,7 @@ std::vector<KindFixture> makeFixtures() {
                      .text(21, "Oh lad le ").be32(31, 0xFFFB9064).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,
-                     "vbr":false,"duration_seconds":0.0260625,"title":"Oh lad le ","artist":null,"album":null,
+                     "vbr":false,"duration_seconds":0.026,"title":"Oh lad le ","artist":null,"album":null,
                      "date":null})",
                  0, {}});
 
@@ -1160,7 +1160,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(832).be32(0, 0xFFFFC000).be32(416, 0xFFFFC000).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":1,"sample_rate":44100,"channels":2,"bitrate_kbps":384,
-                     "vbr":false,"duration_seconds":0.017333333333333333,"title":null,"artist":null,"album":null,"date":null})",
+                     "vbr":false,"duration_seconds":0.017,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two frames of the unofficial MPEG 2.5, layer III, 64 kbit/s, 11.025 kHz, mono: 72 * 64000
@@ -1169,7 +1169,7 @@ std::vector<KindFixture> makeFixtures() {
                  Bytes(834).be32(0, 0xFFE380C0).be32(417, 0xFFE380C0).str(),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":11025,"channels":1,"bitrate_kbps":64,
-                     "vbr":false,"duration_seconds":0.10425,"title":null,"artist":null,"album":null,"date":null})",
+                     "vbr":false,"duration_seconds":0.104,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Two frames of MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo, of 576 bytes each.
@@ -1188,20 +1188,20 @@ std::vector<KindFixture> makeFixtures() {
     f.push_back({"xing.mp3", described(36, Bytes(16).text(0, "Xing").be32(4, 3).be32(8, 1000).be32(12, 417000).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":true,
-                     "duration_seconds":26.122448979591837,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":26.122,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     // The Info header counts the frames after its own, and the bytes of all of them, its own too,
     // as lame writes it: ten frames of 417 bytes and the Info frame.
     f.push_back({"info.mp3", described(36, Bytes(16).text(0, "Info").be32(4, 3).be32(8, 10).be32(12, 4587).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                     "duration_seconds":0.2612244897959184,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":0.261,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     f.push_back({"vbri.mp3",
                  described(36, Bytes(18).text(0, "VBRI").be16(4, 1).be32(10, 300000).be32(14, 500).str()),
                  "MPEG Audio", "mpeg-audio-file",
                  R"({"id3_version":null,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":183,"vbr":true,
-                     "duration_seconds":13.061224489795919,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":13.061,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     // A constant bitrate with an ID3v1 tag at the end: the audio is the file less its 128 bytes.
     f.push_back({"id3v1.mp3",
@@ -1225,11 +1225,11 @@ std::vector<KindFixture> makeFixtures() {
     // Two frames of 1,024 samples each.
     f.push_back({"bare.aac", adts, "AAC Audio", "aac-file",
                  R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,
-                     "duration_seconds":0.046439909297052155,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":0.046,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     f.push_back({"tagged.aac", Bytes(20).text(0, "ID3").u8(3, 3).u8(9, 10).str() + adts, "AAC Audio", "aac-file",
                  R"({"id3_version":3,"profile":"LC","sample_rate":44100,"channels":2,
-                     "duration_seconds":0.046439909297052155,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":0.046,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
     // The second frame holds four raw data blocks, and the file ends with an ID3v1 tag after 50
     // bytes of a third frame of 200: five blocks are whole.
@@ -1238,7 +1238,7 @@ std::vector<KindFixture> makeFixtures() {
                      Bytes(50).text(0, "\xFF\xF1\x50\x80\x19\x1F\xFC").str() + Bytes(128).text(0, "TAG").str(),
                  "AAC Audio", "aac-file",
                  R"({"id3_version":null,"profile":"LC","sample_rate":44100,"channels":2,
-                     "duration_seconds":0.11609977324263039,"title":null,"artist":null,"album":null,"date":null})",
+                     "duration_seconds":0.116,"title":null,"artist":null,"album":null,"date":null})",
                  0, {}});
 
     // Streams whose last page lies far past the first read: ten seconds of Vorbis at 44.1 kHz,
@@ -1396,7 +1396,7 @@ std::vector<KindFixture> makeFixtures() {
         const std::string v1 = Bytes(128).text(0, "TAG").text(3, "V1 title").text(63, "V1 album").str();
         f.push_back({"tags23.mp3", header + frames + mpegFrames + v1, "MPEG Audio", "mpeg-audio-file",
                      R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                         "duration_seconds":0.0521250,"title":"Café","artist":"Art","album":null,
+                         "duration_seconds":0.052,"title":"Café","artist":"Art","album":null,
                          "date":"1999"})",
                      0, {}});
     }
@@ -1415,7 +1415,7 @@ std::vector<KindFixture> makeFixtures() {
             syncsafe(Bytes(10).text(0, "ID3").u8(3, 4).u8(5, 0x40), 6, static_cast<std::uint32_t>(6 + frames.size())).str();
         f.push_back({"tags24.mp3", header + extended + frames + mpegFrames, "MPEG Audio", "mpeg-audio-file",
                      R"({"id3_version":4,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                         "duration_seconds":0.0521250,"title":"Über","artist":"A\u00ffB","album":null,
+                         "duration_seconds":0.052,"title":"Über","artist":"A\u00ffB","album":null,
                          "date":"2024-05-01"})",
                      0, {}});
     }
@@ -1429,7 +1429,7 @@ std::vector<KindFixture> makeFixtures() {
         const std::string header = syncsafe(Bytes(10).text(0, "ID3").u8(3, 2), 6, static_cast<std::uint32_t>(frames.size())).str();
         f.push_back({"tags22.mp3", header + frames + mpegFrames, "MPEG Audio", "mpeg-audio-file",
                      R"({"id3_version":2,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                         "duration_seconds":0.0521250,"title":"Two","artist":"Band","album":"Disc","date":"1987"})",
+                         "duration_seconds":0.052,"title":"Two","artist":"Band","album":"Disc","date":"1987"})",
                      0, {}});
         // "a", 0xFF, "b": unsynchronisation writes a zero after the 0xFF, the frame's size counting
         // the bytes without it.
@@ -1438,7 +1438,7 @@ std::vector<KindFixture> makeFixtures() {
             syncsafe(Bytes(10).text(0, "ID3").u8(3, 3).u8(5, 0x80), 6, static_cast<std::uint32_t>(stored.size())).str();
         f.push_back({"unsync.mp3", unsyncHeader + stored + mpegFrames, "MPEG Audio", "mpeg-audio-file",
                      R"({"id3_version":3,"layer":3,"sample_rate":44100,"channels":2,"bitrate_kbps":128,"vbr":false,
-                         "duration_seconds":0.0521250,"title":"a\u00ffb","artist":null,"album":null,"date":null})",
+                         "duration_seconds":0.052,"title":"a\u00ffb","artist":null,"album":null,"date":null})",
                      0, {}});
     }
     // Vorbis comments: FLAC's VORBIS_COMMENT block after a picture of 20,000 bytes, its keys in

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <variant>
 
 #include "formats/adlib/adlib.h"
 #include "formats/kinds.h"
@@ -102,6 +104,13 @@ void playAsNamedAdlib(Played& played, const RecordContext& context, std::span<co
     if (named == nullptr) return;
     startPlaying(played, context, *named, bytes, fileSize, rest, reader);
     finishPlaying(played, reader);
+}
+
+// A length of time, to the millisecond: finer than any player shows, and the rest of a
+// division by a rate is its noise (0.28680272108843535).
+Value toTheMillisecond(std::string_view key, Value value) {
+    if (!key.ends_with("_seconds") || !std::holds_alternative<double>(value)) return value;
+    return std::round(std::get<double>(value) * 1000) / 1000;
 }
 
 void addStamp(RecordWriter& line, const FileStamp* stamp) {
@@ -335,7 +344,7 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
                 finishPlaying(played, reader);
                 if (reading && !reading->tracker.empty()) value = reading->tracker;
             }
-            line.add(key, std::move(value));
+            line.add(key, toTheMillisecond(key, std::move(value)));
         });
         if (context.play && kind.playerPlays()) {
             finishPlaying(played, reader);
