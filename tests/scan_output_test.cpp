@@ -67,7 +67,8 @@ OutputFormat textAt(int width) {
     return format;
 }
 
-// A value of each shape in words, in the record's order after the path's heading.
+// A value of each shape in words after the path's heading: what people ask first, then the
+// header's values in the record's order, then the names and texts.
 TEST(TextReportTest, ValuesReadInWords) {
     RecordFields record;
     record.addText("path", "songs/tune.wav")
@@ -88,22 +89,50 @@ TEST(TextReportTest, ValuesReadInWords) {
     EXPECT_EQ(linesOf(textReport(record, textAt(80))),
               (std::vector<std::string>{"songs/tune.wav",
                                         "Format       Microsoft Wav File",
+                                        "Duration     3:42.4",
+                                        "Songs",
+                                        "  1  3:42.4",
+                                        "  2  1:02:05  Outro",
                                         "Size         4,096 bytes",
                                         "Modified     2026-12-21 23:26:11 UTC",
                                         "Sample rate  44,100 Hz",
-                                        "Duration     3:42",
                                         "Looped       yes",
+                                        "Truncated    yes, 4,096 of 8,192 bytes",
                                         "Sample names",
                                         "  1  Kick",
                                         "  3  Snare",
                                         "Message",
                                         "  First line",
                                         "  Second line",
-                                        "Truncated    yes, 4,096 of 8,192 bytes",
-                                        "Songs",
-                                        "  1  3:42",
-                                        "  2  1:02:05  Outro",
                                         ""}));
+}
+
+// Lengths as players show them: tenths of a second under ten minutes, seconds past them.
+TEST(TextReportTest, LengthsReadAsPlayersShowThem) {
+    const std::pair<double, const char*> lengths[] = {
+        {0.2868, "0:00.3"}, {0.04, "0:00.0"}, {59.96, "1:00.0"}, {599.94, "9:59.9"},
+        {599.96, "10:00"},  {725.4, "12:05"}, {3725.0, "1:02:05"},
+    };
+    for (const auto& [seconds, shown] : lengths) {
+        RecordFields record;
+        record.add("duration_seconds", seconds);
+        EXPECT_EQ(textReport(record, textAt(80)), std::string("Duration  ") + shown + "\n\n") << seconds;
+    }
+}
+
+// At forty columns, a module's length is among the first ten lines, which the smallest pane
+// shows, before its names and texts.
+TEST(TextReportTest, APanesFirstLinesHoldTheLength) {
+    for (const testing::PlayedModule& module : testing::playedModules()) {
+        const std::vector<std::string> lines = linesOf(textReport(recordOf(module.name, module.bytes), textAt(40)));
+        const auto duration = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("Duration", 0) == 0;
+        });
+        ASSERT_NE(duration, lines.end()) << module.name;
+        std::string report;
+        for (const std::string& line : lines) report += line + '\n';
+        EXPECT_LT(duration - lines.begin(), 10) << module.name << ":\n" << report;
+    }
 }
 
 // The fields asked for, in their order, and the path's heading only where it is one of them.

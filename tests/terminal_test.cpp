@@ -225,7 +225,7 @@ TEST(TerminalTest, TheScanWritesTheReportOnATerminalAndJsonLinesIntoAPipe) {
         std::string firstRows;
     };
     const Case cases[] = {
-        {"a terminal", scan + " demo.it", "demo.it\nFormat "},
+        {"a terminal", scan + " demo.it", "demo.it\nTitle "},
         {"a pipe", scan + " demo.it | cut -c1-26", "{\"path\":\"demo.it\",\"format\""},
         {"a terminal, --format=jsonl", scan + " --format=jsonl demo.it", "{\"path\":\"demo.it\",\"format\""},
     };

@@ -98,10 +98,16 @@ std::string grouped(std::int64_t number) {
 }
 
 // 222.4 seconds read "3:42"; an hour and more "1:02:03".
+// A length as a player shows it: to the tenth of a second under ten minutes ("0:00.3"), to
+// the second past them ("12:05", "1:02:05").
 std::string clockTime(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e12) return {};
-    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
     char text[48];
+    if (const auto tenths = std::llround(seconds * 10); tenths < 6000) {
+        std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60, tenths % 10);
+        return text;
+    }
+    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
     if (whole >= 3600) {
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
                       static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60));
@@ -426,10 +432,35 @@ std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& recor
 
 }  // namespace
 
+// What people ask of a file first, in this order; then the header's values; then the names
+// and the texts, which may run to many lines.
+constexpr std::string_view kLeadingKeys[] = {"title",    "format",  "kind",   "duration_seconds", "subsongs",
+                                             "channels", "tracker", "artist", "size"};
+
+std::vector<const RecordEntry*> entriesInTheirOrder(const RecordFields& record) {
+    std::vector<const RecordEntry*> entries;
+    for (const std::string_view key : kLeadingKeys) {
+        if (const RecordEntry* entry = record.find(key)) entries.push_back(entry);
+    }
+    const auto leading = [](const RecordEntry& entry) {
+        return std::find(std::begin(kLeadingKeys), std::end(kLeadingKeys), entry.key) != std::end(kLeadingKeys);
+    };
+    const auto longText = [](const RecordEntry& entry) {
+        const Style style = wordsOf(entry.key).style;
+        return style == Style::Names || style == Style::Lines;
+    };
+    for (const bool texts : {false, true}) {
+        for (const RecordEntry& entry : record.entries()) {
+            if (!leading(entry) && longText(entry) == texts) entries.push_back(&entry);
+        }
+    }
+    return entries;
+}
+
 std::string textReport(const RecordFields& record, const OutputFormat& format) {
     std::vector<const RecordEntry*> entries;
     if (format.fields.empty()) {
-        for (const RecordEntry& entry : record.entries()) entries.push_back(&entry);
+        entries = entriesInTheirOrder(record);
     } else {
         for (const std::string& key : format.fields) {
             if (const RecordEntry* entry = record.find(key)) entries.push_back(entry);
