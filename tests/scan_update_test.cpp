@@ -178,6 +178,37 @@ TEST(ScanUpdateTest, RecordsMadeOtherwiseAreExaminedAgain) {
     }
 }
 
+// An update that copies nothing says why: the catalogue names other paths (it was made from
+// another folder), or every record was made otherwise; one that copies a record says nothing.
+TEST(ScanUpdateTest, AnUpdateThatCopiesNothingSaysWhy) {
+    const testing::TempDir dir;
+    plantFour(dir);
+    catalogue(dir, "made.jsonl");
+    catalogue(dir, "headers.jsonl", {"--headers-only"});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string told;  // empty: nothing
+    };
+    const Case cases[] = {
+        {{"--update", "made.jsonl", "songs"}, ""},
+        {{"--update", "made.jsonl", "./songs"}, "none names a path of this scan"},
+        {{"--update", "headers.jsonl", "songs"}, "each was made by another version or with other options"},
+    };
+    for (const Case& c : cases) {
+        const testing::Process run = scan(c.arguments, dir);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (c.told.empty()) {
+            EXPECT_EQ(run.errors, "") << c.arguments[1];
+        } else {
+            // One line, naming the catalogue.
+            EXPECT_EQ(run.errors.rfind("modpeek-scan: " + c.arguments[1] + ": no record was copied: ", 0), 0u)
+                << run.errors;
+            EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+            EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+        }
+    }
+}
+
 // A catalogue cut short, with lines that are no records, and with records of another tree: what
 // matches is copied, the rest examined, nothing lost, and the first line that is no record told
 // once, with its line number.

@@ -36,6 +36,9 @@ public:
     bool write(const ScanResult& result, std::string_view path);
     // Writes what is left, or the summary, and tells how the scan ended.
     ScanStatus finish();
+    // Records copied from the catalogue, and made afresh, so far.
+    std::uint64_t reused() const { return reused_; }
+    std::uint64_t examined() const { return examined_; }
 
 private:
     static constexpr std::size_t kFlushSize = 64 * 1024;

@@ -72,6 +72,18 @@ std::string foundSongLengths(const std::vector<std::string>& paths) {
     return {};
 }
 
+// An update that could copy no record says why: a catalogue is matched by the paths as it names
+// them, as the scan that made it was given them, from the folder it was run in.
+void tellNothingReused(const std::string& path, const Catalogue& catalogue, const ResultSink& sink, int errors) {
+    if (sink.reused() > 0 || sink.examined() == 0 || catalogue.records() == 0 || interruption() != 0) return;
+    const char* const why =
+        catalogue.files() == 0
+            ? "no record was copied: each was made by another version or with other options (see made_by)"
+            : "no record was copied: none names a path of this scan; update from the folder the catalogue "
+              "was made in, naming the same paths";
+    writeAll(errors, failureNotice("modpeek-scan", path, why));
+}
+
 }  // namespace
 
 ScanStatus runScan(const ScanOptions& options, int output, int errors) {
@@ -151,7 +163,9 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
         ParallelScan scan(workers, scanWindow(workers.most, descriptors), examiner);
         scan.run(walk, sink);
     }
-    return sink.finish();
+    const ScanStatus status = sink.finish();
+    if (!options.update.empty()) tellNothingReused(options.update, catalogue, sink, errors);
+    return status;
 }
 
 }  // namespace modpeek

@@ -62,6 +62,8 @@ public:
 
     // How many lines were records, of this program's or not, members' among them.
     std::uint64_t records() const { return records_; }
+    // How many files' records may be copied: of this program's and the scan's options.
+    std::size_t files() const { return files_.size(); }
 
 private:
     struct CataloguedFile {
