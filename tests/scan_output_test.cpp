@@ -68,7 +68,8 @@ OutputFormat textAt(int width) {
 }
 
 // A value of each shape in words after the path's heading: what people ask first, then the
-// header's values in the record's order, then the names and texts.
+// header's values in the record's order, then the names and texts; none that is null or
+// empty.
 TEST(TextReportTest, ValuesReadInWords) {
     RecordFields record;
     record.addText("path", "songs/tune.wav")
@@ -79,6 +80,8 @@ TEST(TextReportTest, ValuesReadInWords) {
         .add("duration_seconds", 222.4)
         .add("looped", true)
         .add("title", Value{})
+        .addText("artist", "")
+        .addText("album", "   ")
         .add("sample_names", ValueList{Value(std::string("Kick")), Value(), Value(std::string("Snare"))})
         .addText("message", "First line\r\nSecond line\n\n")
         .add("expected_size", std::int64_t{8192})

@@ -151,9 +151,11 @@ std::string words(const Value& value) {
 
 bool isNull(const Value& value) { return std::holds_alternative<std::monostate>(value); }
 
-bool isEmptyList(const Value& value) {
-    const auto* list = std::get_if<ValueList>(&value);
-    return list != nullptr && list->empty();
+// An empty list, or a text of nothing or of blanks alone.
+bool isEmpty(const Value& value) {
+    if (const auto* list = std::get_if<ValueList>(&value)) return list->empty();
+    if (const auto* text = std::get_if<std::string>(&value)) return text->find_first_not_of(' ') == std::string::npos;
+    return false;
 }
 
 // "2026-12-21T23:26:11.25Z" reads "2026-12-21 23:26:11 UTC".
@@ -387,7 +389,7 @@ bool named(const ValueFields& song) {
 bool shown(const RecordEntry& entry, Style style) {
     if (style == Style::Hidden) return false;
     if (entry.holdsObjects) return !entry.objects.empty();
-    return !isNull(entry.value) && !isEmptyList(entry.value);
+    return !isNull(entry.value) && !isEmpty(entry.value);
 }
 
 }  // namespace
