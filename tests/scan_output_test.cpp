@@ -110,6 +110,25 @@ TEST(TextReportTest, ValuesReadInWords) {
                                         ""}));
 }
 
+// A code reads with its meaning, and the tracker in one line with the name the file stores
+// where the player names another.
+TEST(TextReportTest, CodesReadWithTheirMeaningAndTheTrackerInOneLine) {
+    struct Case {
+        RecordFields record;
+        std::string shown;
+    };
+    std::vector<Case> cases;
+    cases.push_back({RecordFields().add("audio_format", std::int64_t{1}), "Audio format  1 (PCM)\n\n"});
+    cases.push_back({RecordFields().add("audio_format", std::int64_t{0xFFFE}), "Audio format  0xFFFE (extensible)\n\n"});
+    cases.push_back({RecordFields().add("audio_format", std::int64_t{0x1234}), "Audio format  0x1234\n\n"});
+    cases.push_back({RecordFields().addText("tracker_name", "FastTracker v2.00").addText("tracker", "OpenMPT 1.28"),
+                     "Tracker  OpenMPT 1.28 (stored: FastTracker v2.00)\n\n"});
+    cases.push_back({RecordFields().addText("tracker_name", "FastTracker v2.00").addText("tracker", "FastTracker v2.00"),
+                     "Tracker  FastTracker v2.00\n\n"});
+    cases.push_back({RecordFields().addText("tracker_name", "FastTracker v2.00"), "Tracker name  FastTracker v2.00\n\n"});
+    for (const Case& c : cases) EXPECT_EQ(textReport(c.record, textAt(80)), c.shown);
+}
+
 // Lengths as players show them: tenths of a second under ten minutes, seconds past them.
 TEST(TextReportTest, LengthsReadAsPlayersShowThem) {
     const std::pair<double, const char*> lengths[] = {

@@ -21,7 +21,8 @@ constexpr std::string_view kHeadingColour = "\x1b[1m";
 constexpr std::string_view kPlain = "\x1b[0m";
 
 // How a key's value reads: in its own line after the label, or as lines below it.
-enum class Style { Plain, Bytes, Hertz, Kilobits, Duration, Time, Truncated, Names, Lines, Songs, Hidden };
+enum class Style { Plain, Bytes, Hertz, Kilobits, Duration, Time, Truncated, WaveFormat, Tracker, Names, Lines, Songs,
+                   Hidden };
 
 struct KeyWords {
     std::string_view key;
@@ -51,6 +52,8 @@ constexpr KeyWords kKeyWords[] = {
     {"instrument_names", "Instrument names", Style::Names},
     {"sample_file_names", "Sample file names", Style::Names},
     {"message", "Message", Style::Lines},
+    {"audio_format", "Audio format", Style::WaveFormat},
+    {"tracker", "Tracker", Style::Tracker},
     {"remarks", "Remarks", Style::Lines},
 };
 
@@ -165,6 +168,31 @@ std::string timeInWords(const Value& value) {
     return text->substr(0, 10) + ' ' + text->substr(11, 8) + " UTC";
 }
 
+// The format tags of a WAVE file's sound that people meet, by the names Microsoft gives them.
+std::string waveFormatName(std::int64_t tag) {
+    switch (tag) {
+        case 0x0001: return "PCM";
+        case 0x0002: return "Microsoft ADPCM";
+        case 0x0003: return "IEEE float";
+        case 0x0006: return "A-law";
+        case 0x0007: return "mu-law";
+        case 0x0011: return "IMA ADPCM";
+        case 0x0031: return "GSM 6.10";
+        case 0x0050: return "MPEG";
+        case 0x0055: return "MPEG Layer III";
+        case 0xFFFE: return "extensible";
+    }
+    return {};
+}
+
+// The tracker that the player names, and the one that the file stores where it names another.
+std::string trackerWords(const RecordEntry& entry, const RecordFields& record) {
+    const std::string named = words(entry.value);
+    const RecordEntry* stored = record.find("tracker_name");
+    if (stored == nullptr || isNull(stored->value) || words(stored->value) == named) return named;
+    return named + " (stored: " + words(stored->value) + ")";
+}
+
 // The value's one line of words; empty where it reads as lines below its label.
 std::string inlineWords(const RecordEntry& entry, Style style, const RecordFields& record) {
     const auto* number = std::get_if<std::int64_t>(&entry.value);
@@ -177,6 +205,15 @@ std::string inlineWords(const RecordEntry& entry, Style style, const RecordField
             return seconds ? clockTime(*seconds) : words(entry.value);
         }
         case Style::Time: return timeInWords(entry.value);
+        case Style::WaveFormat: {
+            if (number == nullptr) return words(entry.value);
+            // The tags past 255 are known by their hex: 0xFFFE.
+            char code[24];
+            std::snprintf(code, sizeof code, *number < 256 ? "%lld" : "0x%04llX", static_cast<long long>(*number));
+            const std::string name = waveFormatName(*number);
+            return name.empty() ? code : std::string(code) + " (" + name + ")";
+        }
+        case Style::Tracker: return trackerWords(entry, record);
         case Style::Truncated: {
             const auto* cut = std::get_if<bool>(&entry.value);
             const RecordEntry* expected = record.find("expected_size");
@@ -419,6 +456,9 @@ std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& recor
     // A truncated file's line tells its expected size.
     const RecordEntry* truncated = record.find("truncated");
     if (entry.key == "expected_size" && truncated != nullptr && !isNull(truncated->value)) return std::nullopt;
+    // The tracker's line tells the stored name where the player names another.
+    const RecordEntry* tracker = record.find("tracker");
+    if (entry.key == "tracker_name" && tracker != nullptr && !isNull(tracker->value)) return std::nullopt;
     Shown shown{labelOf(keyWords), {}, {}};
     const Style style = keyWords.style;
     if (style == Style::Songs && entry.objects.size() == 1 && !named(entry.objects[0])) {
