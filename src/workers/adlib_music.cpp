@@ -61,8 +61,8 @@ std::optional<double> playedSeconds(CPlayer& player, int subsong, Clock::time_po
 std::string adlibPlayerVersion() { return std::string("AdPlug ") + ADPLUG_VERSION; }
 
 PlayAnswer readAdlibMusic(std::span<const std::uint8_t> file, std::string_view fileName, double secondsForSongs) {
-    const Clock::time_point begun = Clock::now();
-    const auto deadline = begun + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(secondsForSongs));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(secondsForSongs));
     PlayAnswer answer;
     CSilentopl chip;
     const HeldFiles files(std::string(fileName), file);

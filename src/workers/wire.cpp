@@ -118,8 +118,8 @@ void writeReading(Writer& out, const PlayerReading& reading) {
     }
     out.texts(reading.sampleNames);
     out.texts(reading.instrumentNames);
-    for (const std::int64_t count :
-         {reading.orders, reading.patterns, reading.instruments, reading.samples, reading.channels, reading.startSong}) {
+    for (const std::int64_t count : {reading.orders, reading.patterns, reading.instruments, reading.samples,
+                                     reading.channels, reading.startSong}) {
         out.i64(count);
     }
     out.f64(reading.seconds);

@@ -53,12 +53,12 @@ void playBack(std::span<const std::uint8_t> file) {
     check(read && read->outcome == answer.outcome && modpeek::encodePlayAnswer(*read) == sent, "a play answer");
 }
 
-// The game music emulator's, the SID player's and the AdLib player's answers, each made in a child process as a
-// worker makes it: Debian builds the emulator with its assertions, and an input that fails one
-// ends that process, as it ends a worker, whose file the scan then records as the worker's
-// failure. The answer that comes back is read as the scan reads a worker's. Only a file that
-// begins with one of the library's signatures (the seeds of its kinds begin with each) costs
-// the child.
+// The game music emulator's, the SID player's and the AdLib player's answers, each made in a
+// child process as a worker makes it: Debian builds the emulator with its assertions, and an
+// input that fails one ends that process, as it ends a worker, whose file the scan then records
+// as the worker's failure. The answer that comes back is read as the scan reads a worker's. Only
+// a file that begins with one of the library's signatures (the seeds of its kinds begin with
+// each) costs the child.
 void answerBackFromChild(std::span<const std::uint8_t> file,
                          modpeek::PlayAnswer (*reading)(std::span<const std::uint8_t> file)) {
     int ends[2];
@@ -91,12 +91,12 @@ void answerBackFromChild(std::span<const std::uint8_t> file,
     check(frame.size() >= modpeek::kFrameHeaderSize, "an answer's frame");
     const std::optional<modpeek::PlayAnswer> read =
         modpeek::decodePlayAnswer(bytesOf(frame.substr(modpeek::kFrameHeaderSize)));
-    check(read && modpeek::framed(modpeek::encodePlayAnswer(*read)) == frame, "a game music or SID answer");
+    check(read && modpeek::framed(modpeek::encodePlayAnswer(*read)) == frame, "a player's answer");
 }
 
 bool startsWith(std::span<const std::uint8_t> file, std::string_view signature) {
-    return file.size() >= signature.size() && std::equal(signature.begin(), signature.end(), file.begin(),
-                                                         [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    const auto same = [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; };
+    return file.size() >= signature.size() && std::equal(signature.begin(), signature.end(), file.begin(), same);
 }
 
 // The AdLib player goes by the name's extension first: the name of the kind a signature names.
