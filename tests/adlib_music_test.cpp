@@ -55,21 +55,11 @@ std::vector<Played> playedFiles() {
     };
 }
 
-Record valuesFrom(const Record& record, const std::string& from) {
-    Record values = Record::object();
-    bool on = false;
-    for (const auto& [key, value] : record.items()) {
-        on = on || key == from;
-        if (on && key != "made_by") values[key] = value;
-    }
-    return values;
-}
-
 TEST(AdlibMusicTest, ThePlayersValuesFollowTheHeadersOwn) {
     if (!withAdlibPlayer()) GTEST_SKIP() << "built without the AdLib player";
     for (const Played& played : playedFiles()) {
         const Record record = playedRecordOf(played.bytes, played.name);
-        EXPECT_EQ(valuesFrom(record, "format_name"), Record::parse(played.values)) << played.name;
+        EXPECT_EQ(testing::valuesFrom(record, "format_name"), Record::parse(played.values)) << played.name;
     }
     // A song that no signature names is its kind by its name alone.
     EXPECT_EQ(playedRecordOf(hscSong(), "tune.hsc")["kind"], "hsc-song");

@@ -43,6 +43,16 @@ Record playedRecordOf(const std::string& bytes, std::string_view path) {
     return recordOfFile(bytes, path, bytes.size(), true);
 }
 
+Record valuesFrom(const Record& record, const std::string& from) {
+    Record values = Record::object();
+    bool on = false;
+    for (const auto& [key, value] : record.items()) {
+        on = on || key == from;
+        if (on && key != "made_by") values[key] = value;
+    }
+    return values;
+}
+
 Bytes& Bytes::text(std::size_t at, std::string_view text) {
     if (bytes_.size() < at + text.size()) bytes_.resize(at + text.size(), '\0');
     bytes_.replace(at, text.size(), text);

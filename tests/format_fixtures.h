@@ -18,6 +18,9 @@ Record recordOf(const std::string& bytes, std::string_view path = "file");
 Record recordOf(const std::string& bytes, std::uint64_t fileSize);
 // The same record with the module player too, as the scan makes it by default.
 Record playedRecordOf(const std::string& bytes, std::string_view path = "file");
+// The record's values from the key `from` on, `made_by` left out: what a player adds after a
+// kind's own values.
+Record valuesFrom(const Record& record, const std::string& from);
 // The suite's workers, of the worker program that the build made, for records played in the
 // suite's own process.
 WorkerPool& workers();

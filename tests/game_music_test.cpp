@@ -43,23 +43,12 @@ const Emulated kEmulated[] = {
          "subsongs":[{"duration_seconds":125.0,"name":"Spc song"}]})"},
 };
 
-// The record's values from `from` on.
-Record valuesFrom(const Record& record, const std::string& from) {
-    Record values = Record::object();
-    bool on = false;
-    for (const auto& [key, value] : record.items()) {
-        on = on || key == from;
-        if (on && key != "made_by") values[key] = value;
-    }
-    return values;
-}
-
 TEST(GameMusicTest, TheEmulatorsValuesFollowTheHeadersOwn) {
     for (const Emulated& emulated : kEmulated) {
         const testing::KindFixture& fixture = kindFixture(emulated.fixture);
         const Record played = playedRecordOf(fixture.bytes);
         EXPECT_EQ(played["kind"], fixture.kind) << emulated.fixture;
-        EXPECT_EQ(valuesFrom(played, "system"), Record::parse(emulated.values)) << emulated.fixture;
+        EXPECT_EQ(testing::valuesFrom(played, "system"), Record::parse(emulated.values)) << emulated.fixture;
         // The header's own values stand before them, as without the emulator.
         const Record headers = testing::recordOf(fixture.bytes);
         for (const auto& [key, value] : headers.items()) {

@@ -40,6 +40,22 @@ inline std::optional<SignatureFacts> matched(bool matches) {
     return SignatureFacts{};
 }
 
+// A text as a template's argument: a signature's bytes, its last zero left out.
+template <std::size_t Size>
+struct Literal {
+    char bytes[Size];
+    consteval Literal(const char (&text)[Size]) {
+        for (std::size_t i = 0; i < Size; ++i) bytes[i] = text[i];
+    }
+    constexpr std::string_view view() const { return {bytes, Size - 1}; }
+};
+
+// The signature of a kind whose file begins with these bytes, and that is all it checks.
+template <Literal Signature>
+std::optional<SignatureFacts> beginsWith(const HeldBytes& bytes, FileReader&) {
+    return matched(bytes.startsWith(0, Signature.view()));
+}
+
 // What the signature decoded: an ID3v2 tag's version or MultiTracker's and MED's, MultiTracker's
 // and ProTracker's channels.
 inline Value signatureVersion(const Examined& file) { return valueOf(file.facts().version); }

@@ -91,29 +91,35 @@ PlayAnswer playFile(ByteSource& source, std::uint64_t size, PlayerValues wanted,
     return playModule(bytes, wanted, secondsForSongs);
 }
 
+namespace {
+
+// The file's whole bytes: those `source` holds in memory, or else read into `held`; none where
+// the file is larger than a worker takes or cannot be read whole.
+std::optional<std::span<const std::uint8_t>> wholeBytes(ByteSource& source, std::uint64_t size,
+                                                        std::vector<std::uint8_t>& held) {
+    if (size > kMostPlayedBytes) return std::nullopt;
+    if (const std::optional<std::span<const std::uint8_t>> inMemory = source.inMemory();
+        inMemory && inMemory->size() == size) {
+        return inMemory;
+    }
+    held.resize(static_cast<std::size_t>(size));
+    if (!readWhole(source, held.data(), size)) return std::nullopt;
+    return std::span<const std::uint8_t>(held);
+}
+
+}  // namespace
+
 PlayAnswer wholeFileReading(ByteSource& source, std::uint64_t size,
                             PlayAnswer (*reading)(std::span<const std::uint8_t> file)) {
-    if (size > kMostPlayedBytes) return {};
-    if (const std::optional<std::span<const std::uint8_t>> held = source.inMemory(); held && held->size() == size) {
-        return reading(*held);
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!readWhole(source, bytes.data(), size)) return {};
-    return reading(bytes);
+    std::vector<std::uint8_t> held;
+    const std::optional<std::span<const std::uint8_t>> bytes = wholeBytes(source, size, held);
+    return bytes ? reading(*bytes) : PlayAnswer{};
 }
 
 PlayAnswer adlibReading(ByteSource& source, const Request& request) {
-    if (request.size > kMostPlayedBytes) return {};
     std::vector<std::uint8_t> held;
-    std::span<const std::uint8_t> bytes;
-    if (const auto inMemory = source.inMemory(); inMemory && inMemory->size() == request.size) {
-        bytes = *inMemory;
-    } else {
-        held.resize(static_cast<std::size_t>(request.size));
-        if (!readWhole(source, held.data(), request.size)) return {};
-        bytes = held;
-    }
-    return readAdlibMusic(bytes, request.fileName, request.secondsAllowed);
+    const std::optional<std::span<const std::uint8_t>> bytes = wholeBytes(source, request.size, held);
+    return bytes ? readAdlibMusic(*bytes, request.fileName, request.secondsAllowed) : PlayAnswer{};
 }
 
 ArchiveReading::ArchiveReading() = default;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "formats/held_bytes.h"
 #include "scan/examine/record.h"
 #include "terminal_safety.h"
 #include "workers/adlib_music.h"
@@ -95,8 +96,7 @@ void answerBackFromChild(std::span<const std::uint8_t> file,
 }
 
 bool startsWith(std::span<const std::uint8_t> file, std::string_view signature) {
-    const auto same = [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; };
-    return file.size() >= signature.size() && std::equal(signature.begin(), signature.end(), file.begin(), same);
+    return modpeek::HeldBytes(file, file.size()).startsWith(0, signature);
 }
 
 // The AdLib player goes by the name's extension first: the name of the kind a signature names.

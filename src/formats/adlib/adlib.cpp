@@ -17,18 +17,6 @@ namespace {
 
 using namespace readings;
 
-std::optional<SignatureFacts> radSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "RAD by REALiTY!!"));
-}
-std::optional<SignatureFacts> edlibSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "JCH\x26\x02\x66"));
-}
-std::optional<SignatureFacts> adlibTracker2Signature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "_A2module_"));
-}
-std::optional<SignatureFacts> droSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "DBRAWOPL"));
-}
 
 // RAD's version in binary-coded decimal: 0x10 is 1.0, 0x21 is 2.1.
 Value radVersion(const HeldBytes& bytes) {
@@ -124,28 +112,28 @@ namespace kinds {
 extern const KindDescriptor radSong = {
     .kind = "rad-song",
     .format = "Reality AdLib Tracker Song",
-    .test = radSignature,
+    .test = beginsWith<"RAD by REALiTY!!">,
     .layout = kRad,
     .adlibName = "song.rad",
 };
 extern const KindDescriptor edlibSong = {
     .kind = "edlib-song",
     .format = "EdLib Packed Song",
-    .test = edlibSignature,
+    .test = beginsWith<"JCH\x26\x02\x66">,
     .layout = kEdlib,
     .adlibName = "song.d00",
 };
 extern const KindDescriptor adlibTracker2Module = {
     .kind = "adlib-tracker-2-module",
     .format = "AdLib Tracker II Module",
-    .test = adlibTracker2Signature,
+    .test = beginsWith<"_A2module_">,
     .layout = kAdlibTracker2,
     .adlibName = "song.a2m",
 };
 extern const KindDescriptor droCapture = {
     .kind = "dro-capture",
     .format = "DOSBox Raw OPL Capture",
-    .test = droSignature,
+    .test = beginsWith<"DBRAWOPL">,
     .layout = kDro,
     .leastLength = droLeastLength,
     .adlibName = "song.dro",

@@ -85,29 +85,13 @@ Value channels(const Examined& file) {
     return std::int64_t{read->channels};
 }
 
-Value instruments(const Examined& file) {
+// A field where the song's version places it, `Past` bytes after `At`: one byte, or two.
+template <std::uint64_t KlystrackHeader::*At, std::uint64_t Past = 0, bool Wide = false>
+Value headerField(const Examined& file) {
     const auto& read = header(file);
     if (!read) return {};
-    return valueOf(file.bytes().byte(read->instrumentsAt));
-}
-
-Value patterns(const Examined& file) {
-    const auto& read = header(file);
-    if (!read) return {};
-    return valueOf(file.bytes().le16(read->patternsAt));
-}
-
-Value speed(const Examined& file) {
-    const auto& read = header(file);
-    if (!read) return {};
-    return valueOf(file.bytes().byte(read->speedAt));
-}
-
-// Ticks a second.
-Value rate(const Examined& file) {
-    const auto& read = header(file);
-    if (!read) return {};
-    return valueOf(file.bytes().byte(read->speedAt + 2));
+    const std::uint64_t offset = (*read).*At + Past;
+    return valueOf(Wide ? file.bytes().le16(offset) : file.bytes().byte(offset));
 }
 
 // Up to its first zero, the tracker's 65th byte always one; a song before version 5 has none.
@@ -123,10 +107,11 @@ constexpr Field kKlystrackSong[] = {
     byteField("format_version", kVersionAt),
     combinedField("title", title),
     combinedField("channels", channels),
-    combinedField("instruments", instruments),
-    combinedField("patterns", patterns),
-    combinedField("initial_speed", speed),
-    combinedField("tick_rate", rate),
+    combinedField("instruments", headerField<&KlystrackHeader::instrumentsAt>),
+    combinedField("patterns", headerField<&KlystrackHeader::patternsAt, 0, true>),
+    combinedField("initial_speed", headerField<&KlystrackHeader::speedAt>),
+    // Ticks a second, after the two speeds.
+    combinedField("tick_rate", headerField<&KlystrackHeader::speedAt, 2>),
 };
 
 }  // namespace

@@ -16,35 +16,8 @@ namespace {
 
 using namespace readings;
 
-std::optional<SignatureFacts> nsfSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "NESM\x1A"));
-}
-std::optional<SignatureFacts> nsfeSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "NSFE"));
-}
-std::optional<SignatureFacts> spcSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "SNES-SPC700 Sound File Data"));
-}
-std::optional<SignatureFacts> gbsSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "GBS\x01"));
-}
-std::optional<SignatureFacts> vgmSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "Vgm "));
-}
-std::optional<SignatureFacts> aySignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "ZXAYEMUL"));
-}
-std::optional<SignatureFacts> hesSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "HESM"));
-}
 std::optional<SignatureFacts> kssSignature(const HeldBytes& bytes, FileReader&) {
     return matched(bytes.startsWith(0, "KSCC") || bytes.startsWith(0, "KSSX"));
-}
-std::optional<SignatureFacts> sapSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "SAP\r\n"));
-}
-std::optional<SignatureFacts> gymSignature(const HeldBytes& bytes, FileReader&) {
-    return matched(bytes.startsWith(0, "GYMX"));
 }
 
 // NSF: the second of two bits says the tune plays on both; the first, PAL's 50 frames a second.
@@ -125,48 +98,48 @@ namespace kinds {
 extern const KindDescriptor nsfTune = {
     .kind = "nsf-tune",
     .format = "NES Sound Format",
-    .test = nsfSignature,
+    .test = beginsWith<"NESM\x1A">,
     .layout = kNsf,
     .emulatorPlays = true,
 };
 extern const KindDescriptor nsfeTune = {
     .kind = "nsfe-tune",
     .format = "Extended NES Sound Format",
-    .test = nsfeSignature,
+    .test = beginsWith<"NSFE">,
     .emulatorPlays = true,
 };
 extern const KindDescriptor spcTune = {
     .kind = "spc-tune",
     .format = "SNES SPC700 Sound",
-    .test = spcSignature,
+    .test = beginsWith<"SNES-SPC700 Sound File Data">,
     .layout = kSpc,
     .emulatorPlays = true,
 };
 extern const KindDescriptor gbsTune = {
     .kind = "gbs-tune",
     .format = "Game Boy Sound System",
-    .test = gbsSignature,
+    .test = beginsWith<"GBS\x01">,
     .layout = kGbs,
     .emulatorPlays = true,
 };
 extern const KindDescriptor vgmFile = {
     .kind = "vgm-file",
     .format = "Video Game Music",
-    .test = vgmSignature,
+    .test = beginsWith<"Vgm ">,
     .layout = kVgm,
     .emulatorPlays = true,
 };
 extern const KindDescriptor ayTune = {
     .kind = "ay-tune",
     .format = "ZX Spectrum AY",
-    .test = aySignature,
+    .test = beginsWith<"ZXAYEMUL">,
     .layout = kAy,
     .emulatorPlays = true,
 };
 extern const KindDescriptor hesTune = {
     .kind = "hes-tune",
     .format = "PC Engine HES",
-    .test = hesSignature,
+    .test = beginsWith<"HESM">,
     .layout = kHes,
     .emulatorPlays = true,
 };
@@ -179,13 +152,13 @@ extern const KindDescriptor kssTune = {
 extern const KindDescriptor sapTune = {
     .kind = "sap-tune",
     .format = "Atari SAP",
-    .test = sapSignature,
+    .test = beginsWith<"SAP\r\n">,
     .emulatorPlays = true,
 };
 extern const KindDescriptor gymFile = {
     .kind = "gym-file",
     .format = "Genesis YM2612 Log",
-    .test = gymSignature,
+    .test = beginsWith<"GYMX">,
     .emulatorPlays = true,
 };
 

@@ -60,6 +60,17 @@ std::optional<Player> otherPlayerOf(const KindDescriptor& kind) {
 
 bool somePlayerPlays(const KindDescriptor& kind) { return kind.playerPlays() || otherPlayerOf(kind); }
 
+// The values that the kind's player adds after the layout's.
+void addPlayersValues(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& result,
+                      const SongLengths* songLengths) {
+    switch (otherPlayerOf(kind).value_or(Player::Modules)) {
+        case Player::Modules: addPlayTime(line, kind, result); break;
+        case Player::GameMusic: addGameMusic(line, result); break;
+        case Player::SidTunes: addSidPlayTime(line, result, songLengths); break;
+        case Player::AdLib: addAdlibMusic(line, result, hasKey(kind, "title")); break;
+    }
+}
+
 // False where the module is held ahead of its turn and there is no room for it now.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
@@ -346,18 +357,9 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
             }
             line.add(key, toTheMillisecond(key, std::move(value)));
         });
-        if (context.play && kind.playerPlays()) {
+        if (context.play && somePlayerPlays(kind)) {
             finishPlaying(played, reader);
-            addPlayTime(line, kind, played.result);
-        } else if (context.play && kind.emulatorPlays) {
-            finishPlaying(played, reader);
-            addGameMusic(line, played.result);
-        } else if (context.play && kind.sidPlayerPlays) {
-            finishPlaying(played, reader);
-            addSidPlayTime(line, played.result, context.songLengths);
-        } else if (context.play && !kind.adlibName.empty()) {
-            finishPlaying(played, reader);
-            addAdlibMusic(line, played.result, hasKey(kind, "title"));
+            addPlayersValues(line, kind, played.result, context.songLengths);
         } else if (!played.result.fault.empty()) {
             line.addText("player", played.result.fault);
         }

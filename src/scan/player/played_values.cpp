@@ -154,19 +154,6 @@ std::string playerNotice(const PlayerResult& played) {
     return player + (played.fault == "out of memory" ? std::string("ran out of memory") : played.fault);
 }
 
-void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& result) {
-    const std::optional<PlayerReading>& played = result.reading;
-    line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
-    if (played) {
-        line.addObjects("subsongs", songsOf(played->songs));
-    } else {
-        line.add("subsongs", Value{});
-    }
-    if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
-    const std::string said = played ? untimedSongs(played->songs) : result.fault;
-    if (!said.empty()) line.addText("player", said);
-}
-
 namespace {
 
 Value textOf(const std::optional<PlayerReading>& played, std::string PlayerReading::*text) {
@@ -174,19 +161,31 @@ Value textOf(const std::optional<PlayerReading>& played, std::string PlayerReadi
 }
 
 // `duration_seconds` of the first song and `subsongs`, null where the player did not load the
-// file; then `player`, where its worker failed.
-void addSongs(RecordWriter& line, const PlayerResult& result) {
-    const std::optional<PlayerReading>& played = result.reading;
+// file.
+void addSongLengths(RecordWriter& line, const std::optional<PlayerReading>& played) {
     line.add("duration_seconds", played ? seconds(played->seconds) : Value{});
     if (played) {
         line.addObjects("subsongs", songsOf(played->songs));
     } else {
         line.add("subsongs", Value{});
     }
+}
+
+// The same, then `player`, where the worker failed.
+void addSongs(RecordWriter& line, const PlayerResult& result) {
+    addSongLengths(line, result.reading);
     if (!result.fault.empty()) line.addText("player", result.fault);
 }
 
 }  // namespace
+
+void addPlayTime(RecordWriter& line, const KindDescriptor& kind, const PlayerResult& result) {
+    const std::optional<PlayerReading>& played = result.reading;
+    addSongLengths(line, played);
+    if (!hasKey(kind, "channels")) line.add("channels", played ? Value{played->channels} : Value{});
+    const std::string said = played ? untimedSongs(played->songs) : result.fault;
+    if (!said.empty()) line.addText("player", said);
+}
 
 void addGameMusic(RecordWriter& line, const PlayerResult& result) {
     const std::optional<PlayerReading>& played = result.reading;
