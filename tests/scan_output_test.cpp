@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,38 @@ TEST(TextReportTest, CodesReadWithTheirMeaningAndTheTrackerInOneLine) {
     for (const Case& c : cases) EXPECT_EQ(textReport(c.record, textAt(80)), c.shown);
 }
 
+// A version reads as its tracker writes it, and a module's pans with those alike in a row as
+// one; each kind its own way, for the number means another thing in another kind.
+TEST(TextReportTest, VersionsAndPansReadAsTrackersWriteThem) {
+    struct Case {
+        const char* kind;
+        const char* key;
+        Value value;
+        const char* shown;
+    };
+    const ValueList pans = {std::int64_t{32}, std::int64_t{32}, std::int64_t{32}, std::int64_t{0}, std::int64_t{100},
+                            std::int64_t{160}, std::int64_t{160}, Value{}};
+    const Case cases[] = {
+        {"impulse-tracker-module", "tracker_version", std::int64_t{0x0214}, "2.14"},
+        {"impulse-tracker-module", "compatible_version", std::int64_t{0x0200}, "2.00"},
+        {"impulse-tracker-module", "tracker_version", std::int64_t{0x5130}, "0x5130"},
+        {"scream-tracker-3-module", "tracker_version", std::int64_t{0x1320}, "3.20"},
+        {"scream-tracker-3-module", "tracker_version", std::int64_t{0x3216}, "2.16"},
+        {"fast-tracker-module", "format_version", std::int64_t{0x0104}, "1.04"},
+        {"fast-tracker-instrument", "format_version", std::int64_t{0x0102}, "1.02"},
+        {"impulse-tracker-module", "channel_pan", pans, "1-3:32, 4:0, 5:surround, 6-7:off, 8:?"},
+        // Another kind's version is a plain number.
+        {"digitrakker-module", "format_version", std::int64_t{260}, "260"},
+    };
+    for (const Case& c : cases) {
+        RecordFields record;
+        record.addText("kind", c.kind).add(c.key, c.value);
+        const std::vector<std::string> lines = linesOf(textReport(record, textAt(80)));
+        ASSERT_EQ(lines.size(), 3u) << c.kind << ' ' << c.key;
+        EXPECT_TRUE(lines[1].ends_with(std::string("  ") + c.shown)) << c.kind << ": " << lines[1];
+    }
+}
+
 // Lengths as players show them: tenths of a second under ten minutes, seconds past them.
 TEST(TextReportTest, LengthsReadAsPlayersShowThem) {
     const std::pair<double, const char*> lengths[] = {
@@ -193,6 +226,27 @@ TEST(TextReportTest, EveryReportFitsFortyColumns) {
         }
     }
     EXPECT_GE(records.size(), 60u);
+}
+
+// The values beside their labels begin in one column at every width from 20: a label that
+// reaches into it, or a value past the pane's edge, has its value on the lines below.
+TEST(TextReportTest, ValuesBeginInOneColumnAtAnyWidth) {
+    std::vector<RecordFields> records;
+    for (const testing::KindFixture& fixture : testing::kindFixtures()) records.push_back(recordOf(fixture.name, fixture.bytes));
+    for (const int width : {20, 27, 40, 53, 80}) {
+        for (const RecordFields& record : records) {
+            const std::string report = textReport(record, textAt(width));
+            std::set<std::size_t> columns;
+            const std::vector<std::string> lines = linesOf(report);
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                const std::size_t gap = line.find("  ");
+                if (line.empty() || line[0] == ' ' || gap == std::string::npos) continue;
+                columns.insert(columnsOf(line.substr(0, line.find_first_not_of(' ', gap))));
+            }
+            EXPECT_LE(columns.size(), 1u) << "at " << width << " columns:\n" << report;
+        }
+    }
 }
 
 struct RowCase {

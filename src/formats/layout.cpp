@@ -1,5 +1,7 @@
 #include "formats/layout.h"
 
+#include <cstdio>
+
 namespace modpeek {
 
 std::optional<HeldBytes> Examined::part(PartOf find) const {
@@ -34,6 +36,21 @@ Value readField(const Field& field, const Examined& file) {
     if (field.within == nullptr) return readIn(field, file.bytes());
     const std::optional<HeldBytes> part = file.part(field.within);
     return part ? readIn(field, *part) : Value();
+}
+
+std::string hexVersionWords(const Value& value) {
+    const auto* number = std::get_if<std::int64_t>(&value);
+    if (number == nullptr) return {};
+    char text[24];
+    if (*number < 0 || *number > 0xFFFF) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(*number));
+    } else if (*number > 0x0FFF) {
+        std::snprintf(text, sizeof text, "0x%04llX", static_cast<long long>(*number));
+    } else {
+        std::snprintf(text, sizeof text, "%llX.%02llX", static_cast<long long>(*number >> 8),
+                      static_cast<long long>(*number & 0xFF));
+    }
+    return text;
 }
 
 }  // namespace modpeek

@@ -121,6 +121,9 @@ struct Field {
     Value (*combine)(const Examined&) = nullptr;
     // How a report for people names the key, where the key in words is not its name: "RIFF type".
     std::string_view label = {};
+    // How it writes the value, where the number the record holds is a code: "2.14" for the
+    // version a tracker stores as 0x0214.
+    std::string (*words)(const Value& value) = nullptr;
 };
 
 constexpr Field byteField(std::string_view key, std::uint32_t offset) { return {key, Reading::Byte, offset}; }
@@ -146,6 +149,15 @@ constexpr Field labelled(std::string_view label, Field field) {
     field.label = label;
     return field;
 }
+
+constexpr Field writtenAs(std::string (*words)(const Value& value), Field field) {
+    field.words = words;
+    return field;
+}
+
+// A version stored as hex digits, the major version in the high byte, as trackers write it:
+// 0x0214 reads "2.14". A number past 0x0FFF is another tracker's code, written in hex.
+std::string hexVersionWords(const Value& value);
 
 using Layout = std::span<const Field>;
 

@@ -120,13 +120,13 @@ bool fastTrackerModuleStructure(const HeldBytes& bytes) { return bytes.startsWit
 constexpr Field kFastTrackerInstrument[] = {
     textField("name", 21, 22),
     textField("tracker_name", 44, 20),
-    le16Field("format_version", 64),
+    writtenAs(hexVersionWords, le16Field("format_version", 64)),
 };
 
 constexpr Field kFastTrackerModule[] = {
     computedField("title", fastTrackerTitle),
     textField("tracker_name", 38, 20),
-    le16Field("format_version", 58),
+    writtenAs(hexVersionWords, le16Field("format_version", 58)),
     le16Field("orders", 64),
     le16Field("restart_position", 66),
     le16Field("channels", 68),

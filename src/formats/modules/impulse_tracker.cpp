@@ -369,6 +369,33 @@ Value impulseChannelPan(const Examined& file) {
     return pan;
 }
 
+// A channel's pan in words: 0 (left) to 64 (right), 100 surround, and from 128 a channel that
+// is off, whatever its pan.
+std::string impulsePanWords(std::int64_t pan) {
+    if (pan >= 128) return "off";
+    if (pan == 100) return "surround";
+    return std::to_string(pan);
+}
+
+// The channels' pans, those alike in a row as one: "1-4:32, 5:0, 6-16:off".
+std::string impulsePanWords(const Value& value) {
+    const auto* pans = std::get_if<ValueList>(&value);
+    if (pans == nullptr) return {};
+    std::string text;
+    for (std::size_t first = 0; first < pans->size();) {
+        std::size_t last = first;
+        while (last + 1 < pans->size() && (*pans)[last + 1] == (*pans)[first]) ++last;
+        const auto* pan = std::get_if<std::int64_t>(&(*pans)[first]);
+        if (!text.empty()) text += ", ";
+        text += std::to_string(first + 1);
+        if (last > first) text += '-' + std::to_string(last + 1);
+        text += ':';
+        text += pan != nullptr ? impulsePanWords(*pan) : std::string("?");
+        first = last + 1;
+    }
+    return text;
+}
+
 // The tracker's version takes its two bytes from the minor and the major version's fields.
 constexpr Field kImpulseTrackerModule[] = {
     combinedField("title", impulseTitle),
@@ -376,14 +403,15 @@ constexpr Field kImpulseTrackerModule[] = {
     combinedField("instruments", impulseField<M, M::kInstrumentCount, &M::instrumentCount>),
     combinedField("samples", impulseField<M, M::kSampleCount, &M::sampleCount>),
     combinedField("patterns", impulseField<M, M::kPatternCount, &M::patternCount>),
-    combinedField("tracker_version", impulseField<M, M::kMajorVersion, &M::trackerVersion>),
-    combinedField("compatible_version", impulseField<M, M::kCompatibleVersion, &M::compatibleVersion>),
+    writtenAs(hexVersionWords, combinedField("tracker_version", impulseField<M, M::kMajorVersion, &M::trackerVersion>)),
+    writtenAs(hexVersionWords,
+              combinedField("compatible_version", impulseField<M, M::kCompatibleVersion, &M::compatibleVersion>)),
     combinedField("global_volume", impulseField<M, M::kGlobalVolume, &M::globalVolume>),
     combinedField("mix_volume", impulseField<M, M::kMixVolume, &M::mixVolume>),
     combinedField("initial_speed", impulseField<M, M::kInitialSpeed, &M::initialSpeed>),
     combinedField("initial_tempo", impulseField<M, M::kInitialTempo, &M::initialTempo>),
     combinedField("panning_separation", impulseField<M, M::kPanningSeparation, &M::panningSeparation>),
-    combinedField("channel_pan", impulseChannelPan),
+    writtenAs(impulsePanWords, combinedField("channel_pan", impulseChannelPan)),
     combinedField("instrument_names", impulseInstrumentNames),
     combinedField("sample_names", impulseSampleNames),
     combinedField("message", impulseMessage),

@@ -210,12 +210,20 @@ Value screamTracker3Tracker(const HeldBytes& bytes) {
     return trackerOf(kScreamTracker3Ids, created, std::nullopt);
 }
 
+// The version's high digit names the tracker that saved the file (1 Scream Tracker, 3 Impulse
+// Tracker...), and the others its version: 0x1320 reads "3.20".
+std::string screamTracker3VersionWords(const Value& value) {
+    const auto* number = std::get_if<std::int64_t>(&value);
+    if (number == nullptr) return {};
+    return hexVersionWords(Value(*number & 0x0FFF));
+}
+
 constexpr Field kScreamTracker3Module[] = {
     textField("title", 0, 28),
     computedField("orders", screamTracker3Orders),
     le16Field("instruments", 34),
     le16Field("patterns", 36),
-    le16Field("tracker_version", 40),
+    writtenAs(screamTracker3VersionWords, le16Field("tracker_version", 40)),
     byteField("global_volume", 48),
     byteField("initial_speed", 49),
     byteField("initial_tempo", 50),

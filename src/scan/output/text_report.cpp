@@ -381,15 +381,20 @@ public:
         }
     }
 
-    // The label, and the value in the column after it, or after a longer label; a value that
-    // does not fit there goes on the lines below, indented, as a narrow pane has room for.
+    // The label, and the value in the column that every label's value begins in; a value whose
+    // label reaches into that column, or that does not fit after it, goes on the lines below,
+    // indented, as a narrow pane has room for.
     void labelled(const std::string& label, const std::string& value, std::size_t column) {
-        const std::size_t start = std::max(column, displayWidth(label) + 2);
-        if (start + displayWidth(value) <= width_) {
-            line(label, value, start);
+        if (besideItsLabel(label, value, column, width_)) {
+            line(label, value, column);
             return;
         }
         below(label, {value});
+    }
+
+    static bool besideItsLabel(const std::string& label, const std::string& value, std::size_t column,
+                               std::size_t width) {
+        return displayWidth(label) + 2 <= column && column + displayWidth(value) <= width;
     }
 
     void below(const std::string& label, const std::vector<std::string>& lines) {
@@ -450,6 +455,21 @@ struct Shown {
     std::vector<std::string> lines;  // below it, where `value` is empty
 };
 
+// The words that the record's kind gives the key's value, where the number is a code.
+std::string (*kindWordsOf(const RecordFields& record, std::string_view key))(const Value&) {
+    const RecordEntry* kind = record.find("kind");
+    const auto* id = kind != nullptr ? std::get_if<std::string>(&kind->value) : nullptr;
+    if (id == nullptr) return nullptr;
+    for (const KindDescriptor* descriptor : kindTable()) {
+        if (descriptor->kind != *id) continue;
+        for (const Field& field : descriptor->layout) {
+            if (field.key == key) return field.words;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& record) {
     const KeyWords keyWords = wordsOf(entry.key);
     if (!shown(entry, keyWords.style)) return std::nullopt;
@@ -466,6 +486,8 @@ std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& recor
     } else if (style == Style::Names || style == Style::Lines || style == Style::Songs) {
         shown.lines = linesBelow(entry, style);
         if (shown.lines.empty()) return std::nullopt;
+    } else if (const auto kindWords = kindWordsOf(record, entry.key); kindWords != nullptr) {
+        shown.value = kindWords(entry.value);
     } else {
         shown.value = inlineWords(entry, style, record);
     }
@@ -499,6 +521,25 @@ std::vector<const RecordEntry*> entriesInTheirOrder(const RecordFields& record) 
     return entries;
 }
 
+// The column the values begin in: after the longest label where the width has room, else the
+// one, within the first two fifths of a narrow pane, that leaves the fewest values to the lines
+// below their labels (the rightmost of those alike).
+std::size_t valueColumn(const std::vector<Shown>& lines, std::size_t width) {
+    std::size_t longest = 0;
+    for (const Shown& line : lines) {
+        if (!line.value.empty()) longest = std::max(longest, displayWidth(line.label) + 2);
+    }
+    std::size_t best = std::min(longest, width * 2 / 5);
+    std::size_t fewest = lines.size() + 1;
+    for (std::size_t column = best; column >= 2; --column) {
+        const auto movedBelow = static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const Shown& line) {
+            return !line.value.empty() && !Report::besideItsLabel(line.label, line.value, column, width);
+        }));
+        if (movedBelow < fewest) fewest = movedBelow, best = column;
+    }
+    return best;
+}
+
 std::string textReport(const RecordFields& record, const OutputFormat& format) {
     std::vector<const RecordEntry*> entries;
     if (format.fields.empty()) {
@@ -513,13 +554,7 @@ std::string textReport(const RecordFields& record, const OutputFormat& format) {
         if (std::optional<Shown> shown = shownAs(*entry, record)) lines.push_back(std::move(*shown));
     }
     const auto width = static_cast<std::size_t>(std::max(format.width, 20));
-    std::size_t column = 0;
-    for (const Shown& line : lines) {
-        if (!line.value.empty()) column = std::max(column, displayWidth(line.label) + 2);
-    }
-    // A narrow pane keeps most of its room for the values.
-    column = std::min(column, width * 2 / 5);
-
+    const std::size_t column = valueColumn(lines, width);
     Report report(width, format.colour);
     const RecordEntry* path = record.find("path");
     const bool pathAsked =
