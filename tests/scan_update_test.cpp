@@ -90,9 +90,10 @@ TEST(ScanUpdateTest, AnUpdatedCatalogueIsAFreshScansByteForByte) {
     EXPECT_EQ(updated.output, fresh);
     EXPECT_NE(fresh.find("\"Brava\""), std::string::npos) << fresh;
     EXPECT_EQ(testing::linesOf(fresh).size(), 4u);
-    // a.it is copied; b.it, e.it and z.it are examined; b.it's, c.it's and d.it's records dropped.
+    // a.it is copied, and z.it as d.it was; b.it and e.it are examined; b.it's and c.it's records
+    // dropped.
     const testing::Process summary = scan({"--update", "before.jsonl", "--summary", "songs"}, dir);
-    EXPECT_EQ(countsOf(summary.output), counts(1, 3, 3));
+    EXPECT_EQ(countsOf(summary.output), counts(2, 2, 2));
 }
 
 // The record is copied where size, time to the nanosecond, inode and device all agree, and only
@@ -189,9 +190,15 @@ TEST(ScanUpdateTest, AnUpdateThatCopiesNothingSaysWhy) {
         std::vector<std::string> arguments;
         std::string told;  // empty: nothing
     };
+    // Copies of the files, with their times: other inodes.
+    ASSERT_EQ(std::system(("cp -pr " + testing::shellQuoted(dir.path() + "/songs") + " " +
+                           testing::shellQuoted(dir.path() + "/copied"))
+                              .c_str()),
+              0);
     const Case cases[] = {
         {{"--update", "made.jsonl", "songs"}, ""},
-        {{"--update", "made.jsonl", "./songs"}, "none names a path of this scan"},
+        {{"--update", "made.jsonl", "./songs"}, ""},
+        {{"--update", "made.jsonl", "copied"}, "none is of a file of this scan, by its path or by its inode and device"},
         {{"--update", "headers.jsonl", "songs"}, "each was made by another version or with other options"},
     };
     for (const Case& c : cases) {
@@ -206,6 +213,73 @@ TEST(ScanUpdateTest, AnUpdateThatCopiesNothingSaysWhy) {
             EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
             EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
         }
+    }
+}
+
+// A file the catalogue names by another path keeps its record under the path it has now, with
+// its members' with -z: one renamed or moved into another folder, one whose new name is not
+// UTF-8, and every file of an update run inside the collection whose catalogue was made naming
+// it from outside. Where two records name the file's inode and device, hard links, neither is
+// taken. The output is a fresh scan's, byte for byte. (Six records: four songs, a second name
+// of one of them, and a zip of one song, its member's record after it with -z.)
+TEST(ScanUpdateTest, AFileUnderAnotherPathKeepsItsRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        void (*change)(const testing::TempDir& dir);
+        const char* runIn;  // the update's folder, within the test's
+        std::string counts;
+    };
+    const auto moved = [](const testing::TempDir& dir, const char* from, const std::string& to) {
+        ::mkdir((dir.path() + "/songs/sub").c_str(), 0755);
+        ASSERT_EQ(std::rename((dir.path() + "/songs/" + from).c_str(), (dir.path() + "/songs/" + to).c_str()), 0);
+    };
+    static decltype(moved) move = moved;
+    const Case cases[] = {
+        {"renamed and moved", {}, [](const testing::TempDir& dir) { move(dir, "d.it", "sub/z.it"); }, "",
+         counts(6, 0, 0)},
+        {"renamed to a name not UTF-8", {}, [](const testing::TempDir& dir) { move(dir, "a.it", "\xFF\xFE.it"); }, "",
+         counts(6, 0, 0)},
+        {"an archive moved", {"-z"}, [](const testing::TempDir& dir) { move(dir, "two.zip", "sub/pair.zip"); }, "",
+         counts(7, 0, 0)},
+        // b.it and b2.it, one file under two names, are examined.
+        {"updated from inside", {}, [](const testing::TempDir&) {}, "/songs", counts(4, 2, 2)},
+        {"a third name of hard links",
+         {},
+         [](const testing::TempDir& dir) {
+             ASSERT_EQ(::link((dir.path() + "/songs/b.it").c_str(), (dir.path() + "/songs/b3.it").c_str()), 0);
+             ASSERT_EQ(std::remove((dir.path() + "/songs/b.it").c_str()), 0);
+         },
+         "", counts(5, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        const testing::TempDir dir;
+        plantFour(dir);
+        dir.write("songs/e.it", song("Echo"));
+        ASSERT_EQ(::link((dir.path() + "/songs/b.it").c_str(), (dir.path() + "/songs/b2.it").c_str()), 0);
+        ASSERT_EQ(std::system(("cd " + testing::shellQuoted(dir.path() + "/songs") + " && zip -q -X two.zip e.it")
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(std::remove((dir.path() + "/songs/e.it").c_str()), 0);
+        // Made naming the folder from outside, by its whole path.
+        std::vector<std::string> made = c.options;
+        made.push_back(dir.path() + "/songs");
+        const testing::Process before = scan(made, dir);
+        ASSERT_EQ(before.status, 0) << before.errors;
+        dir.write("before.jsonl", before.output);
+        c.change(dir);
+        const auto inFolder = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.begin(), c.options.begin(), c.options.end());
+            if (*c.runIn == '\0') arguments.push_back(dir.path() + "/songs");
+            return testing::runExecutable(arguments, {.program = testing::scanExecutablePath(),
+                                                      .directory = dir.path() + c.runIn, .timeoutSeconds = 120});
+        };
+        const testing::Process updated = inFolder({"--update", dir.path() + "/before.jsonl"});
+        EXPECT_EQ(updated.status, 0) << c.name << ": " << updated.errors;
+        EXPECT_EQ(updated.errors, "") << c.name;
+        EXPECT_EQ(updated.output, inFolder({}).output) << c.name;
+        EXPECT_EQ(countsOf(inFolder({"--update", dir.path() + "/before.jsonl", "--summary"}).output), c.counts)
+            << c.name;
     }
 }
 

@@ -119,6 +119,16 @@ void checkCatalogued(const std::string& line, std::span<const std::uint8_t> file
     if (!modpeek::rfc3339(*stamp.modified)) return;
     const modpeek::ScanResult* found = catalogue.unchanged(path, fileSize, *stamp.modified, *stamp.identity);
     check(found != nullptr && found->copied == line, "a record not found again in its catalogue", line);
+    (void)lines.moved(path + "~", fileSize, *stamp.modified, *stamp.identity);
+    // Under another name, as a file renamed since: the record with its path written anew, which
+    // moved back is the record again.
+    const std::optional<modpeek::ScanResult> moved =
+        catalogue.moved(path + "~", fileSize, *stamp.modified, *stamp.identity);
+    check(moved && moved->movedFrom == found, "a record not found again under another path", line);
+    modpeek::Catalogue renamed;
+    renamed.readText(moved->line, "fuzz.jsonl", "modpeek-scan fuzz", notice);
+    const std::optional<modpeek::ScanResult> back = renamed.moved(path, fileSize, *stamp.modified, *stamp.identity);
+    check(back && back->line == line, "a record not the same when moved back", moved->line);
 }
 
 }  // namespace

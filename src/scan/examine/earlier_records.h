@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "capture/header_record.h"
@@ -17,6 +18,11 @@ public:
     // inode and device; else none.
     virtual const ScanResult* unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                         const FileIdentity& identity) const = 0;
+    // Where there is none, the result of the same file under the path it had then, renamed or
+    // moved since or named from another folder: the one record with its inode and device that
+    // tells the same size and time, its records and its members' under `path` now.
+    virtual std::optional<ScanResult> moved(std::string_view path, std::uint64_t size, FileTime modified,
+                                            const FileIdentity& identity) const = 0;
 };
 
 }  // namespace modpeek

@@ -35,13 +35,21 @@ FileStamp stampOfUnopened(const WalkEntry& entry) {
 }
 
 // The earlier catalogue's result for a file whose size, time, inode and device are those its
-// record tells: the file is not opened.
-const ScanResult* unchangedResult(const WalkEntry& entry, const EarlierRecords& catalogue) {
+// record tells, under its path or, where it had another then, under the path it has now: the
+// file is not opened.
+struct EarlierResult {
+    const ScanResult* unchanged = nullptr;
+    std::optional<ScanResult> moved;
+};
+
+EarlierResult earlierResult(const WalkEntry& entry, const EarlierRecords& catalogue) {
     struct stat status;
-    if (!entry.failure.empty() || !statusOf(entry, status) || !S_ISREG(status.st_mode)) return nullptr;
+    if (!entry.failure.empty() || !statusOf(entry, status) || !S_ISREG(status.st_mode)) return {};
     const FileIdentity identity{static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_dev)};
-    return catalogue.unchanged(entry.path, static_cast<std::uint64_t>(status.st_size),
-                               FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}, identity);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const FileTime modified{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    if (const ScanResult* unchanged = catalogue.unchanged(entry.path, size, modified, identity)) return {unchanged, {}};
+    return {nullptr, catalogue.moved(entry.path, size, modified, identity)};
 }
 
 // The record in the output's format: JSON Lines straight from the record's writer, the others
@@ -151,7 +159,7 @@ namespace {
 // An entry of the walk with its file opened and its record begun, ahead of its turn or in it.
 struct BegunEntry {
     const WalkEntry* entry = nullptr;
-    const ScanResult* earlier = nullptr;  // the catalogue's record, where the file is unchanged
+    EarlierResult earlier;  // the catalogue's records, where the file is unchanged
     std::optional<AppError> error;        // where the file could not be opened or read
     std::unique_ptr<OpenedFile> file;
     FileStamp stamp;
@@ -167,8 +175,8 @@ std::unique_ptr<BegunEntry> beginEntry(const WalkEntry& entry, const Examining& 
     begun->entry = &entry;
     if (!entry.failure.empty()) return begun;
     if (how.catalogue != nullptr) {
-        begun->earlier = unchangedResult(entry, *how.catalogue);
-        if (begun->earlier != nullptr) return begun;
+        begun->earlier = earlierResult(entry, *how.catalogue);
+        if (begun->earlier.unchanged != nullptr || begun->earlier.moved) return begun;
     }
     try {
         // Inside a folder the name is opened as it stands, unless links are followed: a link
@@ -203,9 +211,10 @@ ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputForm
         if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
         return errorResult(entry, entry.failure, FileStamp{}, how, output);
     }
-    if (begun.earlier != nullptr) {
+    if (begun.earlier.moved) return std::move(*begun.earlier.moved);
+    if (begun.earlier.unchanged != nullptr) {
         ScanResult copied;
-        copied.earlier = begun.earlier;
+        copied.earlier = begun.earlier.unchanged;
         return copied;
     }
     const auto failed = [&](const AppError& error) {

@@ -18,11 +18,6 @@
 namespace modpeek {
 namespace {
 
-void addPath(RecordWriter& line, std::string_view path) {
-    line.addText("path", path);
-    if (!validUtf8(path)) line.addText("path_bytes", base64(path));
-}
-
 void addMemberNames(RecordWriter& line, const MemberNames* member) {
     if (member == nullptr) return;
     ValueList names;
@@ -186,6 +181,11 @@ void addMadeBy(RecordWriter& line, std::string_view madeBy) {
 
 }  // namespace
 
+void addPathKeys(RecordWriter& line, std::string_view path) {
+    line.addText("path", path);
+    if (!validUtf8(path)) line.addText("path_bytes", base64(path));
+}
+
 std::string failureInMember(const MemberNames& names, std::string_view reason) {
     std::string told;
     for (const std::optional<std::string>& name : names) {
@@ -332,7 +332,7 @@ void finishFileRecord(RecordWriter& line, std::string_view path, BegunRecord& be
         playedKind = adlibNamed ? adlibKindOfName(context.fileName) : kindOfPlayerType(reading->type, reading->typeLong);
     }
     const KindDescriptor& kind = playedKind != nullptr ? *playedKind : *identification.kind;
-    addPath(line, path);
+    addPathKeys(line, path);
     addMemberNames(line, context.member);
     const std::string shownFormat = playedKind != nullptr ? std::string(kind.format) : formatText(kind, header);
     line.addText("format", shownFormat);
@@ -385,7 +385,7 @@ void writeRecordEnd(RecordWriter& line, std::optional<std::size_t> memberRecords
 
 void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_view reason, const FileStamp* stamp,
                       std::string_view madeBy) {
-    addPath(line, path);
+    addPathKeys(line, path);
     line.addText("error", reason);
     addStamp(line, stamp);
     addMadeBy(line, madeBy);
@@ -394,7 +394,7 @@ void writeErrorRecord(RecordWriter& line, std::string_view path, std::string_vie
 void writeMemberErrorRecord(RecordWriter& line, std::string_view path, const MemberNames& member,
                             std::string_view reason, std::optional<std::uint64_t> size, const FileStamp& stamp,
                             std::string_view madeBy) {
-    addPath(line, path);
+    addPathKeys(line, path);
     addMemberNames(line, &member);
     line.addText("error", reason);
     line.add("size", valueOf(size));

@@ -49,6 +49,9 @@ using MemberNames = std::vector<std::optional<std::string>>;
 // the names of archives inside archives joined by "/".
 std::string failureInMember(const MemberNames& names, std::string_view reason);
 
+// The keys a record begins with: its path, and the path's bytes where it is not UTF-8.
+void addPathKeys(RecordWriter& line, std::string_view path);
+
 // The record of a file from its one capture, the bytes the read delivered of a file of
 // `fileSize` bytes: path, format, kind, and every value of the kind's header. The screen's
 // identification sees the first 128 bytes as the viewer does; the kinds it cannot tell are

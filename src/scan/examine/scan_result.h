@@ -1,6 +1,7 @@
 // What examining one entry of the walk gives: its record, or why there is none.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct ScanResult {
     std::string_view copied{};
     // The earlier catalogue's result, which stands for this one, with its members'.
     const ScanResult* earlier = nullptr;
+    // The earlier catalogue's result of the same file under the path it had then, whose records
+    // this one's are, under the path it has now.
+    const ScanResult* movedFrom = nullptr;
 };
 
 }  // namespace modpeek

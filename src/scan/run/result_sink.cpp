@@ -33,12 +33,13 @@ bool ResultSink::write(const ScanResult& examined, std::string_view path) {
     count(result, path, files_);
     for (const ScanResult& member : result.members) count(member, path, members_);
     const std::uint64_t records = 1 + result.members.size();
-    if (examined.earlier == nullptr) {
+    const ScanResult* const reused = examined.earlier != nullptr ? examined.earlier : examined.movedFrom;
+    if (reused == nullptr) {
         examined_ += records;
     } else {
         reused_ += records;
         // Only the summary tells what was dropped.
-        if (summary_ && copied_.insert(examined.earlier).second) reusedOfCatalogue_ += records;
+        if (summary_ && copied_.insert(reused).second) reusedOfCatalogue_ += records;
     }
     if (!summary_ && buffer_.size() >= kFlushSize && !flush()) return false;
     progress_.update(files_ + errors_ + vanished_, members_, path);

@@ -72,15 +72,15 @@ std::string foundSongLengths(const std::vector<std::string>& paths) {
     return {};
 }
 
-// An update that could copy no record says why: a catalogue is matched by the paths as it names
-// them, as the scan that made it was given them, from the folder it was run in.
+// An update that could copy no record says why: the records were made otherwise, or none is of
+// a file of the scan, by its path or by its inode and device.
 void tellNothingReused(const std::string& path, const Catalogue& catalogue, const ResultSink& sink, int errors) {
     if (sink.reused() > 0 || sink.examined() == 0 || catalogue.records() == 0 || interruption() != 0) return;
     const char* const why =
         catalogue.files() == 0
             ? "no record was copied: each was made by another version or with other options (see made_by)"
-            : "no record was copied: none names a path of this scan; update from the folder the catalogue "
-              "was made in, naming the same paths";
+            : "no record was copied: none is of a file of this scan, by its path or by its inode and device "
+              "(a copy of a file is another)";
     writeAll(errors, failureNotice("modpeek-scan", path, why));
 }
 

@@ -290,6 +290,20 @@ std::optional<KeptFile> keptFile(const RecordKeys& keys, std::string& key, std::
     return KeptFile{key, *keys.format, modified, *keys.size, *keys.inode, *keys.device, keys.memberRecords};
 }
 
+// The record, this program's, as it reads for the same file at `path`: its path's keys, which
+// begin it, written again. None for a line that does not begin so.
+std::optional<std::string> recordUnderPath(std::string_view record, std::string_view path) {
+    std::size_t at = 0;
+    if (!expect(record, at, R"({"path":)") || !rawString(record, at)) return std::nullopt;
+    if (expect(record, at, R"(,"path_bytes":)") && !rawString(record, at)) return std::nullopt;
+    if (at >= record.size() || (record[at] != ',' && record[at] != '}')) return std::nullopt;
+    JsonLine line;
+    addPathKeys(line, path);
+    std::string written = std::move(line).finish();
+    written.resize(written.size() - 2);  // "}\n"
+    return written.append(record.substr(at));
+}
+
 // Whether the path's JSON text is the path as it stands: printable ASCII without quotes or
 // backslashes, as most are.
 bool plainInJson(std::string_view path) {
@@ -422,6 +436,7 @@ void Catalogue::readText(std::string text, std::string_view path, std::string_vi
         if (notRecords++ == 0) firstNotRecord = lineNumber;
     }
     endReading(reading);
+    knowByIdentity();
     if (notRecords > 0) {
         std::string reason = "line " + std::to_string(firstNotRecord) + " is not a record";
         if (notRecords > 1) reason += " (nor are " + std::to_string(notRecords - 1) + " more lines)";
@@ -446,13 +461,51 @@ const ScanResult* Catalogue::unchanged(std::string_view path, std::uint64_t size
         return nullptr;
     }
     next = {id_, found->second.place + 1};
-    const KeptFile& told = found->second.told;
+    return tells(found->second.told, size, modified, identity) ? &found->second.result : nullptr;
+}
+
+bool Catalogue::tells(const KeptFile& told, std::uint64_t size, FileTime modified, const FileIdentity& identity) {
     if (static_cast<std::uint64_t>(told.size) != size || told.inode != static_cast<std::int64_t>(identity.inode) ||
         told.device != static_cast<std::int64_t>(identity.device)) {
-        return nullptr;
+        return false;
     }
     const std::optional<std::string> time = rfc3339(modified);
-    return time && *time == told.modified ? &found->second.result : nullptr;
+    return time && *time == told.modified;
+}
+
+void Catalogue::knowByIdentity() {
+    byInode_.clear();
+    for (const Entry* entry : inOrder_) byInode_[static_cast<std::uint64_t>(entry->second.told.inode)].push_back(entry);
+}
+
+std::optional<ScanResult> Catalogue::moved(std::string_view path, std::uint64_t size, FileTime modified,
+                                           const FileIdentity& identity) const {
+    const auto sameInode = byInode_.find(identity.inode);
+    if (sameInode == byInode_.end()) return std::nullopt;
+    const Entry* found = nullptr;
+    for (const Entry* entry : sameInode->second) {
+        if (entry->second.told.device != static_cast<std::int64_t>(identity.device)) continue;
+        // Two paths of one file, hard links or a folder named twice: neither is the one.
+        if (found != nullptr) return std::nullopt;
+        found = entry;
+    }
+    if (found == nullptr || !tells(found->second.told, size, modified, identity)) return std::nullopt;
+    const ScanResult& earlier = found->second.result;
+    ScanResult now;
+    now.format = earlier.format;
+    now.archive = earlier.archive;
+    now.movedFrom = &earlier;
+    std::optional<std::string> line = recordUnderPath(earlier.copied, path);
+    if (!line) return std::nullopt;
+    now.line = std::move(*line);
+    for (const ScanResult& member : earlier.members) {
+        ScanResult& copy = now.members.emplace_back(member);
+        copy.copied = {};
+        line = recordUnderPath(member.copied, path);
+        if (!line) return std::nullopt;
+        copy.line = std::move(*line);
+    }
+    return now;
 }
 
 }  // namespace modpeek

@@ -59,6 +59,8 @@ public:
     // inode and device; else none.
     const ScanResult* unchanged(std::string_view path, std::uint64_t size, FileTime modified,
                                 const FileIdentity& identity) const override;
+    std::optional<ScanResult> moved(std::string_view path, std::uint64_t size, FileTime modified,
+                                    const FileIdentity& identity) const override;
 
     // How many lines were records, of this program's or not, members' among them.
     std::uint64_t records() const { return records_; }
@@ -82,6 +84,10 @@ private:
     void keep(std::string_view line, KeptFile kept, Reading& reading);
     void placeRecord(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading);
     void endReading(Reading& reading);
+    // Each file kept by its inode and device, once the catalogue is read; none for two alike.
+    void knowByIdentity();
+    // Whether the file's record tells this size, time, inode and device.
+    static bool tells(const KeptFile& told, std::uint64_t size, FileTime modified, const FileIdentity& identity);
 
     // A key that the catalogue's text does not hold as it stands, kept with it.
     std::string_view ownKey(std::string key) { return ownKeys_.emplace_back(std::move(key)); }
@@ -93,6 +99,7 @@ private:
     // The files in the catalogue's order, which is the walk's: a thread that found one file's
     // record looks for the next file's first in the place after it, and passes by the table.
     std::vector<const Entry*> inOrder_;
+    std::unordered_map<std::uint64_t, std::vector<const Entry*>> byInode_;
     // Which catalogue a thread's place is in: no two catalogues share one.
     std::uint64_t id_ = 0;
     std::uint64_t records_ = 0;
