@@ -385,16 +385,15 @@ public:
     // label reaches into that column, or that does not fit after it, goes on the lines below,
     // indented, as a narrow pane has room for.
     void labelled(const std::string& label, const std::string& value, std::size_t column) {
-        if (besideItsLabel(label, value, column, width_)) {
+        if (besideItsLabel(displayWidth(label), displayWidth(value), column, width_)) {
             line(label, value, column);
             return;
         }
         below(label, {value});
     }
 
-    static bool besideItsLabel(const std::string& label, const std::string& value, std::size_t column,
-                               std::size_t width) {
-        return displayWidth(label) + 2 <= column && column + displayWidth(value) <= width;
+    static bool besideItsLabel(std::size_t label, std::size_t value, std::size_t column, std::size_t width) {
+        return label + 2 <= column && column + value <= width;
     }
 
     void below(const std::string& label, const std::vector<std::string>& lines) {
@@ -525,17 +524,21 @@ std::vector<const RecordEntry*> entriesInTheirOrder(const RecordFields& record) 
 // one, within the first two fifths of a narrow pane, that leaves the fewest values to the lines
 // below their labels (the rightmost of those alike).
 std::size_t valueColumn(const std::vector<Shown>& lines, std::size_t width) {
+    std::vector<std::pair<std::size_t, std::size_t>> widths;
     std::size_t longest = 0;
     for (const Shown& line : lines) {
-        if (!line.value.empty()) longest = std::max(longest, displayWidth(line.label) + 2);
+        if (line.value.empty()) continue;
+        widths.emplace_back(displayWidth(line.label), displayWidth(line.value));
+        longest = std::max(longest, widths.back().first + 2);
     }
     std::size_t best = std::min(longest, width * 2 / 5);
-    std::size_t fewest = lines.size() + 1;
+    std::size_t fewest = widths.size() + 1;
     for (std::size_t column = best; column >= 2; --column) {
-        const auto movedBelow = static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const Shown& line) {
-            return !line.value.empty() && !Report::besideItsLabel(line.label, line.value, column, width);
-        }));
-        if (movedBelow < fewest) fewest = movedBelow, best = column;
+        const auto movedBelow = std::count_if(widths.begin(), widths.end(), [&](const auto& line) {
+            return !Report::besideItsLabel(line.first, line.second, column, width);
+        });
+        if (static_cast<std::size_t>(movedBelow) < fewest) fewest = static_cast<std::size_t>(movedBelow), best = column;
+        if (fewest == 0) break;
     }
     return best;
 }
