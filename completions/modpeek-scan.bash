@@ -15,7 +15,7 @@ _modpeek_scan() {
     fi
     if [[ -n $option ]]; then
         case $option in
-            --format) mapfile -t COMPREPLY < <(compgen -W "jsonl text tsv csv" -- "$value") ;;
+            --format) mapfile -t COMPREPLY < <(compgen -W "jsonl text tsv csv html" -- "$value") ;;
             --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$value") ;;
             --fields)
                 # The program lists its keys itself, every one that a record may hold.

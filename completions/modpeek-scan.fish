@@ -1,6 +1,6 @@
 # fish completion for modpeek-scan: its options, the values of --format and --color, the keys of
 # --fields, and paths.
-complete -c modpeek-scan -l format -x -a 'jsonl text tsv csv' -d 'How the records are written'
+complete -c modpeek-scan -l format -x -a 'jsonl text tsv csv html' -d 'How the records are written'
 # The keys, comma-separated, from the program's own list of every key a record may hold.
 complete -c modpeek-scan -l fields -x -a "(__fish_complete_list , 'modpeek-scan --fields=help')" -d 'A key of the records'
 complete -c modpeek-scan -l width -x -d "The text report's columns"

@@ -13,6 +13,7 @@
 #include "formats/byte_source.h"
 #include "played_modules.h"
 #include "scan/examine/record.h"
+#include "scan/output/page.h"
 #include "scan/output/record_layout.h"
 #include "scan/output/text_report.h"
 #include "text/utf8.h"
@@ -246,6 +247,38 @@ TEST(TextReportTest, ValuesBeginInOneColumnAtAnyWidth) {
             }
             EXPECT_LE(columns.size(), 1u) << "at " << width << " columns:\n" << report;
         }
+    }
+}
+
+// A record in the page holds no byte that could end its element or begin markup, and reads
+// back as the same JSON.
+TEST(PageTest, ARecordCannotEndItsElementOrBeginMarkup) {
+    const std::pair<std::string, std::string> lines[] = {
+        {R"({"title":"</script><img src=x onerror=alert(1)>"})",
+         R"({"title":"\u003c/script\u003e\u003cimg src=x onerror=alert(1)\u003e"})"},
+        {R"({"message":"&amp; <!-- -->"})", R"({"message":"\u0026amp; \u003c!-- --\u003e"})"},
+        {"{\"title\":\"a\u2028b\u2029c\"}", R"({"title":"a\u2028b\u2029c"})"},
+        // A lone first byte of the separators' is no separator.
+        {"{\"title\":\"\xE2\x80\"}", "{\"title\":\"\xE2\x80\"}"},
+        {R"({"size":12})", R"({"size":12})"},
+    };
+    for (const auto& [line, held] : lines) EXPECT_EQ(pageRecord(line), held) << line;
+}
+
+// The page's records lie in a data element between its start and its end, and its policy
+// allows nothing but its own style and script.
+TEST(PageTest, ThePageHoldsItsRecordsAndAllowsNothingFromElsewhere) {
+    const std::string start = pageStart(OutputFormat{});
+    const std::string end = pageEnd(OutputFormat{});
+    EXPECT_TRUE(start.ends_with("<script type=\"application/x-ndjson\" id=\"records\">\n")) << start;
+    EXPECT_EQ(end.rfind("</script>\n", 0), 0u) << end;
+    EXPECT_TRUE(end.ends_with("</html>\n"));
+    const std::size_t policy = start.find("Content-Security-Policy\" content=\"default-src 'none'; script-src 'sha256-");
+    ASSERT_NE(policy, std::string::npos) << start;
+    EXPECT_NE(start.find("'; img-src 'none'; base-uri 'none'; form-action 'none'\">"), std::string::npos);
+    EXPECT_EQ(start.find("unsafe"), std::string::npos);
+    for (const char* elsewhere : {"http:", "https:", "src=", "href=", "url("}) {
+        EXPECT_EQ((start + end).find(elsewhere), std::string::npos) << elsewhere;
     }
 }
 

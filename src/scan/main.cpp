@@ -314,8 +314,9 @@ std::string problem(const CLI::App& app, modpeek::ScanOptions& options, const Ar
     if (app.count("--update") > 0) {
         if (options.update == "-") return "the catalogue cannot be standard input (--update)";
         if (options.update.empty()) return "the catalogue's name is empty (--update)";
-        if (options.output.format != modpeek::RecordFormat::JsonLines && !options.summary) {
-            return "a catalogue is JSON Lines: --update writes no other format";
+        const modpeek::RecordFormat format = options.output.format;
+        if (format != modpeek::RecordFormat::JsonLines && format != modpeek::RecordFormat::Html && !options.summary) {
+            return "a catalogue is JSON Lines: --update writes no other format but its page (--format=html)";
         }
         if (!options.output.fields.empty() && !options.summary) {
             return "a catalogue holds whole records: --update writes every key, not --fields";

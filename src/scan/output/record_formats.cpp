@@ -1,5 +1,6 @@
 #include "scan/output/record_formats.h"
 
+#include "scan/output/page.h"
 #include "scan/output/text_report.h"
 
 namespace modpeek {
@@ -10,6 +11,7 @@ constexpr RecordFormatRow kRecordFormats[] = {
     {.name = "text", .format = RecordFormat::Text, .row = textReport},
     {.name = "tsv", .format = RecordFormat::Tsv, .row = tableRow, .header = tableHeader, .table = true},
     {.name = "csv", .format = RecordFormat::Csv, .row = tableRow, .header = tableHeader, .table = true},
+    {.name = "html", .format = RecordFormat::Html, .header = pageStart, .footer = pageEnd, .fromJson = pageRecord},
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ private:
     std::vector<RecordEntry> entries_;
 };
 
-enum class RecordFormat { JsonLines, Text, Tsv, Csv };
+enum class RecordFormat { JsonLines, Text, Tsv, Csv, Html };
 
 // How the scan writes its records.
 struct OutputFormat {

@@ -17,6 +17,11 @@ void ResultSink::begin(std::string_view firstLines, bool failuresTold) {
     failuresTold_ = failuresTold;
 }
 
+void ResultSink::end(std::string lastLines, std::string (*copiedAs)(std::string_view line)) {
+    lastLines_ = std::move(lastLines);
+    copiedAs_ = copiedAs;
+}
+
 void ResultSink::updating(std::uint64_t records) {
     updating_ = true;
     catalogued_ = records;
@@ -60,7 +65,13 @@ void ResultSink::count(const ScanResult& result, std::string_view path, long& ex
         if (summary_) ++counts_[result.format];
     }
     if (!result.notice.empty()) tellFailure(path, result.notice);
-    if (!summary_) (buffer_ += result.line) += result.copied;
+    if (summary_) return;
+    buffer_ += result.line;
+    if (copiedAs_ != nullptr && !result.copied.empty()) {
+        buffer_ += copiedAs_(result.copied);
+    } else {
+        buffer_ += result.copied;
+    }
 }
 
 void ResultSink::countVanished(std::string_view path) {
@@ -93,6 +104,8 @@ ScanStatus ResultSink::finish() {
     tellVanished();
     // An interrupted scan's records so far are whole; a table of part of the files is not.
     if (summary_ && writeError_ == 0 && interruption() == 0) buffer_ = summaryTable();
+    // A page cut short by an interruption is still a whole page, of the records so far.
+    if (!summary_) buffer_ += lastLines_;
     flush();
     // A reader that went away ends the scan quietly; any other lost output is a failure.
     if (writeError_ != 0 && writeError_ != EPIPE) {

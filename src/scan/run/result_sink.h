@@ -29,6 +29,9 @@ public:
     // What comes before the records, such as a table's header; with `failuresTold`, each error
     // record's reason is told on standard error too, for a table that has no column for it.
     void begin(std::string_view firstLines, bool failuresTold);
+    // What follows the last record, such as a page's end; and how a record copied from the
+    // catalogue is written, where not as it stands.
+    void end(std::string lastLines, std::string (*copiedAs)(std::string_view line));
     // The scan copies records from an earlier catalogue that keeps `records`: the summary tells
     // how many were copied, how many made afresh, and how many of the earlier left out.
     void updating(std::uint64_t records);
@@ -63,6 +66,8 @@ private:
     long members_ = 0;
     long vanished_ = 0;
     bool failuresTold_ = false;
+    std::string lastLines_;
+    std::string (*copiedAs_)(std::string_view line) = nullptr;
     // The folders whose files vanished, in the order met, and how many of each.
     std::vector<std::pair<std::string, long>> vanishedIn_;
     std::map<std::string, std::size_t> vanishedAt_;

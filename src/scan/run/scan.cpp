@@ -129,6 +129,7 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     if (!options.summary) {
         const RecordFormatRow& format = recordFormatRow(options.output.format);
         sink.begin(format.header != nullptr ? format.header(options.output) : std::string(), format.table);
+        sink.end(format.footer != nullptr ? format.footer(options.output) : std::string(), format.fromJson);
     }
     Examining how{!options.headersOnly, options.archives, options.hash};
     how.workers = pool ? &*pool : nullptr;
