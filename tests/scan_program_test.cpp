@@ -137,7 +137,7 @@ TEST_P(ScanUsageTest, SaysWhatIsWrongAndTheUsageWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanUsageTest,
     ::testing::Values(UsageCase{"NoFormat", {"--format=json", "."},
-                                "modpeek-scan: 'json' is not a format: jsonl, text, tsv or csv (--format)"},
+                                "modpeek-scan: 'json' is not a format: jsonl, text, tsv, csv or html (--format)"},
                       UsageCase{"NoFieldList", {"--fields=path,,title", "."},
                                 "modpeek-scan: 'path,,title' is not a list of keys, such as path,title (--fields)"},
                       UsageCase{"WidthTooSmall", {"--width=19", "."},

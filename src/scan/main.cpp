@@ -148,7 +148,7 @@ void addLastOne(CLI::App& app, const std::string& names, std::string& into, cons
 void describeOutput(CLI::App& app, Arguments& given) {
     addLastOne(app, "--format", given.format,
                "Records as jsonl (JSON Lines, the default into a pipe or a file), text (a report for people, "
-               "the default on a terminal), tsv or csv",
+               "the default on a terminal), tsv, csv, or html (one page of the collection for a browser)",
                "FORMAT");
     addLastOne(app, "--fields", given.fields,
                "The keys of the records, in order (tsv and csv: path,kind,duration_seconds,channels,title, "

@@ -142,10 +142,17 @@
     }
     return row.searched;
   }
+  // The view the filter last made, and of what: a query typed on from it narrows that view
+  // alone, as each keystroke of a word does.
+  let filtered = null;
   function filterRows() {
     const needles = state.q.toLowerCase().split(/\s+/).filter(Boolean);
     const shortest = seconds(state.shortest), longest = seconds(state.longest);
-    view = order.filter((index) => {
+    const others = [order, state.kind, state.tracker, state.shortest, state.longest];
+    const narrower = filtered !== null && others.every((value, i) => value === filtered.others[i]) &&
+                     state.q.toLowerCase().startsWith(filtered.q);
+    const candidates = narrower ? view : order;
+    view = candidates.filter((index) => {
       const row = rows[index];
       const record = row.record;
       if (state.kind && record.kind !== state.kind) return false;
@@ -160,6 +167,7 @@
       const text = searchedText(row);
       return needles.every((needle) => text.includes(needle));
     });
+    filtered = { others, q: state.q.toLowerCase() };
     $("count").textContent = `${grouped(view.length)} of ${grouped(rows.length)} records`;
   }
 
@@ -494,5 +502,18 @@
   refresh({ sorted: true });
   document.title = `${grouped(rows.length)} records, by modpeek-scan`;
   if (state.chosen >= 0) choose(state.chosen, true);
-  performance.mark("modpeek-rows-shown");
+  // Two frames on, the first rows are painted; then, while the page waits for its reader, each
+  // row's text for the filter is made ready, a slice at a time.
+  let ready = 0;
+  function prepare(deadline) {
+    while (ready < rows.length && deadline.timeRemaining() > 1) {
+      for (const end = Math.min(rows.length, ready + 500); ready < end; ++ready) searchedText(rows[ready]);
+    }
+    if (ready < rows.length) requestIdleCallback(prepare);
+    else performance.mark("modpeek-filter-ready");
+  }
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    performance.mark("modpeek-rows-shown");
+    if (window.requestIdleCallback) requestIdleCallback(prepare);
+  }));
 })();
