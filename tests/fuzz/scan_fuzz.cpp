@@ -13,6 +13,7 @@
 
 #include "scan/examine/record.h"
 #include "scan/output/json_line.h"
+#include "scan/output/page.h"
 #include "scan/output/record_layout.h"
 #include "scan/output/text_report.h"
 #include "scan/run/progress.h"
@@ -164,6 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = std::move(writers.line).finish();
     checkLine(line);
     checkCatalogued(line, file, path, fileSize, stamp);
+    // In the page, the record holds nothing that ends its element or begins markup.
+    const std::string held = modpeek::pageRecord(line);
+    for (const std::string_view markup : {"<", ">", "&", "\u2028", "\u2029"}) {
+        check(held.find(markup) == std::string::npos, "markup in the page's record", held);
+    }
     checkLaidOut(writers.fields, 20 + data[0] % 100);
     checkLine(modpeek::errorRecordLine(path, "Permission denied", &stamp));
     checkShown(path);
