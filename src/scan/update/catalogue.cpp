@@ -474,22 +474,21 @@ bool Catalogue::tells(const KeptFile& told, std::uint64_t size, FileTime modifie
 }
 
 void Catalogue::knowByIdentity() {
-    byInode_.clear();
-    for (const Entry* entry : inOrder_) byInode_[static_cast<std::uint64_t>(entry->second.told.inode)].push_back(entry);
+    byIdentity_.clear();
+    for (const Entry* entry : inOrder_) {
+        const auto [at, added] = byIdentity_.try_emplace({entry->second.told.inode, entry->second.told.device}, entry);
+        // Two paths of one file, hard links or a folder named twice: neither is the one.
+        if (!added) at->second = nullptr;
+    }
 }
 
 std::optional<ScanResult> Catalogue::moved(std::string_view path, std::uint64_t size, FileTime modified,
                                            const FileIdentity& identity) const {
-    const auto sameInode = byInode_.find(identity.inode);
-    if (sameInode == byInode_.end()) return std::nullopt;
-    const Entry* found = nullptr;
-    for (const Entry* entry : sameInode->second) {
-        if (entry->second.told.device != static_cast<std::int64_t>(identity.device)) continue;
-        // Two paths of one file, hard links or a folder named twice: neither is the one.
-        if (found != nullptr) return std::nullopt;
-        found = entry;
-    }
-    if (found == nullptr || !tells(found->second.told, size, modified, identity)) return std::nullopt;
+    const auto known = byIdentity_.find(
+        {static_cast<std::int64_t>(identity.inode), static_cast<std::int64_t>(identity.device)});
+    if (known == byIdentity_.end() || known->second == nullptr) return std::nullopt;
+    const Entry* const found = known->second;
+    if (!tells(found->second.told, size, modified, identity)) return std::nullopt;
     const ScanResult& earlier = found->second.result;
     ScanResult now;
     now.format = earlier.format;

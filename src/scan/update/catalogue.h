@@ -84,7 +84,7 @@ private:
     void keep(std::string_view line, KeptFile kept, Reading& reading);
     void placeRecord(std::string_view line, const RecordKeys& keys, std::string_view madeBy, Reading& reading);
     void endReading(Reading& reading);
-    // Each file kept by its inode and device, once the catalogue is read; none for two alike.
+    // Each file kept by its inode and device, once the catalogue is read.
     void knowByIdentity();
     // Whether the file's record tells this size, time, inode and device.
     static bool tells(const KeptFile& told, std::uint64_t size, FileTime modified, const FileIdentity& identity);
@@ -99,7 +99,17 @@ private:
     // The files in the catalogue's order, which is the walk's: a thread that found one file's
     // record looks for the next file's first in the place after it, and passes by the table.
     std::vector<const Entry*> inOrder_;
-    std::unordered_map<std::uint64_t, std::vector<const Entry*>> byInode_;
+    // Each file by its inode and device; none where two records tell the same.
+    struct Identity {
+        std::int64_t inode, device;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        std::size_t operator()(const Identity& identity) const {
+            return std::hash<std::int64_t>()(identity.inode) ^ (std::hash<std::int64_t>()(identity.device) << 1);
+        }
+    };
+    std::unordered_map<Identity, const Entry*, IdentityHash> byIdentity_;
     // Which catalogue a thread's place is in: no two catalogues share one.
     std::uint64_t id_ = 0;
     std::uint64_t records_ = 0;

@@ -479,7 +479,7 @@
       if (typing) { event.target.blur(); scroller.focus(); } else closeDetails();
       return;
     }
-    if (typing && event.target !== filter) return;
+    if ((typing && event.target !== filter) || event.target.closest?.("button, summary, label")) return;
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
       const place = view.indexOf(state.chosen);
