@@ -66,10 +66,14 @@ void addPlayersValues(RecordWriter& line, const KindDescriptor& kind, const Play
     }
 }
 
-// False where the module is held ahead of its turn and there is no room for it now.
+// False where the module is held ahead of its turn and there is no room for it now. A module
+// that its worker is handed by the file's descriptor is not held: the worker maps the file
+// itself, and our own values are read where they lie, as any other file's are. One small
+// enough to go in the request, and a member, which has no descriptor, are held.
 bool holdModule(Played& played, const KindDescriptor& kind, std::span<const std::uint8_t> bytes,
                 std::uint64_t fileSize, ByteSource* rest, FileReader& reader, bool ahead) {
     if (!somePlayerPlays(kind)) return true;
+    if (fileSize > kMostInlinedBytes && rest != nullptr && rest->descriptor() >= 0) return true;
     played.file = wholeModule(bytes, fileSize, rest, ahead);
     if (!played.file) return !ahead || fileSize > kMostPlayedBytes;
     played.memory = MemoryFile(played.file->bytes);
