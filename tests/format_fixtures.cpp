@@ -823,7 +823,24 @@ std::vector<KindFixture> makeFixtures() {
                      .text(0x7E, "Spc comment").text(0x9E, "01/02/1995").text(0xA9, "125").text(0xAC, "5000")
                      .text(0xB1, "Spc Composer").str(),
                  "SNES SPC700 Sound", "spc-tune", R"({"format_version":30})", 0x24, {}});
-    // The other kinds the emulator plays, each its signature and the header's values, if any.
+    // An NSFE of two songs, as its chunks lay it out: INFO (the addresses, the clock, two songs),
+    // DATA (a return for init and for play), auth (game, artist, copyright, ripper), time (each
+    // song's milliseconds), tlbl (their names) and NEND.
+    {
+        const auto chunk = [](const char* name, const std::string& data) {
+            return Bytes(8).le32(0, static_cast<std::uint32_t>(data.size())).text(4, name).str() + data;
+        };
+        const std::string texts = std::string("Nsfe game") + '\0' + "Nsfe artist" + '\0' + "2001 Nsfe Co" + '\0' +
+                                  "Ripper" + '\0';
+        f.push_back({"songs.nsfe",
+                     "NSFE" + chunk("INFO", Bytes(10).le16(0, 0x8000).le16(2, 0x8000).le16(4, 0x8003).u8(8, 2).str()) +
+                         chunk("DATA", Bytes(16).u8(0, 0x60).u8(3, 0x60).str()) + chunk("auth", texts) +
+                         chunk("time", Bytes(8).le32(0, 65000).le32(4, 30500).str()) +
+                         chunk("tlbl", std::string("First") + '\0' + "Second" + '\0') + chunk("NEND", ""),
+                     "Extended NES Sound Format", "nsfe-tune", "{}", 4, {}});
+    }
+    // The other kinds the emulator plays, each its signature and the header's values, if any;
+    // the NSFE has no INFO or DATA, which the emulator is then not handed.
     f.push_back({"tune.nsfe", Bytes(64).text(0, "NSFE").le32(4, 0).text(8, "NEND").str(), "Extended NES Sound Format",
                  "nsfe-tune", "{}", 4, {}});
     f.push_back({"tune.ay", Bytes(64).text(0, "ZXAYEMUL").u8(16, 2).str(), "ZX Spectrum AY", "ay-tune",

@@ -41,6 +41,16 @@ const Emulated kEmulated[] = {
      R"({"system":"Super Nintendo","game":"Spc game","title":"Spc song","artist":"Spc Composer","copyright":null,
          "message":"Spc comment","dumper":"Spc dumper","duration_seconds":125.0,
          "subsongs":[{"duration_seconds":125.0,"name":"Spc song"}]})"},
+    {"songs.nsfe",
+     R"({"system":"Nintendo NES","game":"Nsfe game","title":"First","artist":"Nsfe artist","copyright":"2001 Nsfe Co",
+         "message":null,"dumper":"Ripper","duration_seconds":65.0,
+         "subsongs":[{"duration_seconds":65.0,"name":"First"},{"duration_seconds":30.5,"name":"Second"}]})"},
+    // Without INFO and DATA the emulator would read memory it never wrote: it is not handed the
+    // file, and the values are the same however often it is read.
+    {"tune.nsfe",
+     R"({"system":null,"game":null,"title":null,"artist":null,"copyright":null,"message":null,"dumper":null,
+         "duration_seconds":null,"subsongs":null})",
+     false},
 };
 
 TEST(GameMusicTest, TheEmulatorsValuesFollowTheHeadersOwn) {

@@ -105,9 +105,10 @@ struct KindDescriptor {
     // The AdLib player plays the kind, given the file under this name, by whose extension it
     // goes: its reading follows the layout's (its play time alone where the layout has a title).
     std::string_view adlibName = {};
-    // Where the AdLib player misreads a file of the kind that fails this (reading on past its
-    // end, as if zeros or the bytes after it followed), it is not handed the file.
-    bool (*adlibMayPlay)(const Examined& file) = nullptr;
+    // Where the kind's player misreads a file of the kind that fails this (reading on past its
+    // end, as if zeros or the bytes after it followed, or memory it never wrote), it is not
+    // handed the file.
+    bool (*playerMayRead)(const Examined& file) = nullptr;
     ViewerReport report = ViewerReport::Generic;
 
     bool viewerNames() const { return probe.group != 0; }

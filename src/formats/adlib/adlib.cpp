@@ -137,7 +137,7 @@ extern const KindDescriptor droCapture = {
     .layout = kDro,
     .leastLength = droLeastLength,
     .adlibName = "song.dro",
-    .adlibMayPlay = droPlayable,
+    .playerMayRead = droPlayable,
 };
 
 }  // namespace kinds

@@ -91,6 +91,27 @@ constexpr Field kHes[] = {
     byteField("format_version", 4),
 };
 
+// An NSFE file's chunks, each its length (four bytes, low first) and its name, hold "INFO"
+// before "DATA", and both before "NEND", as the format requires. The emulator reads a file
+// without them from memory it never wrote: its songs then differ from one run to the next.
+bool nsfeHoldsInfoAndData(const Examined& file) {
+    constexpr int kMostChunks = 1024;
+    FileReader& reader = file.reader();
+    bool info = false;
+    std::uint64_t at = 4;
+    for (int chunk = 0; chunk < kMostChunks && reader.step(); ++chunk) {
+        const std::optional<HeldBytes> head = reader.bytes(at, 8);
+        if (!head) return false;
+        const std::optional<std::uint32_t> length = head->le32(0);
+        if (!length) return false;
+        if (head->startsWith(4, "INFO")) info = true;
+        if (head->startsWith(4, "DATA")) return info;
+        if (head->startsWith(4, "NEND")) return false;
+        at += 8 + std::uint64_t{*length};
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace kinds {
@@ -107,6 +128,7 @@ extern const KindDescriptor nsfeTune = {
     .format = "Extended NES Sound Format",
     .test = beginsWith<"NSFE">,
     .emulatorPlays = true,
+    .playerMayRead = nsfeHoldsInfoAndData,
 };
 extern const KindDescriptor spcTune = {
     .kind = "spc-tune",

@@ -81,7 +81,7 @@ extern const KindDescriptor creativeMusicFile = {
     .holdsStructure = creativeMusicStructure,
     .layout = kCreativeMusicFile,
     .adlibName = "song.cmf",
-    .adlibMayPlay = creativeMusicPlayable,
+    .playerMayRead = creativeMusicPlayable,
 };
 
 }  // namespace kinds

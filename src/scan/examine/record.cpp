@@ -273,15 +273,15 @@ void BegunRecordEnd::operator()(BegunRecord* begun) const { delete begun; }
 
 namespace {
 
-bool adlibRefuses(BegunRecord& begun, const KindDescriptor& kind) {
-    if (kind.adlibName.empty() || kind.adlibMayPlay == nullptr) return false;
+bool playerRefuses(BegunRecord& begun, const KindDescriptor& kind) {
+    if (kind.playerMayRead == nullptr) return false;
     const Examined examined(begun.reader.held(), begun.header, begun.identification.facts, begun.reader);
-    return !kind.adlibMayPlay(examined);
+    return !kind.playerMayRead(examined);
 }
 
 void handToPlayer(BegunRecord& begun, const RecordContext& context, bool ahead) {
     const KindDescriptor& kind = *begun.identification.kind;
-    if (adlibRefuses(begun, kind)) {
+    if (playerRefuses(begun, kind)) {
         begun.handed = true;
         return;
     }
