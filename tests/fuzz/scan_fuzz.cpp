@@ -154,8 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const modpeek::FileTime time{static_cast<std::int64_t>(seconds), nanoseconds};
     const modpeek::FileIdentity identity{seconds, seconds >> 7};
     const modpeek::FileStamp stamp{time, identity};
-    // A module is read whole, as the scan reads it for the player by default (the player itself
-    // is the worker's fuzz target's), and with the hashes every module is read for its music too.
+    // A module is read whole, as the scan reads one that goes to the player in memory, a member
+    // or a small file (the player itself is the worker's fuzz target's; a larger file's values
+    // are read where they lie, as any file's are), and with the hashes every module is read for
+    // its music too.
     modpeek::RecordContext context{&stamp};
     context.play = true;
     context.hash = true;
