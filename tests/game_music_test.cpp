@@ -45,6 +45,9 @@ const Emulated kEmulated[] = {
      R"({"system":"Nintendo NES","game":"Nsfe game","title":"First","artist":"Nsfe artist","copyright":"2001 Nsfe Co",
          "message":null,"dumper":"Ripper","duration_seconds":65.0,
          "subsongs":[{"duration_seconds":65.0,"name":"First"},{"duration_seconds":30.5,"name":"Second"}]})"},
+    {"tune.sap",
+     R"({"system":"Atari XL","game":null,"title":null,"artist":"Sap Composer","copyright":null,"message":null,
+         "dumper":null,"duration_seconds":null,"subsongs":[{"duration_seconds":null,"name":null}]})"},
     // Without INFO and DATA the emulator would read memory it never wrote: it is not handed the
     // file, and the values are the same however often it is read.
     {"tune.nsfe",
