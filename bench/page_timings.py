@@ -7,6 +7,7 @@ rows are shown), and the JavaScript heap once all of it is done.
 
     page_timings.py PAGE RUNS"""
 
+import os
 import pathlib
 import shutil
 import statistics
@@ -23,7 +24,9 @@ options = Options()
 for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                  "--window-size=1280,800", f"--user-data-dir={profile}", "--enable-precise-memory-info"):
     options.add_argument(argument)
-driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=options)
+environment = dict(os.environ, HOME=profile, TMPDIR=profile)
+driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver", env=environment),
+                          options=options)
 shown, sorts, keystrokes, heaps = [], [], [], []
 try:
     for _ in range(runs):

@@ -117,8 +117,11 @@ class Browser:
                          f"--user-data-dir={folder}/profile", "--disable-features=Translate,MediaRouter"):
             options.add_argument(argument)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        # The browser's profile, its caches and its temporary files all in the test's folder,
+        # which goes with it.
+        os.makedirs(f"{folder}/tmp", exist_ok=True)
         environment = dict(os.environ, HOME=str(folder), XDG_CONFIG_HOME=f"{folder}/config",
-                           XDG_CACHE_HOME=f"{folder}/cache")
+                           XDG_CACHE_HOME=f"{folder}/cache", TMPDIR=f"{folder}/tmp")
         service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver", env=environment)
         self.driver = webdriver.Chrome(service=service, options=options)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": self.WATCH})
@@ -163,6 +166,8 @@ class CollectionPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="modpeek page "))
+        # Gone however the class ends, even where this set-up fails.
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
         collection = cls.folder / "collection"
         (collection / "hostile").mkdir(parents=True)
         subprocess.run([WRITE_FIXTURES, "--files", str(collection)], check=True)
@@ -187,11 +192,7 @@ class CollectionPageTest(unittest.TestCase):
         cls.page_file.write_bytes(cls.page)
         cls.records = [json.loads(line) for line in cls.catalogue.decode().split("\n") if line]
         cls.browser = Browser(cls.folder)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.addClassCleanup(cls.browser.quit)
 
     def setUp(self):
         self.browser.driver.get("about:blank")
