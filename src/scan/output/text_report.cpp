@@ -454,22 +454,27 @@ struct Shown {
     std::vector<std::string> lines;  // below it, where `value` is empty
 };
 
-// The words that the record's kind gives the key's value, where the number is a code.
-std::string (*kindWordsOf(const RecordFields& record, std::string_view key))(const Value&) {
+// The record's kind, by its identifier; none for a record of none.
+const KindDescriptor* kindOfRecord(const RecordFields& record) {
     const RecordEntry* kind = record.find("kind");
     const auto* id = kind != nullptr ? std::get_if<std::string>(&kind->value) : nullptr;
     if (id == nullptr) return nullptr;
     for (const KindDescriptor* descriptor : kindTable()) {
-        if (descriptor->kind != *id) continue;
-        for (const Field& field : descriptor->layout) {
-            if (field.key == key) return field.words;
-        }
-        return nullptr;
+        if (descriptor->kind == *id) return descriptor;
     }
     return nullptr;
 }
 
-std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& record) {
+// The words that the kind gives the key's value, where the number is a code.
+std::string (*kindWordsOf(const KindDescriptor* kind, std::string_view key))(const Value&) {
+    if (kind == nullptr) return nullptr;
+    for (const Field& field : kind->layout) {
+        if (field.key == key) return field.words;
+    }
+    return nullptr;
+}
+
+std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& record, const KindDescriptor* kind) {
     const KeyWords keyWords = wordsOf(entry.key);
     if (!shown(entry, keyWords.style)) return std::nullopt;
     // A truncated file's line tells its expected size.
@@ -485,7 +490,7 @@ std::optional<Shown> shownAs(const RecordEntry& entry, const RecordFields& recor
     } else if (style == Style::Names || style == Style::Lines || style == Style::Songs) {
         shown.lines = linesBelow(entry, style);
         if (shown.lines.empty()) return std::nullopt;
-    } else if (const auto kindWords = kindWordsOf(record, entry.key); kindWords != nullptr) {
+    } else if (const auto kindWords = kindWordsOf(kind, entry.key); kindWords != nullptr) {
         shown.value = kindWords(entry.value);
     } else {
         shown.value = inlineWords(entry, style, record);
@@ -553,8 +558,9 @@ std::string textReport(const RecordFields& record, const OutputFormat& format) {
         }
     }
     std::vector<Shown> lines;
+    const KindDescriptor* const kind = kindOfRecord(record);
     for (const RecordEntry* entry : entries) {
-        if (std::optional<Shown> shown = shownAs(*entry, record)) lines.push_back(std::move(*shown));
+        if (std::optional<Shown> shown = shownAs(*entry, record, kind)) lines.push_back(std::move(*shown));
     }
     const auto width = static_cast<std::size_t>(std::max(format.width, 20));
     const std::size_t column = valueColumn(lines, width);
