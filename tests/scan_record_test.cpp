@@ -10,6 +10,7 @@
 #include "format_fixtures.h"
 #include "formats/held_bytes.h"
 #include "scan/output/json_line.h"
+#include "text/base64.h"
 
 namespace modpeek {
 namespace {

@@ -24,7 +24,7 @@ std::optional<HeldBytes> heldChunk(const HeldBytes& held, const ChunkList& walk,
 namespace {
 
 std::uint64_t statedSize(const HeldBytes& header, const ChunkStyle& style) {
-    const std::uint64_t at = style.idWidth;
+    const std::uint64_t at = style.sizeFirst ? 0 : style.idWidth;
     if (style.sizeWidth == 8) return *(style.bigEndian ? header.be64(at) : header.le64(at));
     return *(style.bigEndian ? header.be32(at) : header.le32(at));
 }
@@ -41,7 +41,8 @@ ChunkList walkChunks(FileReader& reader, std::uint64_t start, const ChunkStyle& 
         const std::uint64_t stated = statedSize(*header, style);
         if (style.sizeCountsHeader && stated < headerWidth) break;
         const std::uint64_t size = style.sizeCountsHeader ? stated - headerWidth : stated;
-        walk.chunks.push_back({*header->raw(0, style.idWidth), at, at + headerWidth, size});
+        const std::uint64_t idAt = style.sizeFirst ? style.sizeWidth : 0;
+        walk.chunks.push_back({*header->raw(idAt, style.idWidth), at, at + headerWidth, size});
         const std::uint64_t whole = headerWidth + size + (style.evenPadding ? size % 2 : 0);
         if (whole > UINT64_MAX - (style.alignment - 1) - at) break;
         at += (whole + style.alignment - 1) / style.alignment * style.alignment;

@@ -14,7 +14,8 @@ namespace modpeek {
 
 // How a family of formats lays its chunks: an id, a size in the given order, the data, and for
 // RIFF and IFF a pad byte after data of an odd size. Wave64's size counts the chunk's own header,
-// and its next chunk starts at a multiple of 8 bytes from the one before.
+// and its next chunk starts at a multiple of 8 bytes from the one before. NSFE gives the size
+// before the id.
 struct ChunkStyle {
     std::uint32_t idWidth;
     bool bigEndian;
@@ -22,6 +23,7 @@ struct ChunkStyle {
     std::uint32_t sizeWidth = 4;
     bool sizeCountsHeader = false;
     std::uint64_t alignment = 1;
+    bool sizeFirst = false;
 };
 
 inline constexpr ChunkStyle kRiffChunks{4, false, true};
@@ -32,6 +34,7 @@ inline constexpr ChunkStyle kDigitrakkerBlocks{2, false, false};
 inline constexpr ChunkStyle kDelusionChunks{4, false, false};
 // Wave64's ids are GUIDs.
 inline constexpr ChunkStyle kWave64Chunks{16, false, false, 8, true, 8};
+inline constexpr ChunkStyle kNsfeChunks{4, false, false, 4, false, 1, true};
 
 // One chunk of a walk through the file: its id, held as long as the reader lives, where its
 // header and its data begin, and its data's size as the header gives it.

@@ -164,6 +164,13 @@ constexpr KindDescriptor kUnknown = {.kind = "unknown", .format = "Unknown", .re
 
 std::span<const KindDescriptor* const> kindTable() { return kKinds; }
 
+const KindDescriptor* kindNamed(std::string_view kind) {
+    for (const KindDescriptor* descriptor : kKinds) {
+        if (descriptor->kind == kind) return descriptor;
+    }
+    return nullptr;
+}
+
 const KindDescriptor& unknownKind() { return kUnknown; }
 
 bool hasKey(const KindDescriptor& kind, std::string_view key) {

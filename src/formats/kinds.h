@@ -150,6 +150,9 @@ std::string formatText(const KindDescriptor& kind, const HeaderRecord& header);
 // The whole table, in its order; the unknown kind is not in it.
 std::span<const KindDescriptor* const> kindTable();
 
+// The kind of that identifier ("impulse-tracker-module"); none for any other text.
+const KindDescriptor* kindNamed(std::string_view kind);
+
 // What a file that matches no signature is.
 const KindDescriptor& unknownKind();
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/chunks.h"
 #include "formats/readings.h"
 
 namespace modpeek {
@@ -95,21 +96,11 @@ constexpr Field kHes[] = {
 // before "DATA", and both before "NEND", as the format requires. The emulator reads a file
 // without them from memory it never wrote: its songs then differ from one run to the next.
 bool nsfeHoldsInfoAndData(const Examined& file) {
-    constexpr int kMostChunks = 1024;
-    FileReader& reader = file.reader();
-    bool info = false;
-    std::uint64_t at = 4;
-    for (int chunk = 0; chunk < kMostChunks && reader.step(); ++chunk) {
-        const std::optional<HeldBytes> head = reader.bytes(at, 8);
-        if (!head) return false;
-        const std::optional<std::uint32_t> length = head->le32(0);
-        if (!length) return false;
-        if (head->startsWith(4, "INFO")) info = true;
-        if (head->startsWith(4, "DATA")) return info;
-        if (head->startsWith(4, "NEND")) return false;
-        at += 8 + std::uint64_t{*length};
-    }
-    return false;
+    const ChunkList walk = walkChunks(file.reader(), 4, kNsfeChunks);
+    const WalkedChunk* info = walk.first("INFO");
+    const WalkedChunk* data = walk.first("DATA");
+    const WalkedChunk* end = walk.first("NEND");
+    return info != nullptr && data != nullptr && info->at < data->at && (end == nullptr || data->at < end->at);
 }
 
 }  // namespace

@@ -69,15 +69,6 @@ std::string recordIn(const OutputFormat& output, Write write) {
     return format.row(fields, output);
 }
 
-// The catalogue's records of a file under its path now, as JSON Lines, in the output's format.
-ScanResult movedInFormat(ScanResult moved, const OutputFormat& output) {
-    const auto fromJson = recordFormatRow(output.format).fromJson;
-    if (fromJson == nullptr) return moved;
-    moved.line = fromJson(moved.line);
-    for (ScanResult& member : moved.members) member.line = fromJson(member.line);
-    return moved;
-}
-
 ScanResult errorResult(const WalkEntry& entry, std::string_view reason, const FileStamp& stamp,
                        const Examining& how, const OutputFormat& output) {
     std::string line = recordIn(
@@ -221,7 +212,7 @@ ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputForm
         if (entry.listed && entry.systemError == ENOENT) return vanishedResult();
         return errorResult(entry, entry.failure, FileStamp{}, how, output);
     }
-    if (begun.earlier.moved) return movedInFormat(std::move(*begun.earlier.moved), output);
+    if (begun.earlier.moved) return std::move(*begun.earlier.moved);
     if (begun.earlier.unchanged != nullptr) {
         ScanResult copied;
         copied.earlier = begun.earlier.unchanged;

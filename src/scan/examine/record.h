@@ -141,9 +141,6 @@ Record errorRecord(std::string_view path, std::string_view reason);
 // RFC 3339 in UTC ("2026-12-21T23:26:11.25Z"); none outside the years 0 to 9999.
 std::optional<std::string> rfc3339(FileTime time);
 
-// The bytes in base64, with padding.
-std::string base64(std::string_view bytes);
-
 // A record's line, as the library writes it: for a record read back from its line, the line.
 std::string recordLine(const Record& record);
 

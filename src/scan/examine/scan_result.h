@@ -1,7 +1,6 @@
 // What examining one entry of the walk gives: its record, or why there is none.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +27,7 @@ struct ScanResult {
     // The earlier catalogue's result, which stands for this one, with its members'.
     const ScanResult* earlier = nullptr;
     // The earlier catalogue's result of the same file under the path it had then, whose records
-    // this one's are, under the path it has now.
+    // this one's are, as JSON Lines, under the path it has now.
     const ScanResult* movedFrom = nullptr;
 };
 

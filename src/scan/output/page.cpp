@@ -1,6 +1,7 @@
 #include "scan/output/page.h"
 
 #include "page_assets.h"
+#include "text/base64.h"
 
 namespace modpeek {
 namespace {
@@ -19,8 +20,8 @@ constexpr std::string_view kScriptMark = "<!--script-->";
 // Nothing from elsewhere: no request, no image, no frame; the page's own style and script alone,
 // known by their hashes.
 std::string policy() {
-    return std::string("default-src 'none'; script-src 'sha256-") + std::string(kPage_js_sha256) +
-           "'; style-src 'sha256-" + std::string(kPage_css_sha256) +
+    return std::string("default-src 'none'; script-src 'sha256-") + base64(kPage_js_sha256) +
+           "'; style-src 'sha256-" + base64(kPage_css_sha256) +
            "'; img-src 'none'; base-uri 'none'; form-action 'none'";
 }
 

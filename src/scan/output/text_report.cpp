@@ -458,11 +458,7 @@ struct Shown {
 const KindDescriptor* kindOfRecord(const RecordFields& record) {
     const RecordEntry* kind = record.find("kind");
     const auto* id = kind != nullptr ? std::get_if<std::string>(&kind->value) : nullptr;
-    if (id == nullptr) return nullptr;
-    for (const KindDescriptor* descriptor : kindTable()) {
-        if (descriptor->kind == *id) return descriptor;
-    }
-    return nullptr;
+    return id != nullptr ? kindNamed(*id) : nullptr;
 }
 
 // The words that the kind gives the key's value, where the number is a code.

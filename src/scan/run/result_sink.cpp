@@ -35,10 +35,10 @@ bool ResultSink::write(const ScanResult& examined, std::string_view path) {
         progress_.update(files_ + errors_ + vanished_, members_, path);
         return true;
     }
-    count(result, path, files_);
-    for (const ScanResult& member : result.members) count(member, path, members_);
-    const std::uint64_t records = 1 + result.members.size();
     const ScanResult* const reused = examined.earlier != nullptr ? examined.earlier : examined.movedFrom;
+    count(result, path, files_, reused != nullptr);
+    for (const ScanResult& member : result.members) count(member, path, members_, reused != nullptr);
+    const std::uint64_t records = 1 + result.members.size();
     if (reused == nullptr) {
         examined_ += records;
     } else {
@@ -52,7 +52,7 @@ bool ResultSink::write(const ScanResult& examined, std::string_view path) {
 }
 
 // A file's or a member's record: an error, or one more of its format and of `examined`.
-void ResultSink::count(const ScanResult& result, std::string_view path, long& examined) {
+void ResultSink::count(const ScanResult& result, std::string_view path, long& examined, bool catalogued) {
     if (result.archive) ++archives_;
     if (result.format.empty() && result.notice.empty()) {
         ++errors_;
@@ -66,11 +66,12 @@ void ResultSink::count(const ScanResult& result, std::string_view path, long& ex
     }
     if (!result.notice.empty()) tellFailure(path, result.notice);
     if (summary_) return;
-    buffer_ += result.line;
-    if (copiedAs_ != nullptr && !result.copied.empty()) {
-        buffer_ += copiedAs_(result.copied);
-    } else {
-        buffer_ += result.copied;
+    for (const std::string_view line : {std::string_view(result.line), result.copied}) {
+        if (catalogued && copiedAs_ != nullptr && !line.empty()) {
+            buffer_ += copiedAs_(line);
+        } else {
+            buffer_ += line;
+        }
     }
 }
 

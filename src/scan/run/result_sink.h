@@ -30,7 +30,7 @@ public:
     // record's reason is told on standard error too, for a table that has no column for it.
     void begin(std::string_view firstLines, bool failuresTold);
     // What follows the last record, such as a page's end; and how a record copied from the
-    // catalogue is written, where not as it stands.
+    // catalogue, as it stands or under a file's path now, is written, where not as JSON Lines.
     void end(std::string lastLines, std::string (*copiedAs)(std::string_view line));
     // The scan copies records from an earlier catalogue that keeps `records`: the summary tells
     // how many were copied, how many made afresh, and how many of the earlier left out.
@@ -49,7 +49,7 @@ private:
     bool flush();
     std::string summaryTable() const;
 
-    void count(const ScanResult& result, std::string_view path, long& examined);
+    void count(const ScanResult& result, std::string_view path, long& examined, bool catalogued);
     void tellFailure(std::string_view path, std::string_view reason);
     void countVanished(std::string_view path);
     void tellVanished();

@@ -17,6 +17,7 @@
 #include "formats/kinds.h"
 #include "scan/output/json_line.h"
 #include "text/output.h"
+#include "text/base64.h"
 #include "text/utf8.h"
 
 namespace modpeek {
@@ -38,10 +39,8 @@ using Json = nlohmann::json;
 constexpr std::size_t kMostLineBytes = 16 << 20;
 
 bool holdsMembersNamed(const std::string& kindName) {
-    for (const KindDescriptor* kind : kindTable()) {
-        if (kind->kind == kindName) return holdsMembers(*kind);
-    }
-    return false;
+    const KindDescriptor* kind = kindNamed(kindName);
+    return kind != nullptr && holdsMembers(*kind);
 }
 
 // Reads a line's keys as the parser meets them, without building the object: the other values

@@ -243,24 +243,24 @@
     h3.textContent = title;
     parent.append(h3);
   }
-  function link(text, row) {
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = "link";
-    button.textContent = text;
-    button.addEventListener("click", () => choose(row.index, true));
-    return button;
+  function button(text, className, onClick) {
+    const made = document.createElement("button");
+    made.type = "button";
+    made.className = className;
+    made.textContent = text;
+    made.addEventListener("click", onClick);
+    return made;
+  }
+  const link = (text, row) => button(text, "link", () => choose(row.index, true));
+  // A panel's heading, after the button that closes it.
+  function headed(panel, title, onClose) {
+    const h2 = document.createElement("h2");
+    h2.textContent = title;
+    panel.append(button("Close", "close", onClose), h2);
   }
   function showDetails(row) {
     details.replaceChildren();
-    const close = document.createElement("button");
-    close.type = "button";
-    close.className = "close";
-    close.textContent = "Close";
-    close.addEventListener("click", closeDetails);
-    const h2 = document.createElement("h2");
-    h2.textContent = cell(row, "path");
-    details.append(close, h2);
+    headed(details, cell(row, "path"), closeDetails);
     if (row.archive !== null) {
       const p = document.createElement("p");
       p.append("In the archive ", link(row.archive.record.path, row.archive));
@@ -371,14 +371,10 @@
   function showGlance() {
     const glance = $("glance");
     glance.replaceChildren();
-    const h2 = document.createElement("h2");
-    h2.textContent = "The collection at a glance";
-    const close = document.createElement("button");
-    close.type = "button";
-    close.className = "close";
-    close.textContent = "Close";
-    close.addEventListener("click", () => { glance.hidden = true; $("glance-button").setAttribute("aria-expanded", "false"); });
-    glance.append(close, h2);
+    headed(glance, "The collection at a glance", () => {
+      glance.hidden = true;
+      $("glance-button").setAttribute("aria-expanded", "false");
+    });
     let playTime = 0, size = 0, files = 0;
     for (const row of rows) {
       if (typeof row.record.duration_seconds === "number") playTime += row.record.duration_seconds;
