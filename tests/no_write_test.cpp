@@ -84,6 +84,8 @@ void expectNoWrite(const std::string& program, const std::string& bytes) {
                 EXPECT_EQ(line.find(flag), std::string::npos) << program << ": " << line;
             }
         }
+        // A memory file (the page the scan shares with its workers) is memory, no file of the machine.
+        if (line.find("</memfd:") != std::string::npos) continue;
         EXPECT_FALSE(std::regex_search(line, changing)) << program << ": " << line;
         EXPECT_FALSE(std::regex_search(line, writeToAPath)) << program << " writes a file: " << line;
     }

@@ -191,6 +191,43 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
     EXPECT_EQ(answer.reading.title, "After");
 }
 
+// A worker that hangs over a file stops reading the requests after it: a thread whose requests
+// fill the socket meanwhile waits within the time limit too, the file the worker hangs over has
+// the fault, and the files after it, in part sent or not, are played by the next worker.
+TEST(WorkerTest, AWorkerThatStopsReadingTimesOutThoughTheThreadIsStillSending) {
+    WorkerSettings settings;
+    settings.program = MODPEEK_TEST_WORKER;
+    settings.seconds = 1;
+    WorkerPool pool(settings);
+    ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
+    const auto padded = [](std::string file) {
+        file.resize(kMostInlinedBytes - 64, '\0');
+        return file;
+    };
+    std::vector<std::string> files{testing::impulseTrackerSong("Before", {0}, 1, {}),
+                                   testing::impulseTrackerSong("modpeek-test: sleep", {0}, 1, {})};
+    // Enough that the socket is full long before the thread has sent them all.
+    for (int i = 0; i < 24; ++i) files.push_back(padded(testing::impulseTrackerSong("After", {0}, 1, {})));
+    WorkerLease lease(pool);
+    const auto begun = std::chrono::steady_clock::now();
+    std::vector<std::uint64_t> numbers;
+    for (const std::string& file : files) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        numbers.push_back(lease.sendPlay(-1, file.size(), bytes, PlayerValues::All));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        PlayAnswer answer;
+        const WorkerFault fault = lease.receivePlay(numbers[i], answer);
+        EXPECT_EQ(fault, i == 1 ? WorkerFault::TimedOut : WorkerFault::None) << i;
+        if (i != 1) {
+            EXPECT_EQ(answer.reading.title, i == 0 ? "Before" : "After") << i;
+        }
+    }
+    // One limit for the file that hangs, and time to spare for the rest; a thread that waited
+    // for the socket without end would not be here at all.
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+}
+
 // A worker that fails while it opens an archive leaves the archive its record and the rest of
 // its members one error record that says why; the scan goes on, its status that of the rest.
 TEST(WorkerTest, AnArchiveWhoseWorkerFailsHasItsRestToldAndTheScanGoesOn) {

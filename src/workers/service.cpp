@@ -156,6 +156,51 @@ void loadLibraries() {
     }
 }
 
+// Answers of files that took the worker no time, held while the scan's next request is already
+// here and sent together, so that the scan's thread is woken once for them all rather than for
+// each file. Held only where the scan shares the request count, which tells it which file the
+// worker was in should the worker die or hang holding them; sent once none waits, enough are
+// held, or the first has waited a while.
+class HeldAnswers {
+public:
+    explicit HeldAnswers(bool mayHold) : mayHold_(mayHold) {}
+
+    void add(std::string_view answer) {
+        if (frames_.empty()) first_ = Clock::now();
+        frames_ += framed(answer);
+        ++count_;
+    }
+    // False where the scan is gone.
+    bool send(bool requestWaits) {
+        if (count_ == 0) return true;
+        if (mayHold_ && requestWaits && count_ < kMostHeld && frames_.size() < kMostHeldBytes &&
+            Clock::now() - first_ < kMostHeldTime) {
+            return true;
+        }
+        const bool sent = sendFramed(kWorkerSocket, frames_, -1, [] { return writable(kWorkerSocket); });
+        frames_.clear();
+        count_ = 0;
+        return sent;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kMostHeld = 32;
+    static constexpr std::size_t kMostHeldBytes = 64 * 1024;
+    static constexpr auto kMostHeldTime = std::chrono::milliseconds(1);
+
+    // Waits until the socket takes more bytes.
+    static bool writable(int socket) {
+        pollfd ready{socket, POLLOUT, 0};
+        return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
+    }
+
+    bool mayHold_;
+    std::string frames_;
+    int count_ = 0;
+    Clock::time_point first_;
+};
+
 [[noreturn]] void endWorker(int status) {
     // Not exit(): nothing of the process is to be torn down, and a sanitizer's leak check at exit
     // would trace the process, which the sandbox refuses.
@@ -220,6 +265,9 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     hello.sidPlayerVersion = sidPlayerVersion();
     hello.adlibPlayerVersion = adlibPlayerVersion();
     hello.archiveReaderVersion = archiveReaderVersion();
+    // Where the scan shares no page, the descriptor is not there and nothing is mapped.
+    RequestCount begun(kWorkerRequestCount);
+    ::close(kWorkerRequestCount);
     hello.sandboxed = enterSandbox();
     if (!sendFrame(kWorkerSocket, encodeHello(hello))) endWorker(1);
     // The next request comes at once where the scan's thread has more files: where the scan says
@@ -239,8 +287,10 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
     ::fcntl(kWorkerSocket, F_SETFL, ::fcntl(kWorkerSocket, F_GETFL) | O_NONBLOCK);
     FrameReader frames(true);
     std::vector<std::uint8_t> frame;
-    for (;;) {
+    HeldAnswers held(begun.shared());
+    for (std::uint32_t requests = 0;;) {
         if (frames.receive(kWorkerSocket, frame, nextRequest) != Received::Frame) endWorker(0);
+        begun.begin(++requests);
         std::optional<Request> request = decodeRequest(frame);
         if (!request) endWorker(2);
         spin = request->spin;
@@ -254,7 +304,8 @@ void runWorker(int argc, char** argv, const AnswerInstead& instead) {
         }
         const std::optional<std::string> answer = answerRequest(*request, std::move(bytes), archive, instead);
         if (!answer) endWorker(2);
-        if (!answer->empty() && !sendFrame(kWorkerSocket, *answer)) endWorker(1);
+        if (!answer->empty()) held.add(*answer);
+        if (!held.send(frames.holdsFrame())) endWorker(1);
     }
 }
 

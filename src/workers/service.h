@@ -15,9 +15,6 @@ namespace modpeek {
 
 class ArchiveMembers;
 
-// The descriptor where the scan hands a worker its socket.
-constexpr int kWorkerSocket = 3;
-
 // The first `size` bytes of a file from a descriptor handed over, mapped into memory, read
 // only: the player and the archive reader read the page cache's own pages, copied nowhere.
 // Where it cannot be mapped, it is read at any offset. The descriptor is closed with it.

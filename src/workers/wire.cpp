@@ -1,15 +1,18 @@
 #include "workers/wire.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace modpeek {
 namespace {
@@ -345,10 +348,13 @@ bool writable(int socket) {
 }  // namespace
 
 bool sendFrame(int socket, std::string_view message, int descriptor) {
-    const std::string frame = framed(message);
+    return sendFramed(socket, framed(message), descriptor, [socket] { return writable(socket); });
+}
+
+bool sendFramed(int socket, std::string_view frames, int descriptor, const std::function<bool()>& writable) {
     std::size_t sent = 0;
-    while (sent < frame.size()) {
-        iovec part{const_cast<char*>(frame.data() + sent), frame.size() - sent};
+    while (sent < frames.size()) {
+        iovec part{const_cast<char*>(frames.data() + sent), frames.size() - sent};
         msghdr header{};
         header.msg_iov = &part;
         header.msg_iovlen = 1;
@@ -364,15 +370,62 @@ bool sendFrame(int socket, std::string_view message, int descriptor) {
         }
         const ssize_t count = ::sendmsg(socket, &header, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && writable(socket)) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && writable()) continue;
         if (count <= 0) return false;
         sent += static_cast<std::size_t>(count);
     }
     return true;
 }
 
+int RequestCount::makeFile() {
+    const int fd = ::memfd_create("modpeek-requests", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::ftruncate(fd, sizeof(std::uint32_t)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+RequestCount::RequestCount(int descriptor) {
+    void* const page = ::mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    if (page != MAP_FAILED) count_ = static_cast<std::uint32_t*>(page);
+}
+
+RequestCount::~RequestCount() {
+    if (count_ != nullptr) ::munmap(count_, sizeof(std::uint32_t));
+}
+
+RequestCount::RequestCount(RequestCount&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+
+RequestCount& RequestCount::operator=(RequestCount&& other) noexcept {
+    if (this != &other) {
+        if (count_ != nullptr) ::munmap(count_, sizeof(std::uint32_t));
+        count_ = std::exchange(other.count_, nullptr);
+    }
+    return *this;
+}
+
+// The count is written by one process and read by the other: each word whole, and the worker's
+// reading of a file comes after it says it began it.
+std::uint32_t RequestCount::begun() const {
+    return count_ == nullptr ? 0 : std::atomic_ref<std::uint32_t>(*count_).load(std::memory_order_acquire);
+}
+
+void RequestCount::begin(std::uint32_t count) {
+    if (count_ != nullptr) std::atomic_ref<std::uint32_t>(*count_).store(count, std::memory_order_release);
+}
+
 FrameReader::~FrameReader() {
     for (const int fd : descriptors_) ::close(fd);
+}
+
+bool FrameReader::holdsFrame() const {
+    const std::size_t held = end_ - start_;
+    if (held < kFrameHeaderSize) return false;
+    const std::uint64_t length =
+        frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
+    return held - kFrameHeaderSize >= length;
 }
 
 int FrameReader::takeDescriptor() {
@@ -399,33 +452,47 @@ bool FrameReader::takeFrame(std::vector<std::uint8_t>& message, bool& tooLong) {
     return true;
 }
 
-Received FrameReader::receive(int socket, std::vector<std::uint8_t>& message, const std::function<bool()>& ready) {
+ssize_t FrameReader::readMore(int socket) {
     constexpr std::size_t kReadSize = 64 * 1024;
+    // What is held moves to the buffer's start before more is read after it.
+    if (start_ > 0) {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
+    iovec part{buffer_.data() + end_, kReadSize};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    const ssize_t count = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
+    if (count > 0) {
+        end_ += static_cast<std::size_t>(count);
+        takeDescriptors(header, keepDescriptors_ ? &descriptors_ : nullptr);
+    }
+    return count;
+}
+
+bool FrameReader::readWaiting(int socket) {
+    for (;;) {
+        const ssize_t count = readMore(socket);
+        if (count > 0) return true;
+        if (count == 0) return false;
+        if (errno != EINTR) return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+Received FrameReader::receive(int socket, std::vector<std::uint8_t>& message, const std::function<bool()>& ready) {
     for (;;) {
         bool tooLong = false;
         if (takeFrame(message, tooLong)) return Received::Frame;
         if (tooLong) return Received::TooLong;
-        // What is held moves to the buffer's start before more is read after it.
-        if (start_ > 0) {
-            std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
-                      buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-            end_ -= start_;
-            start_ = 0;
-        }
-        if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
-        iovec part{buffer_.data() + end_, kReadSize};
-        msghdr header{};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        const ssize_t count = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
-        if (count > 0) {
-            end_ += static_cast<std::size_t>(count);
-            takeDescriptors(header, keepDescriptors_ ? &descriptors_ : nullptr);
-            continue;
-        }
+        const ssize_t count = readMore(socket);
+        if (count > 0) continue;
         if (count == 0) return Received::Closed;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return Received::Closed;

@@ -6,6 +6,8 @@
 // answer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -181,6 +183,36 @@ std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header
 // Sends one whole frame, `descriptor` (where it is not -1) passed along with its first byte;
 // false where the other side is gone. It waits while the socket is full.
 bool sendFrame(int socket, std::string_view message, int descriptor = -1);
+// The same for frames already framed, one or several, sent together. While the socket is full,
+// `writable` waits until it takes more (false gives up, and part of the frames may be sent).
+bool sendFramed(int socket, std::string_view frames, int descriptor, const std::function<bool()>& writable);
+
+// How many requests a worker has begun, in a page that the scan and the worker share: a worker
+// holds the answers of files that took it no time to send them together with later ones, and
+// where it dies or runs out of time, this count tells the scan which file it was in.
+class RequestCount {
+public:
+    // A file for the page, to be handed to the worker: -1 where none can be made.
+    static int makeFile();
+    RequestCount() = default;
+    // The page of the file behind `descriptor`, shared: none where it cannot be mapped.
+    explicit RequestCount(int descriptor);
+    ~RequestCount();
+    RequestCount(RequestCount&& other) noexcept;
+    RequestCount& operator=(RequestCount&& other) noexcept;
+
+    bool shared() const { return count_ != nullptr; }
+    // Where the page is not shared, 0.
+    std::uint32_t begun() const;
+    void begin(std::uint32_t count);
+
+private:
+    std::uint32_t* count_ = nullptr;
+};
+
+// The descriptors where the scan hands a worker its socket and the page of its request count.
+constexpr int kWorkerSocket = 3;
+constexpr int kWorkerRequestCount = 4;
 
 enum class Received { Frame, Closed, TooLong, GaveUp };
 
@@ -199,9 +231,16 @@ public:
     Received receive(int socket, std::vector<std::uint8_t>& message, const std::function<bool()>& ready);
     // The next descriptor that came, which the caller then holds; -1 where none is left.
     int takeDescriptor();
+    // A whole frame is read and not yet taken.
+    bool holdsFrame() const;
+    // Reads what the socket holds now, to be taken as frames later: false where it is closed.
+    bool readWaiting(int socket);
 
 private:
     bool takeFrame(std::vector<std::uint8_t>& message, bool& tooLong);
+    // One read of the socket after what is held: its count of bytes, 0 where it closed, -1 with
+    // errno where it failed.
+    ssize_t readMore(int socket);
 
     bool keepDescriptors_;
     // Bytes from `start_` to `end_` are read and not yet taken. The buffer is never made

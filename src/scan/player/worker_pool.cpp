@@ -34,6 +34,12 @@ constexpr int kStartTries = 4;
 constexpr auto kStartTime = std::chrono::seconds(60);
 constexpr int kStartTries = 1;
 #endif
+// Requests go to a worker together, as many as wait to be sent, up to so many bytes a send.
+constexpr std::ptrdiff_t kSentTogether = 16;
+constexpr std::size_t kMostSentTogetherBytes = 256 * 1024;
+// A worker that died before a request came is no fault of the file's; one that dies at each of
+// this many sends in a row is.
+constexpr int kMostSends = 3;
 // How long a wait for an answer looks at the socket before it sleeps.
 constexpr auto kSpin = std::chrono::microseconds(50);
 // How often a wait for an answer looks whether the scan is to stop.
@@ -56,6 +62,8 @@ struct WorkerProcess {
     pid_t pid = -1;
     int socket = -1;
     FrameReader frames{false};
+    RequestCount begun;      // where the worker tells how many requests it has begun
+    std::uint32_t sent = 0;  // requests sent to it
     ~WorkerProcess() {
         if (socket >= 0) ::close(socket);
         if (pid > 0) kill(pid);
@@ -97,46 +105,59 @@ std::string_view faultText(WorkerFault fault) {
     return "";
 }
 
-namespace {
-
 // Waits for the socket to hold bytes until the deadline, looking at the scan's stop meanwhile.
+// Each file the worker begins in the meantime has the whole limit from when it is seen begun.
 class AnswerWait {
 public:
-    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)(), bool spin)
-        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested), spin_(spin) {}
+    AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)(), bool spin,
+               const RequestCount* begun = nullptr, Clock::duration limit = {})
+        : socket_(socket), deadline_(deadline), stopRequested_(stopRequested), spin_(spin), begun_(begun),
+          seen_(begun != nullptr ? begun->begun() : 0), limit_(limit) {}
 
-    bool operator()() {
+    bool operator()() { return until(POLLIN) != 0; }
+
+    // Waits for one of `events`: those that came, or 0 where the wait ended without them.
+    short until(short events) {
         // A worker answers most files within tens of microseconds: a thread that slept meanwhile
         // would be woken from another core, which costs more than the wait.
         const Clock::time_point spinEnd = spin_ ? Clock::now() + kSpin : Clock::now();
-        for (pollfd ready{socket_, POLLIN, 0}; Clock::now() < spinEnd;) {
-            if (::poll(&ready, 1, 0) > 0) return true;
+        for (pollfd ready{socket_, events, 0}; Clock::now() < spinEnd;) {
+            if (::poll(&ready, 1, 0) > 0) return ready.revents;
         }
         for (;;) {
             if (stopRequested_ != nullptr && stopRequested_()) return end(WorkerFault::Stopped);
             const Clock::time_point now = Clock::now();
+            if (begun_ != nullptr && begun_->begun() != seen_) {
+                seen_ = begun_->begun();
+                deadline_ = std::max(deadline_, now + limit_);
+            }
             if (now >= deadline_) return end(WorkerFault::TimedOut);
             const auto wait = std::min<Clock::duration>(deadline_ - now, kStopLook);
-            pollfd ready{socket_, POLLIN, 0};
+            pollfd ready{socket_, events, 0};
             const int count =
                 ::poll(&ready, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-            if (count > 0) return true;
+            if (count > 0) return ready.revents;
             if (count < 0 && errno != EINTR) return end(WorkerFault::Crashed);
         }
     }
     WorkerFault fault() const { return fault_; }
 
 private:
-    bool end(WorkerFault fault) {
+    short end(WorkerFault fault) {
         fault_ = fault;
-        return false;
+        return 0;
     }
     int socket_;
     Clock::time_point deadline_;
     bool (*stopRequested_)();
     bool spin_;
+    const RequestCount* begun_;
+    std::uint32_t seen_;
+    Clock::duration limit_;
     WorkerFault fault_ = WorkerFault::None;
 };
+
+namespace {
 
 // Reads one frame within the wait; the fault where none came whole.
 WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std::uint8_t>& frame) {
@@ -147,6 +168,24 @@ WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std:
     if (received == Received::TooLong) return WorkerFault::Garbled;
     if (received == Received::GaveUp) return wait.fault();
     return WorkerFault::Crashed;
+}
+
+// Sends frames within the wait. While the socket is full, the worker's answers are read in, to
+// be taken later: a worker that waits to send them would otherwise never read the rest.
+WorkerFault sendWithin(WorkerProcess& worker, AnswerWait& wait, std::string_view frames, int descriptor) {
+    bool closed = false;
+    const auto writable = [&] {
+        for (;;) {
+            const short ready = wait.until(POLLOUT | POLLIN);
+            if ((ready & POLLOUT) != 0) return true;
+            if ((ready & POLLIN) == 0 || !worker.frames.readWaiting(worker.socket)) {
+                closed = ready != 0;
+                return false;
+            }
+        }
+    };
+    if (sendFramed(worker.socket, frames, descriptor, writable)) return WorkerFault::None;
+    return wait.fault() != WorkerFault::None && !closed ? wait.fault() : WorkerFault::Crashed;
 }
 
 }  // namespace
@@ -223,11 +262,14 @@ WorkerPool::Started WorkerPool::spawn() {
     // their numbers and a write to them goes nowhere.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], kWorkerSocket);
+    // Without the page, the worker answers each file at once.
+    const int count = RequestCount::makeFile();
+    if (count >= 0) posix_spawn_file_actions_adddup2(&actions, count, kWorkerRequestCount);
     for (int standard = 0; standard <= (kAddressSanitized ? 1 : 2); ++standard) {
         posix_spawn_file_actions_addopen(&actions, standard, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    posix_spawn_file_actions_addclosefrom_np(&actions, count >= 0 ? kWorkerRequestCount + 1 : kWorkerRequestCount);
     pid_t pid = -1;
     // The launcher, an emulator named by the build, is looked up on the PATH; the program never.
     const int error = settings_.launcher.empty()
@@ -235,6 +277,10 @@ WorkerPool::Started WorkerPool::spawn() {
                           : ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
+    if (count >= 0) {
+        started.begun = RequestCount(count);
+        ::close(count);
+    }
     if (error != 0) {
         ::close(ends[0]);
         started.failure = settings_.program + ": " + std::strerror(error);
@@ -324,6 +370,7 @@ WorkerFault WorkerLease::ensureWorker() {
         worker_ = std::make_unique<WorkerProcess>();
         worker_->pid = started.pid;
         worker_->socket = started.socket;
+        worker_->begun = std::move(started.begun);
         AnswerWait wait(worker_->socket, Clock::now() + kStartTime, settings.stopRequested, false);
         std::vector<std::uint8_t> frame;
         fault = readAnswer(*worker_, wait, frame);
@@ -347,10 +394,25 @@ WorkerFault WorkerLease::ensureWorker() {
 WorkerFault WorkerLease::send(Request request, int descriptor) {
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     request.spin = pool_.spin_;
-    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptor, 1); sent != WorkerFault::None) {
+        return fault(sent);
+    }
     asked_ = Clock::now();
     awaiting_ = true;
     return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::sendFrames(std::string_view frames, int descriptor, std::uint32_t count) {
+    AnswerWait wait = waitFor(Clock::now());
+    const WorkerFault sent = sendWithin(*worker_, wait, frames, descriptor);
+    if (sent == WorkerFault::None) worker_->sent += count;
+    return sent;
+}
+
+AnswerWait WorkerLease::waitFor(Clock::time_point begun) const {
+    const WorkerSettings& settings = pool_.settings_;
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+    return AnswerWait(worker_->socket, begun + limit, settings.stopRequested, pool_.spin_, &worker_->begun, limit);
 }
 
 WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
@@ -361,9 +423,7 @@ WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
 }
 
 WorkerFault WorkerLease::answerWithin(Clock::time_point begun, std::vector<std::uint8_t>& frame) {
-    const WorkerSettings& settings = pool_.settings_;
-    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    AnswerWait wait(worker_->socket, begun + limit, settings.stopRequested, pool_.spin_);
+    AnswerWait wait = waitFor(begun);
     return readAnswer(*worker_, wait, frame);
 }
 
@@ -390,8 +450,10 @@ std::uint64_t WorkerLease::sendPlay(int descriptor, std::uint64_t size, std::spa
     request.secondsAllowed = pool_.settings_.seconds / 2;
     request.spin = pool_.spin_;
     const std::uint64_t number = nextPlay_++;
-    plays_.push_back(AskedPlay{number, encodeRequest(request), descriptor, Clock::now()});
-    sendUnsent();
+    plays_.push_back(AskedPlay{number, framed(encodeRequest(request)), descriptor, Clock::now()});
+    // Sent together once the thread waits for an answer, or once enough wait to be sent.
+    const auto unsent = std::count_if(plays_.begin(), plays_.end(), [](const AskedPlay& play) { return !play.sent; });
+    if (unsent >= kSentTogether) sendUnsent();
     return number;
 }
 
@@ -407,10 +469,7 @@ WorkerFault WorkerLease::receivePlay(std::uint64_t number, PlayAnswer& answer) {
         }
         // Every request the worker was sent is answered: one that is gone has nothing left to
         // tell, and the rest go to a new one.
-        if (workerGone_) {
-            worker_.reset();
-            workerGone_ = false;
-        }
+        if (workerGone_) forgetWorker(WorkerFault::None);
         sendUnsent();
     }
     const WorkerFault fault = asked->fault;
@@ -439,8 +498,7 @@ WorkerLease::AskedPlay* WorkerLease::unanswered() {
 
 void WorkerLease::sendUnsent() {
     // A worker that died before a request came is no fault of the file's; one that dies at each
-    // of three in a row is.
-    constexpr int kMostSends = 3;
+    // of kMostSends in a row is.
     for (AskedPlay& play : plays_) {
         if (workerGone_) return;
         if (play.sent || play.answer || play.fault != WorkerFault::None) continue;
@@ -450,14 +508,39 @@ void WorkerLease::sendUnsent() {
             play.fault = WorkerFault::Crashed;
         } else if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) {
             play.fault = started;
-        } else if (sendFrame(worker_->socket, play.frame, play.descriptor)) {
-            play.sent = true;
-            play.begun = Clock::now();
-        } else {
+        } else if (const WorkerFault sent = sendFrom(play); sent == WorkerFault::Crashed) {
             ++play.sends;
             workerGone_ = true;
+        } else if (sent != WorkerFault::None) {
+            // The worker took no more of it for the whole limit: it hangs over a file before.
+            lose(sent, nullptr);
+            return;
         }
     }
+}
+
+WorkerFault WorkerLease::sendFrom(AskedPlay& first) {
+    // The requests after it whose bytes came with them, in order: a descriptor goes only with a
+    // send's first byte.
+    std::vector<AskedPlay*> together{&first};
+    std::string frames = first.frame;
+    auto play = std::find_if(plays_.begin(), plays_.end(), [&](const AskedPlay& p) { return &p == &first; });
+    for (++play; play != plays_.end() && frames.size() < kMostSentTogetherBytes; ++play) {
+        if (play->answer || play->fault != WorkerFault::None) continue;
+        if (play->sent || play->forgotten || play->descriptor >= 0 || play->sends >= kMostSends) break;
+        together.push_back(&*play);
+        frames += play->frame;
+    }
+    // Numbered before they go: a worker may begin one of them though the send does not end.
+    for (std::uint32_t i = 0; i < together.size(); ++i) together[i]->ordinal = worker_->sent + 1 + i;
+    const WorkerFault sent = sendFrames(frames, first.descriptor, static_cast<std::uint32_t>(together.size()));
+    if (sent != WorkerFault::None) return sent;
+    const Clock::time_point now = Clock::now();
+    for (AskedPlay* play : together) {
+        play->sent = true;
+        play->begun = now;
+    }
+    return WorkerFault::None;
 }
 
 void WorkerLease::awaitPlay(AskedPlay& asked) {
@@ -474,16 +557,36 @@ void WorkerLease::awaitPlay(AskedPlay& asked) {
         }
         return;
     }
-    asked.fault = got;
+    lose(got, &asked);
+    sendUnsent();
+}
+
+void WorkerLease::lose(WorkerFault got, AskedPlay* awaited) {
+    // The worker may have held the answers of files before the one it was in, which it began
+    // last: that file has the fault; the rest, answered or not, go to the next worker. A worker
+    // whose count names no file of those sent failed over the one awaited.
+    AskedPlay* failed = awaited;
+    if (got == WorkerFault::Crashed || got == WorkerFault::TimedOut) {
+        const std::uint32_t begun = worker_->begun.begun();
+        for (AskedPlay& play : plays_) {
+            if (begun != 0 && !play.answer && play.fault == WorkerFault::None && play.ordinal == begun) failed = &play;
+        }
+    }
+    if (failed == nullptr) failed = unanswered();
+    if (failed != nullptr) failed->fault = got;
+    forgetWorker(got);
+}
+
+void WorkerLease::forgetWorker(WorkerFault got) {
     worker_.reset();
     workerGone_ = false;
     for (AskedPlay& play : plays_) {
         if (!play.answer && play.fault == WorkerFault::None) {
             play.sent = false;
+            play.ordinal = 0;
             if (got == WorkerFault::Stopped) play.fault = WorkerFault::Stopped;
         }
     }
-    sendUnsent();
 }
 
 void WorkerLease::dropSettledPlays() {
@@ -506,7 +609,9 @@ WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::st
     request.fileName = std::string(fileName);
     // Nothing comes back: the first member's request follows.
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
-    if (!sendFrame(worker_->socket, encodeRequest(request), descriptor)) return fault(WorkerFault::Crashed);
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptor, 1); sent != WorkerFault::None) {
+        return fault(sent);
+    }
     return WorkerFault::None;
 }
 

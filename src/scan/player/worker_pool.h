@@ -55,6 +55,7 @@ std::string_view faultText(WorkerFault fault);
 class WorkerPool;
 // A worker's process and its end of the socket: killed with this.
 struct WorkerProcess;
+class AnswerWait;
 
 // A worker held by one thread of the scan, for one file or one archive's members.
 class WorkerLease {
@@ -92,11 +93,15 @@ private:
     WorkerFault answerWithin(std::chrono::steady_clock::time_point begun, std::vector<std::uint8_t>& frame);
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
+    // Sends `count` requests, framed, within the time limit; the worker is kept.
+    WorkerFault sendFrames(std::string_view frames, int descriptor, std::uint32_t count);
+    // A wait within the time limit from `begun`, or from the worker's next file.
+    AnswerWait waitFor(std::chrono::steady_clock::time_point begun) const;
 
     // A play request out: sent to the worker, or to be sent to the next where it was lost.
     struct AskedPlay {
         std::uint64_t number;
-        std::string frame;  // the request as sent
+        std::string frame;  // the request as sent, framed
         int descriptor;
         std::chrono::steady_clock::time_point begun;  // the worker began it no earlier
         std::optional<PlayAnswer> answer = {};
@@ -104,12 +109,21 @@ private:
         bool forgotten = false;
         bool sent = false;  // to the worker there is now
         int sends = 0;      // that found the worker gone
+        std::uint32_t ordinal = 0;  // the worker's count of requests once it begins this one
     };
     // The first request still to be answered, if any.
     AskedPlay* unanswered();
     // Sends the requests from the first unanswered one on that the worker there is now has not
     // been sent, in order, until a send finds the worker gone.
     void sendUnsent();
+    // Sends `first` and the requests after it that may go with it; they are then sent.
+    WorkerFault sendFrom(AskedPlay& first);
+    // The worker failed: the file it was in has the fault (where its count names none, the one
+    // `awaited`), and the rest are sent to the next.
+    void lose(WorkerFault got, AskedPlay* awaited);
+    // The worker is gone: the requests still to be answered are sent to the next, or where the
+    // scan stops, to none.
+    void forgetWorker(WorkerFault got);
     // Reads the answer to the request being played, or gives it the fault and hands the rest
     // to a new worker.
     void awaitPlay(AskedPlay& asked);
@@ -147,6 +161,7 @@ private:
     struct Started {
         pid_t pid = -1;
         int socket = -1;
+        RequestCount begun;
         std::string failure;
     };
     // Starts a worker on the pool's own thread, which outlives every worker it starts: a worker
