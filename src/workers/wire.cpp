@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -407,13 +406,14 @@ RequestCount& RequestCount::operator=(RequestCount&& other) noexcept {
 }
 
 // The count is written by one process and read by the other: each word whole, and the worker's
-// reading of a file comes after it says it began it.
+// reading of a file comes after it says it began it. (The compilers' atomic built-ins: not every
+// C++ library the program is built with has std::atomic_ref.)
 std::uint32_t RequestCount::begun() const {
-    return count_ == nullptr ? 0 : std::atomic_ref<std::uint32_t>(*count_).load(std::memory_order_acquire);
+    return count_ == nullptr ? 0 : __atomic_load_n(count_, __ATOMIC_ACQUIRE);
 }
 
 void RequestCount::begin(std::uint32_t count) {
-    if (count_ != nullptr) std::atomic_ref<std::uint32_t>(*count_).store(count, std::memory_order_release);
+    if (count_ != nullptr) __atomic_store_n(count_, count, __ATOMIC_RELEASE);
 }
 
 FrameReader::~FrameReader() {
