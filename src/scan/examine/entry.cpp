@@ -249,7 +249,7 @@ ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputForm
 // where a file at a time would have the two wake each other for every file.
 class FileExaminer final : public Examiner {
 public:
-    static constexpr std::size_t kMostAhead = 32;
+    static constexpr std::size_t kMostAhead = 8;
     static constexpr std::uint64_t kMostHeldAhead = 16 << 20;
 
     FileExaminer(const Examining& how, const OutputFormat& output) : how_(how), output_(output) {

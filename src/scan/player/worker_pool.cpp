@@ -35,7 +35,7 @@ constexpr auto kStartTime = std::chrono::seconds(60);
 constexpr int kStartTries = 1;
 #endif
 // Requests go to a worker together, as many as wait to be sent, up to so many bytes a send.
-constexpr std::ptrdiff_t kSentTogether = 16;
+constexpr std::ptrdiff_t kSentTogether = 8;
 constexpr std::size_t kMostSentTogetherBytes = 256 * 1024;
 // A worker that died before a request came is no fault of the file's; one that dies at each of
 // this many sends in a row is.
@@ -175,6 +175,7 @@ WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std:
 WorkerFault sendWithin(WorkerProcess& worker, AnswerWait& wait, std::string_view frames, int descriptor) {
     bool closed = false;
     const auto writable = [&] {
+        const WaitOnAnotherWorker elsewhere;
         for (;;) {
             const short ready = wait.until(POLLOUT | POLLIN);
             if ((ready & POLLOUT) != 0) return true;
@@ -231,6 +232,8 @@ void WorkerPool::spawnLoop() {
 }
 
 WorkerPool::Started WorkerPool::start() {
+    // A worker's start is no wait on the storage.
+    const WaitOnAnotherWorker elsewhere;
     std::unique_lock lock(spawning_);
     ++spawnRequests_;
     spawnAsked_.notify_one();
