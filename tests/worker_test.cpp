@@ -156,23 +156,34 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
     std::vector<std::string> files;
     for (const Case& c : cases) files.push_back(testing::impulseTrackerSong(c.title, {0}, 1, {}));
     WorkerLease lease(pool);
-    std::vector<std::uint64_t> numbers;
     const auto bytesOf = [](const std::string& file) {
         return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     };
-    for (const std::string& file : files) {
-        numbers.push_back(lease.sendPlay(-1, file.size(), bytesOf(file), PlayerValues::All));
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (cases[i].title == "Forgotten") {
-            lease.forgetPlay(numbers[i]);
-            continue;
+    // The bytes in the requests, and the files' descriptors, which go to the worker together.
+    for (const bool byDescriptor : {false, true}) {
+        TempDir dir;
+        std::vector<int> descriptors;
+        std::vector<std::uint64_t> numbers;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const int fd = byDescriptor ? ::open(dir.write(std::to_string(i) + ".it", files[i]).c_str(), O_RDONLY) : -1;
+            descriptors.push_back(fd);
+            numbers.push_back(lease.sendPlay(fd, files[i].size(), fd < 0 ? bytesOf(files[i]) : std::span<const std::uint8_t>(),
+                                             PlayerValues::All));
         }
-        PlayAnswer answer;
-        EXPECT_EQ(lease.receivePlay(numbers[i], answer), cases[i].fault) << cases[i].title;
-        if (cases[i].fault != WorkerFault::None) continue;
-        EXPECT_EQ(answer.outcome, PlayOutcome::Loaded) << cases[i].title;
-        EXPECT_EQ(answer.reading.title, cases[i].title);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].title == "Forgotten") {
+                lease.forgetPlay(numbers[i]);
+                continue;
+            }
+            PlayAnswer answer;
+            EXPECT_EQ(lease.receivePlay(numbers[i], answer), cases[i].fault) << cases[i].title << " " << byDescriptor;
+            if (cases[i].fault != WorkerFault::None) continue;
+            EXPECT_EQ(answer.outcome, PlayOutcome::Loaded) << cases[i].title;
+            EXPECT_EQ(answer.reading.title, cases[i].title);
+        }
+        for (const int fd : descriptors) {
+            if (fd >= 0) ::close(fd);
+        }
     }
     // A file handed to a worker that has died since: the answer it gave before it died is read,
     // the file it died over is the one told, and the new file goes to the next worker.

@@ -177,7 +177,7 @@ public:
             Clock::now() - first_ < kMostHeldTime) {
             return true;
         }
-        const bool sent = sendFramed(kWorkerSocket, frames_, -1, [] { return writable(kWorkerSocket); });
+        const bool sent = sendFramed(kWorkerSocket, frames_, {}, [] { return writable(kWorkerSocket); });
         frames_.clear();
         count_ = 0;
         return sent;

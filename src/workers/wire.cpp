@@ -347,25 +347,28 @@ bool writable(int socket) {
 }  // namespace
 
 bool sendFrame(int socket, std::string_view message, int descriptor) {
-    return sendFramed(socket, framed(message), descriptor, [socket] { return writable(socket); });
+    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
+    return sendFramed(socket, framed(message), descriptors, [socket] { return writable(socket); });
 }
 
-bool sendFramed(int socket, std::string_view frames, int descriptor, const std::function<bool()>& writable) {
+bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors,
+                const std::function<bool()>& writable) {
+    if (descriptors.size() > kMostDescriptorsASend) return false;
     std::size_t sent = 0;
     while (sent < frames.size()) {
         iovec part{const_cast<char*>(frames.data() + sent), frames.size() - sent};
         msghdr header{};
         header.msg_iov = &part;
         header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (sent == 0 && descriptor >= 0) {
+        alignas(cmsghdr) char control[CMSG_SPACE(kMostDescriptorsASend * sizeof(int))] = {};
+        if (sent == 0 && !descriptors.empty()) {
             header.msg_control = control;
-            header.msg_controllen = sizeof control;
+            header.msg_controllen = CMSG_SPACE(descriptors.size() * sizeof(int));
             cmsghdr* passed = CMSG_FIRSTHDR(&header);
             passed->cmsg_level = SOL_SOCKET;
             passed->cmsg_type = SCM_RIGHTS;
-            passed->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(passed), &descriptor, sizeof(int));
+            passed->cmsg_len = CMSG_LEN(descriptors.size() * sizeof(int));
+            std::memcpy(CMSG_DATA(passed), descriptors.data(), descriptors.size() * sizeof(int));
         }
         const ssize_t count = ::sendmsg(socket, &header, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
@@ -466,7 +469,7 @@ ssize_t FrameReader::readMore(int socket) {
     msghdr header{};
     header.msg_iov = &part;
     header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    alignas(cmsghdr) char control[CMSG_SPACE(kMostDescriptorsASend * sizeof(int))] = {};
     header.msg_control = control;
     header.msg_controllen = sizeof control;
     const ssize_t count = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);

@@ -183,9 +183,14 @@ std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header
 // Sends one whole frame, `descriptor` (where it is not -1) passed along with its first byte;
 // false where the other side is gone. It waits while the socket is full.
 bool sendFrame(int socket, std::string_view message, int descriptor = -1);
-// The same for frames already framed, one or several, sent together. While the socket is full,
-// `writable` waits until it takes more (false gives up, and part of the frames may be sent).
-bool sendFramed(int socket, std::string_view frames, int descriptor, const std::function<bool()>& writable);
+// The most descriptors that go with one send, and that a read takes.
+constexpr std::size_t kMostDescriptorsASend = 8;
+// The same for frames already framed, one or several, sent together, with `descriptors` (at most
+// kMostDescriptorsASend) passed along with the first byte: the frames take them in order. While
+// the socket is full, `writable` waits until it takes more (false gives up, and part of the
+// frames may be sent).
+bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors,
+                const std::function<bool()>& writable);
 
 // How many requests a worker has begun, in a page that the scan and the worker share: a worker
 // holds the answers of files that took it no time to send them together with later ones, and

@@ -172,7 +172,8 @@ WorkerFault readAnswer(WorkerProcess& worker, AnswerWait& wait, std::vector<std:
 
 // Sends frames within the wait. While the socket is full, the worker's answers are read in, to
 // be taken later: a worker that waits to send them would otherwise never read the rest.
-WorkerFault sendWithin(WorkerProcess& worker, AnswerWait& wait, std::string_view frames, int descriptor) {
+WorkerFault sendWithin(WorkerProcess& worker, AnswerWait& wait, std::string_view frames,
+                       std::span<const int> descriptors) {
     bool closed = false;
     const auto writable = [&] {
         const WaitOnAnotherWorker elsewhere;
@@ -185,7 +186,7 @@ WorkerFault sendWithin(WorkerProcess& worker, AnswerWait& wait, std::string_view
             }
         }
     };
-    if (sendFramed(worker.socket, frames, descriptor, writable)) return WorkerFault::None;
+    if (sendFramed(worker.socket, frames, descriptors, writable)) return WorkerFault::None;
     return wait.fault() != WorkerFault::None && !closed ? wait.fault() : WorkerFault::Crashed;
 }
 
@@ -397,7 +398,8 @@ WorkerFault WorkerLease::ensureWorker() {
 WorkerFault WorkerLease::send(Request request, int descriptor) {
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     request.spin = pool_.spin_;
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptor, 1); sent != WorkerFault::None) {
+    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptors, 1); sent != WorkerFault::None) {
         return fault(sent);
     }
     asked_ = Clock::now();
@@ -405,9 +407,9 @@ WorkerFault WorkerLease::send(Request request, int descriptor) {
     return WorkerFault::None;
 }
 
-WorkerFault WorkerLease::sendFrames(std::string_view frames, int descriptor, std::uint32_t count) {
+WorkerFault WorkerLease::sendFrames(std::string_view frames, std::span<const int> descriptors, std::uint32_t count) {
     AnswerWait wait = waitFor(Clock::now());
-    const WorkerFault sent = sendWithin(*worker_, wait, frames, descriptor);
+    const WorkerFault sent = sendWithin(*worker_, wait, frames, descriptors);
     if (sent == WorkerFault::None) worker_->sent += count;
     return sent;
 }
@@ -523,20 +525,23 @@ void WorkerLease::sendUnsent() {
 }
 
 WorkerFault WorkerLease::sendFrom(AskedPlay& first) {
-    // The requests after it whose bytes came with them, in order: a descriptor goes only with a
-    // send's first byte.
+    // The requests after it, in order, with their descriptors, which go with the send's first byte.
     std::vector<AskedPlay*> together{&first};
     std::string frames = first.frame;
+    std::vector<int> descriptors;
+    if (first.descriptor >= 0) descriptors.push_back(first.descriptor);
     auto play = std::find_if(plays_.begin(), plays_.end(), [&](const AskedPlay& p) { return &p == &first; });
     for (++play; play != plays_.end() && frames.size() < kMostSentTogetherBytes; ++play) {
         if (play->answer || play->fault != WorkerFault::None) continue;
-        if (play->sent || play->forgotten || play->descriptor >= 0 || play->sends >= kMostSends) break;
+        if (play->sent || play->forgotten || play->sends >= kMostSends) break;
+        if (play->descriptor >= 0 && descriptors.size() == kMostDescriptorsASend) break;
         together.push_back(&*play);
         frames += play->frame;
+        if (play->descriptor >= 0) descriptors.push_back(play->descriptor);
     }
     // Numbered before they go: a worker may begin one of them though the send does not end.
     for (std::uint32_t i = 0; i < together.size(); ++i) together[i]->ordinal = worker_->sent + 1 + i;
-    const WorkerFault sent = sendFrames(frames, first.descriptor, static_cast<std::uint32_t>(together.size()));
+    const WorkerFault sent = sendFrames(frames, descriptors, static_cast<std::uint32_t>(together.size()));
     if (sent != WorkerFault::None) return sent;
     const Clock::time_point now = Clock::now();
     for (AskedPlay* play : together) {
@@ -612,7 +617,8 @@ WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::st
     request.fileName = std::string(fileName);
     // Nothing comes back: the first member's request follows.
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptor, 1); sent != WorkerFault::None) {
+    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptors, 1); sent != WorkerFault::None) {
         return fault(sent);
     }
     return WorkerFault::None;

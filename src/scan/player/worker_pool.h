@@ -94,7 +94,7 @@ private:
     WorkerFault call(const Request& request, std::vector<std::uint8_t>& answer);
     WorkerFault fault(WorkerFault why);
     // Sends `count` requests, framed, within the time limit; the worker is kept.
-    WorkerFault sendFrames(std::string_view frames, int descriptor, std::uint32_t count);
+    WorkerFault sendFrames(std::string_view frames, std::span<const int> descriptors, std::uint32_t count);
     // A wait within the time limit from `begun`, or from the worker's next file.
     AnswerWait waitFor(std::chrono::steady_clock::time_point begun) const;
 
