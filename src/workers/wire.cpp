@@ -347,8 +347,7 @@ bool writable(int socket) {
 }  // namespace
 
 bool sendFrame(int socket, std::string_view message, int descriptor) {
-    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
-    return sendFramed(socket, framed(message), descriptors, [socket] { return writable(socket); });
+    return sendFramed(socket, framed(message), descriptorsOf(descriptor), [socket] { return writable(socket); });
 }
 
 bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors,

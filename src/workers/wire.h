@@ -185,6 +185,10 @@ std::uint64_t frameLength(std::span<const std::uint8_t, kFrameHeaderSize> header
 bool sendFrame(int socket, std::string_view message, int descriptor = -1);
 // The most descriptors that go with one send, and that a read takes.
 constexpr std::size_t kMostDescriptorsASend = 8;
+// One descriptor to send with a frame: none where it is -1.
+inline std::span<const int> descriptorsOf(const int& descriptor) {
+    return descriptor >= 0 ? std::span<const int>(&descriptor, 1) : std::span<const int>();
+}
 // The same for frames already framed, one or several, sent together, with `descriptors` (at most
 // kMostDescriptorsASend) passed along with the first byte: the frames take them in order. While
 // the socket is full, `writable` waits until it takes more (false gives up, and part of the

@@ -398,8 +398,8 @@ WorkerFault WorkerLease::ensureWorker() {
 WorkerFault WorkerLease::send(Request request, int descriptor) {
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     request.spin = pool_.spin_;
-    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptors, 1); sent != WorkerFault::None) {
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptorsOf(descriptor), 1);
+        sent != WorkerFault::None) {
         return fault(sent);
     }
     asked_ = Clock::now();
@@ -574,11 +574,12 @@ void WorkerLease::lose(WorkerFault got, AskedPlay* awaited) {
     // last: that file has the fault; the rest, answered or not, go to the next worker. A worker
     // whose count names no file of those sent failed over the one awaited.
     AskedPlay* failed = awaited;
-    if (got == WorkerFault::Crashed || got == WorkerFault::TimedOut) {
-        const std::uint32_t begun = worker_->begun.begun();
-        for (AskedPlay& play : plays_) {
-            if (begun != 0 && !play.answer && play.fault == WorkerFault::None && play.ordinal == begun) failed = &play;
-        }
+    if (const std::uint32_t begun = worker_->begun.begun();
+        begun != 0 && (got == WorkerFault::Crashed || got == WorkerFault::TimedOut)) {
+        const auto inWork = std::find_if(plays_.begin(), plays_.end(), [begun](const AskedPlay& play) {
+            return !play.answer && play.fault == WorkerFault::None && play.ordinal == begun;
+        });
+        if (inWork != plays_.end()) failed = &*inWork;
     }
     if (failed == nullptr) failed = unanswered();
     if (failed != nullptr) failed->fault = got;
@@ -617,8 +618,8 @@ WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::st
     request.fileName = std::string(fileName);
     // Nothing comes back: the first member's request follows.
     if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
-    const std::span<const int> descriptors = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<const int>();
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptors, 1); sent != WorkerFault::None) {
+    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptorsOf(descriptor), 1);
+        sent != WorkerFault::None) {
         return fault(sent);
     }
     return WorkerFault::None;
