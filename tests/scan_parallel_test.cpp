@@ -1,15 +1,20 @@
 // The scan on threads: files dealt one at a time to as many workers as there are, more
 // workers started while they wait, and the records still in the walk's order.
 #include "scan/run/parallel_scan.h"
+#include "scan/walk/descriptor_limit.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "fixtures.h"
@@ -207,6 +212,42 @@ TEST(ScanParallelTest, TheWindowIsAtLeastOneAndWithinAQuarterOfTheDescriptors) {
     EXPECT_EQ(scanWindow(8, 1 << 20), 4096u);
     EXPECT_EQ(scanWindow(1024, 1 << 20), 16u * 1024);
     EXPECT_EQ(scanWindow(8, std::uint64_t{1} << 62), 4096u);
+}
+
+// The process's table of descriptors, which the kernel grows as descriptors are opened, holds
+// the window's from the start (a table grown while threads open files has every open wait), and
+// the descriptor that made it so is closed again.
+TEST(ScanParallelTest, TheTableOfDescriptorsHoldsTheWindowFromTheStart) {
+    const auto tableSize = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("FDSize:", 0) == 0) return std::stoul(line.substr(7));
+        }
+        return 0ul;
+    };
+    const auto openCount = [] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
+        return count;
+    };
+    const std::uint64_t limit = raiseDescriptorLimit();
+    const std::uint64_t wanted = std::min<std::uint64_t>(limit, 2 * scanWindow(8, limit) + 256);
+    // In a process of its own, whose table holds only the descriptors open, as a new process's.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t before = tableSize();
+        const std::size_t open = openCount();
+        reserveDescriptors(wanted, STDERR_FILENO);
+        ::_exit(before >= wanted ? 3 : tableSize() < wanted ? 4 : openCount() != open ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3) << "a new process's table holds " << wanted << " already";
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the table does not hold " << wanted;
+    EXPECT_NE(WEXITSTATUS(status), 5) << "a descriptor was left open";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

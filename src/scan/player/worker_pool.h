@@ -78,6 +78,8 @@ public:
     WorkerFault receivePlay(std::uint64_t number, PlayAnswer& answer);
     // Request `number`'s answer is not wanted: it is read and thrown away in its turn.
     void forgetPlay(std::uint64_t number);
+    // The files handed over whose answers are still to be taken.
+    std::size_t playsOut() const { return plays_.size(); }
     // Opens the archive behind `descriptor`; its members come from nextMember.
     WorkerFault openArchive(int descriptor, std::uint64_t size, std::string_view fileName);
     WorkerFault nextMember(const UnpackBudget& budget, MemberAnswer& answer);

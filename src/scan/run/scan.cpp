@@ -104,6 +104,10 @@ ScanStatus runScan(const ScanOptions& options, int output, int errors) {
     }
     const std::uint64_t descriptors = raiseDescriptorLimit();
     const WorkerCount workers = workerCount(options.jobs, descriptors);
+    // Room for the window's files and their folders, and the workers' sockets besides.
+    if (workers.most > 1) {
+        reserveDescriptors(std::min<std::uint64_t>(descriptors, 2 * scanWindow(workers.most, descriptors) + 256), output);
+    }
     // A scan on threads lists folders ahead on threads too; one on one thread walks alone.
     WalkOptions walking = options.walk;
     walking.listers = workers.most > 1 ? std::min(workers.most, kMostListers) : 0;
