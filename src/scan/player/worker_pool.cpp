@@ -106,13 +106,15 @@ std::string_view faultText(WorkerFault fault) {
 }
 
 // Waits for the socket to hold bytes until the deadline, looking at the scan's stop meanwhile.
-// Each file the worker begins in the meantime has the whole limit from when it is seen begun.
+// Each file the worker begins in the meantime has the whole limit from when it is seen begun:
+// each of the `mostBegun` it was sent once, so that a worker that writes what it likes in its
+// count cannot put the deadline off without end.
 class AnswerWait {
 public:
     AnswerWait(int socket, Clock::time_point deadline, bool (*stopRequested)(), bool spin,
-               const RequestCount* begun = nullptr, Clock::duration limit = {})
+               const RequestCount* begun = nullptr, std::uint32_t mostBegun = 0, Clock::duration limit = {})
         : socket_(socket), deadline_(deadline), stopRequested_(stopRequested), spin_(spin), begun_(begun),
-          seen_(begun != nullptr ? begun->begun() : 0), limit_(limit) {}
+          seen_(begun != nullptr ? begun->begun() : 0), mostBegun_(mostBegun), limit_(limit) {}
 
     bool operator()() { return until(POLLIN) != 0; }
 
@@ -127,8 +129,8 @@ public:
         for (;;) {
             if (stopRequested_ != nullptr && stopRequested_()) return end(WorkerFault::Stopped);
             const Clock::time_point now = Clock::now();
-            if (begun_ != nullptr && begun_->begun() != seen_) {
-                seen_ = begun_->begun();
+            if (const std::uint32_t begun = begun_ != nullptr ? begun_->begun() : 0; begun > seen_ && begun <= mostBegun_) {
+                seen_ = begun;
                 deadline_ = std::max(deadline_, now + limit_);
             }
             if (now >= deadline_) return end(WorkerFault::TimedOut);
@@ -153,6 +155,7 @@ private:
     bool spin_;
     const RequestCount* begun_;
     std::uint32_t seen_;
+    std::uint32_t mostBegun_;
     Clock::duration limit_;
     WorkerFault fault_ = WorkerFault::None;
 };
@@ -408,16 +411,17 @@ WorkerFault WorkerLease::send(Request request, int descriptor) {
 }
 
 WorkerFault WorkerLease::sendFrames(std::string_view frames, std::span<const int> descriptors, std::uint32_t count) {
-    AnswerWait wait = waitFor(Clock::now());
+    AnswerWait wait = waitFor(Clock::now(), worker_->sent + count);
     const WorkerFault sent = sendWithin(*worker_, wait, frames, descriptors);
     if (sent == WorkerFault::None) worker_->sent += count;
     return sent;
 }
 
-AnswerWait WorkerLease::waitFor(Clock::time_point begun) const {
+AnswerWait WorkerLease::waitFor(Clock::time_point begun, std::uint32_t mostBegun) const {
     const WorkerSettings& settings = pool_.settings_;
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    return AnswerWait(worker_->socket, begun + limit, settings.stopRequested, pool_.spin_, &worker_->begun, limit);
+    return AnswerWait(worker_->socket, begun + limit, settings.stopRequested, pool_.spin_, &worker_->begun, mostBegun,
+                      limit);
 }
 
 WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
@@ -428,7 +432,7 @@ WorkerFault WorkerLease::receive(std::vector<std::uint8_t>& answer) {
 }
 
 WorkerFault WorkerLease::answerWithin(Clock::time_point begun, std::vector<std::uint8_t>& frame) {
-    AnswerWait wait = waitFor(begun);
+    AnswerWait wait = waitFor(begun, worker_->sent);
     return readAnswer(*worker_, wait, frame);
 }
 

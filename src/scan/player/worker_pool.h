@@ -97,8 +97,9 @@ private:
     WorkerFault fault(WorkerFault why);
     // Sends `count` requests, framed, within the time limit; the worker is kept.
     WorkerFault sendFrames(std::string_view frames, std::span<const int> descriptors, std::uint32_t count);
-    // A wait within the time limit from `begun`, or from the worker's next file.
-    AnswerWait waitFor(std::chrono::steady_clock::time_point begun) const;
+    // A wait within the time limit from `begun`, or from the worker's next file of the
+    // `mostBegun` it was sent.
+    AnswerWait waitFor(std::chrono::steady_clock::time_point begun, std::uint32_t mostBegun) const;
 
     // A play request out: sent to the worker, or to be sent to the next where it was lost.
     struct AskedPlay {
