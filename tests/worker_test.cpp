@@ -56,11 +56,21 @@ InProcessScan scanWithWorker(const std::string& path, double seconds, const std:
     return scan;
 }
 
-WorkerHello testWorkerHello() {
+// The suite's misbehaving worker, within `seconds` a file.
+WorkerSettings testWorker(double seconds = kDefaultWorkerSeconds) {
     WorkerSettings settings;
     settings.program = MODPEEK_TEST_WORKER;
-    WorkerPool pool(settings);
+    settings.seconds = seconds;
+    return settings;
+}
+
+WorkerHello testWorkerHello() {
+    WorkerPool pool(testWorker());
     return pool.hello().value_or(WorkerHello{});
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& file) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
 
 TEST(WorkerTest, AFailingWorkerLeavesTheFileItsOwnValuesAndTheScanGoesOn) {
@@ -138,10 +148,7 @@ TEST(WorkerTest, AFailingWorkerLeavesGameMusicItsHeadersValues) {
 // to the dead worker, are played by the next one, each answered in turn; an answer not wanted
 // is read and thrown away in its turn.
 TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) {
-    WorkerSettings settings;
-    settings.program = MODPEEK_TEST_WORKER;
-    settings.seconds = 1;
-    WorkerPool pool(settings);
+    WorkerPool pool(testWorker(1));
     ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
     struct Case {
         std::string title;
@@ -156,9 +163,6 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
     std::vector<std::string> files;
     for (const Case& c : cases) files.push_back(testing::impulseTrackerSong(c.title, {0}, 1, {}));
     WorkerLease lease(pool);
-    const auto bytesOf = [](const std::string& file) {
-        return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-    };
     // The bytes in the requests, and the files' descriptors, which go to the worker together.
     for (const bool byDescriptor : {false, true}) {
         TempDir dir;
@@ -206,10 +210,7 @@ TEST(WorkerTest, FilesHandedAtOnceAreAnsweredInTurnThoughTheWorkerFailsOverOne) 
 // fill the socket meanwhile waits within the time limit too, the file the worker hangs over has
 // the fault, and the files after it, in part sent or not, are played by the next worker.
 TEST(WorkerTest, AWorkerThatStopsReadingTimesOutThoughTheThreadIsStillSending) {
-    WorkerSettings settings;
-    settings.program = MODPEEK_TEST_WORKER;
-    settings.seconds = 1;
-    WorkerPool pool(settings);
+    WorkerPool pool(testWorker(1));
     ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
     const auto padded = [](std::string file) {
         file.resize(kMostInlinedBytes - 64, '\0');
@@ -222,10 +223,7 @@ TEST(WorkerTest, AWorkerThatStopsReadingTimesOutThoughTheThreadIsStillSending) {
     WorkerLease lease(pool);
     const auto begun = std::chrono::steady_clock::now();
     std::vector<std::uint64_t> numbers;
-    for (const std::string& file : files) {
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        numbers.push_back(lease.sendPlay(-1, file.size(), bytes, PlayerValues::All));
-    }
+    for (const std::string& file : files) numbers.push_back(lease.sendPlay(-1, file.size(), bytesOf(file), PlayerValues::All));
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlayAnswer answer;
         const WorkerFault fault = lease.receivePlay(numbers[i], answer);
@@ -296,9 +294,7 @@ TEST(WorkerTest, ThePlayerNamesTheTrackerOfAModuleThatNamesNoneOrOnlyAText) {
 // What the sandbox lets a worker do once a file has it run code of the file's choosing.
 TEST(WorkerTest, TheSandboxRefusesAWorkerFilesProgramsAndSockets) {
     if (!std::string_view(MODPEEK_TEST_EMULATOR).empty()) GTEST_SKIP() << "an emulator has no seccomp";
-    WorkerSettings settings;
-    settings.program = MODPEEK_TEST_WORKER;
-    WorkerPool pool(settings);
+    WorkerPool pool(testWorker());
     ASSERT_TRUE(pool.hello().has_value()) << pool.startFailure();
     EXPECT_TRUE(pool.hello()->sandboxed);
     TempDir dir;

@@ -177,7 +177,7 @@ public:
             Clock::now() - first_ < kMostHeldTime) {
             return true;
         }
-        const bool sent = sendFramed(kWorkerSocket, frames_, {}, [] { return writable(kWorkerSocket); });
+        const bool sent = sendFramed(kWorkerSocket, frames_);
         frames_.clear();
         count_ = 0;
         return sent;
@@ -188,12 +188,6 @@ private:
     static constexpr int kMostHeld = 32;
     static constexpr std::size_t kMostHeldBytes = 64 * 1024;
     static constexpr auto kMostHeldTime = std::chrono::milliseconds(1);
-
-    // Waits until the socket takes more bytes.
-    static bool writable(int socket) {
-        pollfd ready{socket, POLLOUT, 0};
-        return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
-    }
 
     bool mayHold_;
     std::string frames_;

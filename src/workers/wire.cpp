@@ -339,7 +339,7 @@ void takeDescriptors(msghdr& header, std::vector<int>* kept) {
 }
 
 // Waits until the socket takes more bytes.
-bool writable(int socket) {
+bool waitWritable(int socket) {
     pollfd ready{socket, POLLOUT, 0};
     return ::poll(&ready, 1, -1) > 0 || errno == EINTR;
 }
@@ -347,7 +347,7 @@ bool writable(int socket) {
 }  // namespace
 
 bool sendFrame(int socket, std::string_view message, int descriptor) {
-    return sendFramed(socket, framed(message), descriptorsOf(descriptor), [socket] { return writable(socket); });
+    return sendFramed(socket, framed(message), descriptorsOf(descriptor));
 }
 
 bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors,
@@ -371,7 +371,9 @@ bool sendFramed(int socket, std::string_view frames, std::span<const int> descri
         }
         const ssize_t count = ::sendmsg(socket, &header, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && writable()) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (writable ? writable() : waitWritable(socket))) {
+            continue;
+        }
         if (count <= 0) return false;
         sent += static_cast<std::size_t>(count);
     }
@@ -422,12 +424,14 @@ FrameReader::~FrameReader() {
     for (const int fd : descriptors_) ::close(fd);
 }
 
+std::optional<std::uint64_t> FrameReader::statedLength() const {
+    if (end_ - start_ < kFrameHeaderSize) return std::nullopt;
+    return frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
+}
+
 bool FrameReader::holdsFrame() const {
-    const std::size_t held = end_ - start_;
-    if (held < kFrameHeaderSize) return false;
-    const std::uint64_t length =
-        frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
-    return held - kFrameHeaderSize >= length;
+    const std::optional<std::uint64_t> length = statedLength();
+    return length && end_ - start_ - kFrameHeaderSize >= *length;
 }
 
 int FrameReader::takeDescriptor() {
@@ -438,15 +442,14 @@ int FrameReader::takeDescriptor() {
 }
 
 bool FrameReader::takeFrame(std::vector<std::uint8_t>& message, bool& tooLong) {
-    const std::size_t held = end_ - start_;
-    if (held < kFrameHeaderSize) return false;
-    const std::uint64_t length =
-        frameLength(std::span<const std::uint8_t, kFrameHeaderSize>(buffer_.data() + start_, kFrameHeaderSize));
+    const std::optional<std::uint64_t> stated = statedLength();
+    if (!stated) return false;
+    const std::uint64_t length = *stated;
     if (length > kMostFrameBytes) {
         tooLong = true;
         return false;
     }
-    if (held - kFrameHeaderSize < length) return false;
+    if (!holdsFrame()) return false;
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + kFrameHeaderSize);
     message.assign(begin, begin + static_cast<std::ptrdiff_t>(length));
     start_ += kFrameHeaderSize + static_cast<std::size_t>(length);

@@ -192,9 +192,9 @@ inline std::span<const int> descriptorsOf(const int& descriptor) {
 // The same for frames already framed, one or several, sent together, with `descriptors` (at most
 // kMostDescriptorsASend) passed along with the first byte: the frames take them in order. While
 // the socket is full, `writable` waits until it takes more (false gives up, and part of the
-// frames may be sent).
-bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors,
-                const std::function<bool()>& writable);
+// frames may be sent); without it, the send waits as long as that takes.
+bool sendFramed(int socket, std::string_view frames, std::span<const int> descriptors = {},
+                const std::function<bool()>& writable = {});
 
 // How many requests a worker has begun, in a page that the scan and the worker share: a worker
 // holds the answers of files that took it no time to send them together with later ones, and
@@ -247,6 +247,8 @@ public:
 
 private:
     bool takeFrame(std::vector<std::uint8_t>& message, bool& tooLong);
+    // The length the next frame states, where its header is read.
+    std::optional<std::uint64_t> statedLength() const;
     // One read of the socket after what is held: its count of bytes, 0 where it closed, -1 with
     // errno where it failed.
     ssize_t readMore(int socket);

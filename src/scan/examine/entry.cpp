@@ -249,15 +249,16 @@ ScanResult finishEntry(BegunEntry& begun, const Examining& how, const OutputForm
 // where a file at a time would have the two wake each other for every file.
 class FileExaminer final : public Examiner {
 public:
-    static constexpr std::size_t kMostAhead = 8;
+    // Files begun ahead of their turn, and of those, files out to the worker.
     static constexpr std::size_t kMostBegun = 32;
+    static constexpr std::size_t kMostPlaysOut = 8;
     static constexpr std::uint64_t kMostHeldAhead = 16 << 20;
 
     FileExaminer(const Examining& how, const OutputFormat& output) : how_(how), output_(output) {
         if (how.play && how.workers != nullptr) lease_.emplace(*how.workers);
     }
     bool ahead(const WalkEntry& entry) override {
-        if (!lease_ || begun_.size() >= kMostBegun || lease_->playsOut() >= kMostAhead) return false;
+        if (!lease_ || begun_.size() >= kMostBegun || lease_->playsOut() >= kMostPlaysOut) return false;
         const std::uint64_t room = kMostHeldAhead - std::min(heldAhead_, kMostHeldAhead);
         begun_.push_back(beginEntry(entry, how_, &*lease_, room));
         heldAhead_ += sizeOf(*begun_.back());

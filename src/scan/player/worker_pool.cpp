@@ -399,15 +399,17 @@ WorkerFault WorkerLease::ensureWorker() {
 }
 
 WorkerFault WorkerLease::send(Request request, int descriptor) {
-    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
     request.spin = pool_.spin_;
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptorsOf(descriptor), 1);
-        sent != WorkerFault::None) {
-        return fault(sent);
-    }
+    if (const WorkerFault sent = sendRequest(request, descriptor); sent != WorkerFault::None) return sent;
     asked_ = Clock::now();
     awaiting_ = true;
     return WorkerFault::None;
+}
+
+WorkerFault WorkerLease::sendRequest(const Request& request, int descriptor) {
+    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
+    const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptorsOf(descriptor), 1);
+    return sent == WorkerFault::None ? sent : fault(sent);
 }
 
 WorkerFault WorkerLease::sendFrames(std::string_view frames, std::span<const int> descriptors, std::uint32_t count) {
@@ -621,12 +623,7 @@ WorkerFault WorkerLease::openArchive(int descriptor, std::uint64_t size, std::st
     request.size = size;
     request.fileName = std::string(fileName);
     // Nothing comes back: the first member's request follows.
-    if (const WorkerFault started = ensureWorker(); started != WorkerFault::None) return started;
-    if (const WorkerFault sent = sendFrames(framed(encodeRequest(request)), descriptorsOf(descriptor), 1);
-        sent != WorkerFault::None) {
-        return fault(sent);
-    }
-    return WorkerFault::None;
+    return sendRequest(request, descriptor);
 }
 
 WorkerFault WorkerLease::nextMember(const UnpackBudget& budget, MemberAnswer& answer) {

@@ -90,6 +90,8 @@ private:
     WorkerFault ensureWorker();
     // Sends a request, and reads its answer's frame; on any fault the worker is gone.
     WorkerFault send(Request request, int descriptor);
+    // Sends a request to the worker there is, or to a new one; on any fault the worker is gone.
+    WorkerFault sendRequest(const Request& request, int descriptor);
     WorkerFault receive(std::vector<std::uint8_t>& answer);
     // The worker's next answer, within the time limit from `begun`; the worker is kept.
     WorkerFault answerWithin(std::chrono::steady_clock::time_point begun, std::vector<std::uint8_t>& frame);
